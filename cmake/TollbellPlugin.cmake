@@ -1,0 +1,80 @@
+# The plug-in: VST3 and Standalone over one shared-code target ("Tollbell") that holds
+# our sources and the JUCE modules, compiled once. Tests, benchmarks and tools link it
+# through tollbell_link_shared_code().
+
+# JUCE_USE_CURL=1 (release checks over HTTPS) needs the system's libcurl.
+find_package(CURL REQUIRED)
+
+juce_add_plugin(Tollbell
+    PRODUCT_NAME "Tollbell"
+    VERSION 1.5.1
+    COMPANY_NAME "Tollbell Audio"
+    COMPANY_WEBSITE "https://tollbell.invalid"
+    BUNDLE_ID "audio.tollbell.plugin"
+    PLUGIN_MANUFACTURER_CODE Tlbl
+    PLUGIN_CODE Tbl1
+    FORMATS VST3 Standalone
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Instrument Synth
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+set(TOLLBELL_SOURCES
+    src/support/DiagnosticLog.cpp
+    src/platform/PlatformServices.cpp
+    src/timeline/ProjectTimeline.cpp
+    src/timeline/HostKind.cpp
+    src/timeline/AnalysisSnapshot.cpp
+    src/processor/UiLocale.cpp
+    src/processor/UiStrings.cpp
+    src/processor/UserPreferences.cpp
+    src/processor/HostDetection.cpp
+    src/processor/PluginProcessor.cpp
+    src/processor/Workflow.cpp
+    src/processor/AudioCallback.cpp
+    src/processor/StatePersistence.cpp
+    src/editor/PluginEditor.cpp
+)
+
+target_sources(Tollbell PRIVATE ${TOLLBELL_SOURCES})
+set_source_files_properties(${TOLLBELL_SOURCES} PROPERTIES
+    COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wnon-virtual-dtor;-Woverloaded-virtual;-Wno-missing-field-initializers")
+
+target_include_directories(Tollbell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+
+target_compile_definitions(Tollbell
+    PUBLIC
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=1
+        JUCE_USE_OGGVORBIS=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_MP3AUDIOFORMAT=0
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1
+        JUCE_MODAL_LOOPS_PERMITTED=1
+        TOLLBELL_VERSION_STRING="1.5.1"
+        TOLLBELL_BUILD_NUMBER="45")
+
+target_link_libraries(Tollbell
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_audio_formats
+        juce::juce_audio_processors
+        juce::juce_gui_extra
+    PUBLIC
+        CURL::libcurl
+        juce::juce_recommended_config_flags)
+
+# Give another target our headers, JUCE's headers and definitions, and the compiled
+# shared code, without compiling the JUCE modules a second time.
+function(tollbell_link_shared_code target)
+    target_link_libraries(${target} PRIVATE Tollbell)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Tollbell,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Tollbell,COMPILE_DEFINITIONS>)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+endfunction()

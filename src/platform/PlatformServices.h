@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tollbell::platform
+{
+
+// The first entry of the user's list of preferred languages, as a language tag
+// ("zh-Hans-CN", "en_GB.UTF-8", ...). Empty when the system gives none.
+juce::String preferredLanguageTag();
+
+// Linux form of the list: the first entry of LANGUAGE (colon-separated), else LC_ALL,
+// LC_MESSAGES, LANG; the first non-empty one wins. Separate so it can be tested with
+// any environment.
+juce::String preferredLanguageTagFromEnvironment (const juce::String& language,
+                                                   const juce::String& lcAll,
+                                                   const juce::String& lcMessages,
+                                                   const juce::String& lang);
+
+// The per-user application-data folder of Tollbell (created on demand by writers).
+juce::File applicationDataFolder();
+
+// The user's documents folder.
+juce::File documentsFolder();
+
+} // namespace tollbell::platform

@@ -1,0 +1,158 @@
+#include "processor/PluginProcessor.h"
+
+#include "editor/PluginEditor.h"
+#include "processor/HostDetection.h"
+#include "processor/UiLocale.h"
+#include "support/DiagnosticLog.h"
+
+namespace tollbell
+{
+
+namespace
+{
+constexpr int shutdownPollMs = 5;
+constexpr int editorCloseJobWaitMs = 3000;
+constexpr int destructorThreadWaitMs = 6000;
+constexpr int destructorJobWaitMs = 6000;
+} // namespace
+
+juce::AudioProcessor::BusesProperties TollbellAudioProcessor::makeBusesProperties()
+{
+    return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostKind> hostKindOverride)
+    : juce::AudioProcessor (makeBusesProperties()),
+      juce::Thread ("TollbellGeneration")
+{
+    formatManager.registerBasicFormats();
+
+    hostKind = hostKindOverride.value_or (detectHostKind());
+
+    juce::String startLine;
+    startLine << "Tollbell " << TOLLBELL_VERSION_STRING << " buildId=" << TOLLBELL_BUILD_NUMBER
+              << " host=" << hostShortName (hostKind) << " recordEngine=" << hostRecordEngineId (hostKind);
+    DiagnosticLog::getInstance().log (startLine, "app");
+
+    setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
+
+    if (! announcementLanguageOverride)
+        setAnnouncementLanguage (UiLocale::isEnglish() ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese);
+}
+
+void TollbellAudioProcessor::signalShutdownToJobs()
+{
+    asyncSuspended = true;
+    asyncAlive->store (false);
+    ++previewEpoch;
+    signalThreadShouldExit();
+    ++cuePreviewRequestSerial;
+    cuePreviewBusy = false;
+    requestInFlight = false;
+    regenerationPending = false;
+}
+
+TollbellAudioProcessor::~TollbellAudioProcessor()
+{
+    signalShutdownToJobs();
+    stopThread (destructorThreadWaitMs);
+    waitForTrackedJobs (destructorJobWaitMs);
+    thumbnail.clear();
+    thumbnailCache.clear();
+}
+
+void TollbellAudioProcessor::prepareForShutdown()
+{
+    DiagnosticLog::getInstance().log ("prepareForShutdown", "app");
+    signalShutdownToJobs();
+    juce::PopupMenu::dismissAllActiveMenus();
+    waitForTrackedJobs (editorCloseJobWaitMs);
+}
+
+bool TollbellAudioProcessor::waitForTrackedJobs (int timeoutMs) const
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (trackedJobCount->load() > 0)
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+        juce::Thread::sleep (shutdownPollMs);
+    }
+    return true;
+}
+
+//==============================================================================
+const juce::String TollbellAudioProcessor::getName() const { return "Tollbell"; }
+double TollbellAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool TollbellAudioProcessor::acceptsMidi() const { return true; }
+bool TollbellAudioProcessor::producesMidi() const { return false; }
+bool TollbellAudioProcessor::isMidiEffect() const { return false; }
+bool TollbellAudioProcessor::hasEditor() const { return true; }
+int TollbellAudioProcessor::getNumPrograms() { return 1; }
+int TollbellAudioProcessor::getCurrentProgram() { return 0; }
+void TollbellAudioProcessor::setCurrentProgram (int) {}
+const juce::String TollbellAudioProcessor::getProgramName (int) { return {}; }
+void TollbellAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+bool TollbellAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    if (layouts.outputBuses.isEmpty())
+        return true;
+
+    const auto main = layouts.getMainOutputChannelSet();
+    return main.isDisabled() || main == juce::AudioChannelSet::mono() || main == juce::AudioChannelSet::stereo();
+}
+
+juce::AudioProcessorEditor* TollbellAudioProcessor::createEditor()
+{
+    asyncSuspended = false;
+    asyncAlive->store (true);
+    return new TollbellAudioProcessorEditor (*this);
+}
+
+void TollbellAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    asyncSuspended = false;
+    asyncAlive->store (true);
+    currentSampleRate = sampleRate;
+}
+
+void TollbellAudioProcessor::releaseResources()
+{
+    const juce::ScopedLock sl (previewLock);
+    previewBuffer.reset();
+    previewReady = false;
+}
+
+//==============================================================================
+WorkflowSnapshot TollbellAudioProcessor::getWorkflowSnapshot() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return workflow;
+}
+
+DisplaySnapshot TollbellAudioProcessor::getDisplaySnapshot() const
+{
+    const juce::ScopedLock sl (displayLock);
+    return display;
+}
+
+AnalysisSnapshot TollbellAudioProcessor::getAnalysis() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return analysis;
+}
+
+bool TollbellAudioProcessor::isAnnouncementLanguageOverridden() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return announcementLanguageOverride;
+}
+
+} // namespace tollbell
+
+// The plug-in framework's factory entry.
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new tollbell::TollbellAudioProcessor();
+}

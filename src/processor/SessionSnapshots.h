@@ -1,0 +1,53 @@
+#pragma once
+
+#include "cues/CueOptions.h"
+#include "processor/SessionEnums.h"
+
+#include <juce_core/juce_core.h>
+
+namespace tollbell
+{
+
+// The workflow record the editor and the reports copy whole under the state lock.
+struct WorkflowSnapshot
+{
+    WorkflowState state = WorkflowState::Idle;
+    BarReadingMode barReadingMode = BarReadingMode::Standard;
+    BarCueOptions barCueOptions;
+    PreviewCueOptions previewCueOptions;
+    SpeechVoicePack speechVoicePack = SpeechVoicePack::Male;
+    AnnouncementLanguage announcementLanguage = AnnouncementLanguage::Chinese;
+    bool hasCachedRecording = false;
+    juce::String recordingSummary;
+    juce::String statusMessage;
+    int32_t recordedBarEvents = 0;
+    int32_t tempoChanges = 0;
+    int32_t timeSigChanges = 0;
+    int32_t analysisStartBar = 0;
+    int32_t analysisEndBar = 0;
+    int32_t generatedCueCount = 0;
+    int64_t projectLengthSamples = 0;
+    double recordedSampleRate = 44100.0;
+    juce::String outputWav;
+    bool waveformReady = false;
+    bool previewLoading = false;
+    int32_t outputRevision = 0;
+    bool previewMuted = false;
+};
+
+// The live transport display, written by the transport poll on the audio thread.
+struct DisplaySnapshot
+{
+    bool isPlaying = false;
+    int32_t displayBar = 0;
+    int32_t projectBar = 0;
+    bool displayBarIsRelative = false;
+    juce::String displayBpm;
+    juce::String displayTimeSig;
+    double bpmValue = 120.0;
+    bool bpmValid = false;
+    double beatPosition = 0.0;
+    bool beatPositionValid = false;
+};
+
+} // namespace tollbell

@@ -1,0 +1,209 @@
+#include "timeline/ProjectTimeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace tollbell
+{
+
+namespace
+{
+constexpr double fallbackBpm = 120.0; // a timeline without tempo changes (never produced)
+
+template <typename Change>
+bool isOrderedByBar (const std::vector<Change>& changes) noexcept
+{
+    return std::is_sorted (changes.begin(), changes.end(),
+                           [] (const Change& a, const Change& b) { return a.bar < b.bar; });
+}
+
+// Walks the tempo-map segments in order without building a list. Segment boundaries are
+// bar 1, every change bar above 1 (sorted, unique), then totalBars + 1. With lists that
+// are ordered by bar (as every producer writes them) the walk is linear; otherwise each
+// step scans both lists.
+class SegmentWalk
+{
+public:
+    explicit SegmentWalk (const ProjectTimeline& t) noexcept
+        : timeline (t), ordered (isOrderedByBar (t.tempoChanges) && isOrderedByBar (t.timeSigChanges))
+    {
+    }
+
+    // Smallest change bar greater than `after` (and greater than 1), or none.
+    bool nextChangeBar (int64_t after, int64_t& result) noexcept
+    {
+        if (ordered)
+        {
+            skipThrough (timeline.tempoChanges, tempoCursor, after);
+            skipThrough (timeline.timeSigChanges, sigCursor, after);
+            bool found = false;
+            if (tempoCursor < timeline.tempoChanges.size())
+                consider (timeline.tempoChanges[tempoCursor].bar, result, found);
+            if (sigCursor < timeline.timeSigChanges.size())
+                consider (timeline.timeSigChanges[sigCursor].bar, result, found);
+            return found;
+        }
+
+        bool found = false;
+        for (const auto& c : timeline.tempoChanges)
+            if (c.bar > after && c.bar > 1)
+                consider (c.bar, result, found);
+        for (const auto& c : timeline.timeSigChanges)
+            if (c.bar > after && c.bar > 1)
+                consider (c.bar, result, found);
+        return found;
+    }
+
+    double tempoAt (int64_t bar) noexcept
+    {
+        if (! ordered || bar > std::numeric_limits<int32_t>::max())
+            return timeline.tempoAtBar (static_cast<int32_t> (std::min<int64_t> (bar, std::numeric_limits<int32_t>::max())));
+        const auto& list = timeline.tempoChanges;
+        if (list.empty())
+            return fallbackBpm;
+        while (tempoAtIndex + 1 < list.size() && list[tempoAtIndex + 1].bar <= bar)
+            ++tempoAtIndex;
+        return list[tempoAtIndex].bpm;
+    }
+
+    TimeSignature signatureAt (int64_t bar) noexcept
+    {
+        if (! ordered || bar > std::numeric_limits<int32_t>::max())
+            return timeline.timeSignatureAtBar (static_cast<int32_t> (std::min<int64_t> (bar, std::numeric_limits<int32_t>::max())));
+        const auto& list = timeline.timeSigChanges;
+        while (sigAtCount < list.size() && list[sigAtCount].bar <= bar)
+            ++sigAtCount;
+        return sigAtCount == 0 ? TimeSignature {} : list[sigAtCount - 1].signature();
+    }
+
+private:
+    template <typename Change>
+    static void skipThrough (const std::vector<Change>& list, size_t& cursor, int64_t after) noexcept
+    {
+        while (cursor < list.size() && (list[cursor].bar <= after || list[cursor].bar <= 1))
+            ++cursor;
+    }
+
+    static void consider (int64_t bar, int64_t& result, bool& found) noexcept
+    {
+        if (! found || bar < result)
+            result = bar;
+        found = true;
+    }
+
+    const ProjectTimeline& timeline;
+    const bool ordered;
+    size_t tempoCursor = 0, sigCursor = 0;
+    size_t tempoAtIndex = 0, sigAtCount = 0;
+};
+} // namespace
+
+int64_t roundToInt64 (double value) noexcept
+{
+    if (! std::isfinite (value))
+        return 0;
+    constexpr auto maxValue = static_cast<double> (std::numeric_limits<int64_t>::max());
+    if (value >= maxValue)
+        return std::numeric_limits<int64_t>::max();
+    if (value <= -maxValue)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t> (std::llround (value));
+}
+
+double ProjectTimeline::tempoAtBar (int32_t bar) const noexcept
+{
+    if (tempoChanges.empty())
+        return fallbackBpm;
+    const TempoChange* found = nullptr;
+    for (const auto& change : tempoChanges)
+        if (change.bar <= bar)
+            found = &change;
+    return found != nullptr ? found->bpm : tempoChanges.front().bpm;
+}
+
+TimeSignature ProjectTimeline::timeSignatureAtBar (int32_t bar) const noexcept
+{
+    const TimeSigChange* found = nullptr;
+    for (const auto& change : timeSigChanges)
+        if (change.bar <= bar)
+            found = &change;
+    return found != nullptr ? found->signature() : TimeSignature {};
+}
+
+int64_t ProjectTimeline::barBeatToSample (int32_t bar, double beat) const noexcept
+{
+    for (size_t i = 0; i < barSampleMap.size(); ++i)
+    {
+        if (barSampleMap[i].bar == bar)
+        {
+            if (barSampleMap[i].sample >= 0)
+                return measuredBarBeatToSample (i, bar, beat);
+            break;
+        }
+    }
+    return tempoMapBarBeatToSample (bar, beat);
+}
+
+int64_t ProjectTimeline::measuredBarBeatToSample (size_t entryIndex, int32_t bar, double beat) const noexcept
+{
+    const double clampedBeat = std::max (beat, 1.0);
+    const int64_t start = barSampleMap[entryIndex].sample;
+
+    int64_t next = totalSamples;
+    for (const auto& entry : barSampleMap)
+        if (entry.bar > bar)
+            next = std::min (next, entry.sample);
+
+    int32_t beatsPerBar = timeSignatureAtBar (bar).num;
+    if (beatsPerBar < 2)
+        beatsPerBar = 1;
+
+    int64_t length = next - start;
+    if (length < 2)
+        length = 1;
+
+    const double beatsIn = std::min (static_cast<double> (beatsPerBar - 1), clampedBeat - 1.0);
+    const int64_t offset = roundToInt64 (beatsIn * static_cast<double> (length) / static_cast<double> (beatsPerBar));
+    return std::min (start + offset, std::max (next - 1, start));
+}
+
+int64_t ProjectTimeline::tempoMapBarBeatToSample (int32_t bar, double beat) const noexcept
+{
+    const double clampedBeat = std::max (beat, 1.0);
+    const int64_t lastBoundary = static_cast<int64_t> (totalBars) + 1;
+
+    SegmentWalk walk (*this);
+    double runningSeconds = 0.0;
+    int64_t segmentStart = 1;
+    bool finished = false;
+
+    while (! finished)
+    {
+        int64_t segmentEnd = 0; // the next boundary
+        if (! walk.nextChangeBar (segmentStart, segmentEnd))
+        {
+            segmentEnd = lastBoundary;
+            finished = true;
+        }
+
+        const double bpm = walk.tempoAt (segmentStart);
+        const auto sig = walk.signatureAt (segmentStart);
+        const double spb = secondsPerBeat (sig.den, bpm);
+
+        if (segmentStart <= bar && bar <= segmentEnd - 1)
+        {
+            const double seconds = (clampedBeat - 1.0) * spb
+                                 + static_cast<double> (bar - segmentStart) * sig.num * spb
+                                 + runningSeconds;
+            return roundToInt64 (seconds * sampleRate);
+        }
+
+        runningSeconds += spb * sig.num * static_cast<double> (segmentEnd - segmentStart);
+        segmentStart = segmentEnd;
+    }
+
+    return 0; // no segment holds the bar: time 0
+}
+
+} // namespace tollbell

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace tollbell
+{
+
+struct TimeSignature
+{
+    int32_t num = 4;
+    int32_t den = 4;
+
+    bool operator== (const TimeSignature&) const = default;
+};
+
+struct TempoChange
+{
+    int32_t bar = 1;
+    double beatInBar = 1.0;
+    double bpm = 120.0;
+    double announceBpm = 0.0; // 0 or less: not set
+
+    // The tempo to speak for this change.
+    double announcedBpm() const noexcept { return announceBpm > 0.0 ? announceBpm : bpm; }
+
+    bool operator== (const TempoChange&) const = default;
+};
+
+struct TimeSigChange
+{
+    int32_t bar = 1;
+    int32_t num = 4;
+    int32_t den = 4;
+
+    TimeSignature signature() const noexcept { return { num, den }; }
+
+    bool operator== (const TimeSigChange&) const = default;
+};
+
+struct BarSample
+{
+    int32_t bar = 1;
+    int64_t sample = 0;
+
+    bool operator== (const BarSample&) const = default;
+};
+
+// The project's musical time: sample rate, length, tempo and signature changes by bar,
+// and the measured start sample of each bar. A plain value type.
+struct ProjectTimeline
+{
+    double sampleRate = 44100.0;
+    int64_t totalSamples = 0;
+    int64_t analysisStartSample = 0;
+    int32_t analysisStartBar = 1;
+    int32_t totalBars = 0;
+    std::vector<TempoChange> tempoChanges;
+    std::vector<TimeSigChange> timeSigChanges;
+    std::vector<BarSample> barSampleMap;
+
+    // The one validity test every consumer uses.
+    bool isValid() const noexcept { return totalBars >= 1 && totalSamples >= 1 && sampleRate > 0.0; }
+
+    // Lookups by bar (see the definitions on each).
+    double tempoAtBar (int32_t bar) const noexcept;
+    TimeSignature timeSignatureAtBar (int32_t bar) const noexcept;
+
+    // Sample position of a (1-based, fractional) beat of a bar. Allocation-free: it runs
+    // on the audio thread once per block.
+    int64_t barBeatToSample (int32_t bar, double beat) const noexcept;
+
+    bool operator== (const ProjectTimeline&) const = default;
+
+private:
+    int64_t measuredBarBeatToSample (size_t entryIndex, int32_t bar, double beat) const noexcept;
+    int64_t tempoMapBarBeatToSample (int32_t bar, double beat) const noexcept;
+};
+
+// Seconds per beat under a signature denominator and a tempo in quarter notes per minute.
+inline double secondsPerBeat (int32_t den, double bpm) noexcept
+{
+    return (4.0 / static_cast<double> (den)) * (60.0 / bpm);
+}
+
+// Round half away from zero, saturating at the int64 range (non-finite values give 0).
+int64_t roundToInt64 (double value) noexcept;
+
+} // namespace tollbell

@@ -1,0 +1,245 @@
+#include "processor/HostDetection.h"
+#include "processor/PluginProcessor.h"
+#include "processor/UserPreferences.h"
+#include "support/AllocationCounter.h"
+#include "support/DiagnosticLog.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+
+namespace
+{
+juce::String u (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
+
+struct UiLanguageGuard
+{
+    explicit UiLanguageGuard (UiLanguagePreference l) { UserPreferences::instance().uiLanguage = l; }
+    ~UiLanguageGuard() { UserPreferences::instance().uiLanguage = UiLanguagePreference::System; }
+};
+} // namespace
+
+TEST (PluginProcessor, NewInstanceIsIdleWithTheExportHintInTheUiLanguage)
+{
+    struct Case
+    {
+        UiLanguagePreference ui;
+        const char* hint;
+        AnnouncementLanguage cueLanguage;
+    };
+    const Case cases[] = {
+        { UiLanguagePreference::English, "Export the required MIDI file from your DAW's export menu", AnnouncementLanguage::English },
+        { UiLanguagePreference::Chinese, "请从 DAW 的导出菜单导出需要的 MIDI 文件", AnnouncementLanguage::Chinese },
+    };
+
+    for (const auto& c : cases)
+    {
+        UiLanguageGuard language (c.ui);
+        TollbellAudioProcessor processor (HostKind::Generic);
+        const auto w = processor.getWorkflowSnapshot();
+        EXPECT_EQ (w.state, WorkflowState::Idle);
+        EXPECT_EQ (w.statusMessage, u (c.hint));
+        EXPECT_EQ (w.announcementLanguage, c.cueLanguage);
+        EXPECT_FALSE (processor.isAnnouncementLanguageOverridden());
+
+        // The remaining defaults of the session.
+        EXPECT_EQ (w.barReadingMode, BarReadingMode::Standard);
+        EXPECT_EQ (w.barCueOptions, BarCueOptions {});
+        EXPECT_EQ (w.previewCueOptions, PreviewCueOptions {});
+        EXPECT_EQ (w.speechVoicePack, SpeechVoicePack::Male);
+        EXPECT_EQ (w.recordedSampleRate, 44100.0);
+        EXPECT_TRUE (w.outputWav.isEmpty());
+        EXPECT_EQ (processor.getDisplaySnapshot().bpmValue, 120.0);
+        EXPECT_EQ (processor.getCurrentSampleRate(), 44100.0);
+        EXPECT_FALSE (processor.getAnalysis().timeline.isValid());
+    }
+}
+
+TEST (PluginProcessor, StartUpLineNamesVersionBuildHostAndEngine)
+{
+    struct Case
+    {
+        HostKind kind;
+        const char* line;
+    };
+    const Case cases[] = {
+        { HostKind::Cubase, "[app] Tollbell 1.5.1 buildId=45 host=cubase recordEngine=cubase-rec-deferred-v5" },
+        { HostKind::Logic, "[app] Tollbell 1.5.1 buildId=45 host=logic recordEngine=logic-dense-repair-v5" },
+        { HostKind::ProTools, "[app] Tollbell 1.5.1 buildId=45 host=protools recordEngine=protools-aax-v1" },
+        { HostKind::Generic, "[app] Tollbell 1.5.1 buildId=45 host=generic recordEngine=cubase-rec-deferred-v5" },
+    };
+
+    for (const auto& c : cases)
+    {
+        DiagnosticLog::getInstance().clear();
+        TollbellAudioProcessor processor (c.kind);
+        const auto lines = DiagnosticLog::getInstance().getLines();
+        ASSERT_GE (lines.size(), 2);
+        EXPECT_TRUE (lines[0].endsWith (c.line)) << lines[0];
+        EXPECT_TRUE (lines[1].contains ("[state] Idle: ")) << lines[1];
+        EXPECT_EQ (processor.getHostKind(), c.kind);
+    }
+
+    EXPECT_STREQ (hostShortName (static_cast<HostKind> (9)), "generic");
+    EXPECT_STREQ (hostRecordEngineId (static_cast<HostKind> (-1)), "generic");
+}
+
+TEST (PluginProcessor, HostTypesMapOntoHostKinds)
+{
+    using T = juce::PluginHostType::HostType;
+    struct Case
+    {
+        T type;
+        HostKind kind;
+    };
+    const Case cases[] = {
+        { T::AppleLogic, HostKind::Logic },           { T::SteinbergCubase5, HostKind::Cubase },
+        { T::SteinbergCubaseGeneric, HostKind::Cubase }, { T::SteinbergNuendo4, HostKind::Cubase },
+        { T::SteinbergWavelab8, HostKind::Cubase },   { T::SteinbergTestHost, HostKind::Cubase },
+        { T::AvidProTools, HostKind::ProTools },      { T::AbletonLive10, HostKind::Generic },
+        { T::AppleGarageBand, HostKind::Generic },    { T::AppleMainStage, HostKind::Generic },
+        { T::Reaper, HostKind::Generic },             { T::StudioOne, HostKind::Generic },
+        { T::UnknownHost, HostKind::Generic },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (hostKindFor (c.type), c.kind) << static_cast<int> (c.type);
+
+    // This test program is no host: detection lands on the generic kind.
+    EXPECT_EQ (detectHostKind(), HostKind::Generic);
+}
+
+TEST (PluginProcessor, PluginPropertiesAndBuses)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    EXPECT_EQ (processor.getName(), "Tollbell");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_TRUE (processor.getParameters().isEmpty());
+
+    EXPECT_EQ (processor.getBusCount (true), 0);
+    ASSERT_EQ (processor.getBusCount (false), 1);
+    const auto* out = processor.getBus (false, 0);
+    EXPECT_EQ (out->getName(), "Output");
+    EXPECT_EQ (out->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (out->isEnabledByDefault());
+}
+
+TEST (PluginProcessor, AcceptsMonoStereoAndDisabledOutputsOnly)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    auto layoutWith = [] (juce::AudioChannelSet output, juce::AudioChannelSet input)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (output);
+        if (! input.isDisabled())
+            layout.inputBuses.add (input);
+        return layout;
+    };
+
+    const auto any = juce::AudioChannelSet::create7point1();
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutWith (juce::AudioChannelSet::create5point1(), {})));
+    EXPECT_FALSE (processor.isBusesLayoutSupported (layoutWith (juce::AudioChannelSet::quadraphonic(), {})));
+    EXPECT_TRUE (processor.isBusesLayoutSupported (layoutWith (juce::AudioChannelSet::mono(), any)));
+    EXPECT_TRUE (processor.isBusesLayoutSupported (layoutWith (juce::AudioChannelSet::stereo(), any)));
+    EXPECT_TRUE (processor.isBusesLayoutSupported (layoutWith (juce::AudioChannelSet::disabled(), {})));
+    EXPECT_TRUE (processor.isBusesLayoutSupported (juce::AudioProcessor::BusesLayout {}));
+}
+
+TEST (PluginProcessor, ProcessBlockOutputsSilenceWithoutAllocating)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (processor.getCurrentSampleRate(), 48000.0);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample (ch, i, 0.5f);
+
+    {
+        test::ScopedAllocationCounter allocations;
+        processor.processBlock (buffer, midi);
+        EXPECT_EQ (allocations.count(), 0u);
+    }
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+    processor.releaseResources();
+}
+
+TEST (PluginProcessor, TrackedJobsAreWaitedForOnEditorClose)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    std::atomic<bool> finished { false };
+    processor.launchTracked ([&finished]
+    {
+        juce::Thread::sleep (100);
+        finished = true;
+    });
+    EXPECT_EQ (processor.getTrackedJobCount(), 1);
+
+    processor.prepareForShutdown();
+    EXPECT_TRUE (finished);
+    EXPECT_EQ (processor.getTrackedJobCount(), 0);
+    EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("[app] prepareForShutdown"));
+}
+
+TEST (PluginProcessor, PostedCallbacksRunOnlyWhileCallbacksAreOn)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    int ran = 0;
+    auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); };
+
+    processor.postAsync ([&ran] { ++ran; });
+    pump();
+    EXPECT_EQ (ran, 1);
+
+    processor.postAsync ([&ran] { ++ran; });
+    processor.prepareForShutdown(); // closes while the callback is queued: it is dropped
+    pump();
+    EXPECT_EQ (ran, 1);
+
+    processor.postAsync ([&ran] { ++ran; }); // suspended: not even posted
+    pump();
+    EXPECT_EQ (ran, 1);
+
+    processor.prepareToPlay (44100.0, 256); // reopens the working period
+    processor.postAsync ([&ran] { ++ran; });
+    pump();
+    EXPECT_EQ (ran, 2);
+}
+
+TEST (PluginProcessor, WorkflowTransitionsLogOnlyWhenSomethingChanges)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    DiagnosticLog::getInstance().clear();
+
+    processor.setWorkflowState (WorkflowState::Error, "boom");
+    processor.setWorkflowState (WorkflowState::Error, "boom");
+    processor.setWorkflowState (WorkflowState::Ready, "boom");
+
+    const auto lines = DiagnosticLog::getInstance().getLines();
+    ASSERT_EQ (lines.size(), 2);
+    EXPECT_TRUE (lines[0].endsWith ("[state] Error: boom"));
+    EXPECT_TRUE (lines[1].endsWith ("[state] Ready: boom"));
+    EXPECT_STREQ (workflowStateName (static_cast<WorkflowState> (42)), "Unknown");
+}
+
+TEST (PluginProcessor, DestructionWaitsForARunningTrackedJobAndTheJobOutlivesNothing)
+{
+    std::atomic<bool> finished { false };
+    {
+        auto processor = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
+        processor->launchTracked ([&finished]
+        {
+            juce::Thread::sleep (50);
+            finished = true;
+        });
+    }
+    EXPECT_TRUE (finished);
+}
