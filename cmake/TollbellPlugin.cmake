@@ -28,6 +28,9 @@ set(TOLLBELL_SOURCES
     src/timeline/ProjectTimeline.cpp
     src/timeline/HostKind.cpp
     src/timeline/AnalysisSnapshot.cpp
+    src/timeline/MidiTimelineImporter.cpp
+    src/cues/CueGenerator.cpp
+    src/cues/CuePreviewRows.cpp
     src/processor/UiLocale.cpp
     src/processor/UiStrings.cpp
     src/processor/UserPreferences.cpp

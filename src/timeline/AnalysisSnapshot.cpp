@@ -51,18 +51,6 @@ double readDouble (const juce::var& object, const char* key)
     return static_cast<double> (object.getProperty (key, 0.0));
 }
 
-// Tempo of bar b in the debug listing: a change inside bar b (after its first beat)
-// does not count for b.
-double debugTempoAtBar (const ProjectTimeline& t, int32_t bar)
-{
-    if (t.tempoChanges.empty())
-        return 120.0;
-    double bpm = t.tempoChanges.front().bpm;
-    for (const auto& change : t.tempoChanges)
-        if (change.bar < bar || (change.bar == bar && change.beatInBar <= 1.01))
-            bpm = change.bpm;
-    return bpm;
-}
 } // namespace
 
 juce::String formatTimeSig (TimeSignature signature)
@@ -195,7 +183,7 @@ juce::String AnalysisSnapshot::buildDebugLogText() const
     for (int64_t b = t.analysisStartBar; b <= lastListed; ++b)
     {
         const auto bar = static_cast<int32_t> (b);
-        text << bar << " | " << formatTempoText (debugTempoAtBar (t, bar)) << " | " << formatTimeSig (t.timeSignatureAtBar (bar)) << "\n";
+        text << bar << " | " << formatTempoText (TempoAtBarStart::walk (t.tempoChanges, bar)) << " | " << formatTimeSig (t.timeSignatureAtBar (bar)) << "\n";
     }
 
     if (static_cast<int64_t> (t.totalBars) > static_cast<int64_t> (t.analysisStartBar) + debugListingMaxBars - 1)

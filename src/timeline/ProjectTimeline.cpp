@@ -11,13 +11,6 @@ namespace
 {
 constexpr double fallbackBpm = 120.0; // a timeline without tempo changes (never produced)
 
-template <typename Change>
-bool isOrderedByBar (const std::vector<Change>& changes) noexcept
-{
-    return std::is_sorted (changes.begin(), changes.end(),
-                           [] (const Change& a, const Change& b) { return a.bar < b.bar; });
-}
-
 // Walks the tempo-map segments in order without building a list. Segment boundaries are
 // bar 1, every change bar above 1 (sorted, unique), then totalBars + 1. With lists that
 // are ordered by bar (as every producer writes them) the walk is linear; otherwise each
@@ -99,6 +92,56 @@ private:
 };
 } // namespace
 
+namespace
+{
+constexpr double barStartBeatLimit = 1.01; // a change at or before this beat starts its bar
+} // namespace
+
+TempoAtBarStart::TempoAtBarStart (const std::vector<TempoChange>& list, int32_t firstBar, int32_t lastBar)
+    : changes (list), first (firstBar)
+{
+    if (list.empty() || lastBar < firstBar || ! isOrderedByBar (list))
+        return;
+
+    // Ordered by bar: the walk for bar b reads exactly the entries with bar <= b.
+    table.reserve (static_cast<size_t> (static_cast<int64_t> (lastBar) - firstBar + 1));
+    double beforeBar = list.front().bpm; // the last entry with bar < b
+    size_t next = 0;
+    for (int64_t b = firstBar; b <= lastBar; ++b)
+    {
+        while (next < list.size() && list[next].bar < b)
+            beforeBar = list[next++].bpm;
+        double value = beforeBar;
+        for (size_t i = next; i < list.size() && list[i].bar == b; ++i)
+            if (list[i].beatInBar <= barStartBeatLimit)
+                value = list[i].bpm;
+        table.push_back (value);
+    }
+}
+
+double TempoAtBarStart::walk (const std::vector<TempoChange>& list, int32_t bar)
+{
+    if (list.empty())
+        return 120.0;
+    double value = list.front().bpm;
+    for (const auto& c : list)
+    {
+        if (c.bar > bar)
+            break;
+        if (c.bar < bar || c.beatInBar <= barStartBeatLimit)
+            value = c.bpm;
+    }
+    return value;
+}
+
+double TempoAtBarStart::at (int32_t bar) const
+{
+    const auto index = static_cast<int64_t> (bar) - first;
+    if (index >= 0 && index < static_cast<int64_t> (table.size()))
+        return table[static_cast<size_t> (index)];
+    return walk (changes, bar);
+}
+
 int64_t roundToInt64 (double value) noexcept
 {
     if (! std::isfinite (value))
@@ -143,6 +186,39 @@ int64_t ProjectTimeline::barBeatToSample (int32_t bar, double beat) const noexce
         }
     }
     return tempoMapBarBeatToSample (bar, beat);
+}
+
+std::vector<int64_t> ProjectTimeline::barStartSamples (int32_t firstBar, int32_t lastBar) const
+{
+    std::vector<int64_t> result;
+    if (lastBar < firstBar)
+        return result;
+
+    // At beat 1 the measured path returns the bar's own sample, so only the first map
+    // entry of each bar matters; bars without one (or with a negative one) use the
+    // tempo map.
+    const auto count = static_cast<size_t> (static_cast<int64_t> (lastBar) - firstBar + 1);
+    std::vector<int64_t> measured (count, -1);
+    std::vector<bool> seen (count, false);
+    for (const auto& entry : barSampleMap)
+    {
+        if (entry.bar < firstBar || entry.bar > lastBar)
+            continue;
+        const auto index = static_cast<size_t> (static_cast<int64_t> (entry.bar) - firstBar);
+        if (! seen[index])
+        {
+            seen[index] = true;
+            measured[index] = entry.sample;
+        }
+    }
+
+    result.reserve (count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const auto bar = static_cast<int32_t> (firstBar + static_cast<int64_t> (i));
+        result.push_back (measured[i] >= 0 ? measured[i] : tempoMapBarBeatToSample (bar, 1.0));
+    }
+    return result;
 }
 
 int64_t ProjectTimeline::measuredBarBeatToSample (size_t entryIndex, int32_t bar, double beat) const noexcept

@@ -72,12 +72,45 @@ struct ProjectTimeline
     // on the audio thread once per block.
     int64_t barBeatToSample (int32_t bar, double beat) const noexcept;
 
+    // barBeatToSample (b, 1.0) for every bar b of [firstBar, lastBar], in one pass over
+    // the map instead of one search per bar.
+    std::vector<int64_t> barStartSamples (int32_t firstBar, int32_t lastBar) const;
+
     bool operator== (const ProjectTimeline&) const = default;
 
 private:
     int64_t measuredBarBeatToSample (size_t entryIndex, int32_t bar, double beat) const noexcept;
     int64_t tempoMapBarBeatToSample (int32_t bar, double beat) const noexcept;
 };
+
+// Tempo in force at the first beat of each bar of a range: a change inside a bar (after
+// beat 1.01) counts from the next bar. Built in one pass over an ordered tempo list.
+class TempoAtBarStart
+{
+public:
+    TempoAtBarStart (const std::vector<TempoChange>& changes, int32_t firstBar, int32_t lastBar);
+
+    // 120 when the list is empty.
+    double at (int32_t bar) const;
+
+    // The walk for one bar, over the list in its own order.
+    static double walk (const std::vector<TempoChange>& changes, int32_t bar);
+
+private:
+    const std::vector<TempoChange>& changes;
+    int32_t first = 1;
+    std::vector<double> table;
+};
+
+// True when a change list is ordered by bar, as every producer writes it.
+template <typename Change>
+bool isOrderedByBar (const std::vector<Change>& changes) noexcept
+{
+    for (size_t i = 1; i < changes.size(); ++i)
+        if (changes[i].bar < changes[i - 1].bar)
+            return false;
+    return true;
+}
 
 // Seconds per beat under a signature denominator and a tempo in quarter notes per minute.
 inline double secondsPerBeat (int32_t den, double bpm) noexcept

@@ -1,0 +1,448 @@
+#include "cues/CueGenerator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace tollbell
+{
+
+namespace
+{
+constexpr double sameTempo = 0.01;       // tempi closer than this are equal
+constexpr double barStartBeat = 1.01;    // a change at or before this beat starts its bar (as TempoAtBarStart)
+constexpr double bigTempoJump = 8.0;     // always announced
+constexpr double mediumTempoJump = 0.5;  // announced only as the first change of a run
+
+juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
+
+struct DigitTable
+{
+    const char* prefix;
+    const char* words[10];
+};
+
+const DigitTable& digitTable (BarReadingMode mode, AnnouncementLanguage language)
+{
+    static const DigitTable standardEnglish { "atom/en/concise/", { "o", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine" } };
+    static const DigitTable tacticalEnglish { "atom/en/military/", { "o", "one", "two", "tree", "four", "fife", "six", "seven", "eight", "niner" } };
+    static const DigitTable standardChinese { "atom/concise/", { "零", "一", "二", "三", "四", "五", "六", "七", "八", "九" } };
+    static const DigitTable tacticalChinese { "atom/military/", { "洞", "庫", "两", "三", "四", "五", "六", "拐", "八", "勾" } };
+
+    const bool tactical = mode == BarReadingMode::Tactical;
+    if (language == AnnouncementLanguage::English)
+        return tactical ? tacticalEnglish : standardEnglish;
+    return tactical ? tacticalChinese : standardChinese;
+}
+
+bool isSlowDown (double from, double to) { return from > to + sameTempo; }
+
+// For each tempo entry, the index of its previous entry: the last earlier entry that lies
+// before it (earlier bar, or the same bar and a beat more than 0.001 earlier), else 0.
+std::vector<size_t> previousEntries (const std::vector<TempoChange>& list)
+{
+    auto before = [] (const TempoChange& earlier, const TempoChange& entry)
+    {
+        return earlier.bar < entry.bar || (earlier.bar == entry.bar && earlier.beatInBar < entry.beatInBar - 0.001);
+    };
+
+    const bool ordered = std::is_sorted (list.begin(), list.end(), [] (const TempoChange& a, const TempoChange& b)
+    {
+        return a.bar < b.bar || (a.bar == b.bar && a.beatInBar < b.beatInBar);
+    });
+
+    std::vector<size_t> previous (list.size(), 0);
+    if (ordered)
+    {
+        // Entries that lie before entry i form a prefix of the list; its end only moves forward.
+        size_t prefixEnd = 0;
+        for (size_t i = 0; i < list.size(); ++i)
+        {
+            while (prefixEnd < i && before (list[prefixEnd], list[i]))
+                ++prefixEnd;
+            previous[i] = prefixEnd > 0 ? prefixEnd - 1 : 0;
+        }
+        return previous;
+    }
+
+    for (size_t i = 1; i < list.size(); ++i)
+        for (size_t j = i; j-- > 0;)
+            if (before (list[j], list[i]))
+            {
+                previous[i] = j;
+                break;
+            }
+    return previous;
+}
+
+struct Announcement
+{
+    double from;
+    double to;
+};
+
+class CueBuilder
+{
+public:
+    CueBuilder (const ProjectTimeline& t, BarReadingMode m, const BarCueOptions& b, const PreviewCueOptions& p, AnnouncementLanguage l)
+        : timeline (t), mode (m), barOptions (b), previewOptions (p), language (l),
+          first (firstBar (t)),
+          last (b.useCustomEndBar ? std::min (t.totalBars, b.customEndBar) : t.totalBars),
+          tempoAt (t.tempoChanges, std::max (1, first - 1), std::max (t.totalBars, 1)),
+          barStarts (t.barStartSamples (std::max (1, first - 1), std::max (last, 1))),
+          barStartsFrom (std::max (1, first - 1)),
+          tempoOrdered (isOrderedByBar (t.tempoChanges)),
+          sigOrdered (isOrderedByBar (t.timeSigChanges))
+    {
+    }
+
+    std::vector<GeneratedCue> build()
+    {
+        addBarNumberCues();
+        if (timeline.tempoChanges.size() >= 2)
+            detectTempoChanges();
+        collectTimeSigEvents();
+        addPreviewCues();
+
+        std::stable_sort (cues.begin(), cues.end(), [] (const GeneratedCue& a, const GeneratedCue& b)
+        {
+            if (a.samplePosition != b.samplePosition)
+                return a.samplePosition < b.samplePosition;
+            if (a.bar != b.bar)
+                return a.bar < b.bar;
+            return a.priority < b.priority;
+        });
+        return std::move (cues);
+    }
+
+private:
+    static int32_t firstBar (const ProjectTimeline& t)
+    {
+        int32_t smallestMapBar = std::numeric_limits<int32_t>::max();
+        for (const auto& entry : t.barSampleMap)
+        {
+            if (entry.bar == 1)
+                return 1;
+            smallestMapBar = std::min (smallestMapBar, entry.bar);
+        }
+        return std::max (1, std::min (std::max (1, t.analysisStartBar), smallestMapBar));
+    }
+
+    int64_t sampleOfBar (int32_t bar) const
+    {
+        const auto index = static_cast<int64_t> (bar) - barStartsFrom;
+        if (index >= 0 && index < static_cast<int64_t> (barStarts.size()))
+            return barStarts[static_cast<size_t> (index)];
+        return timeline.barBeatToSample (bar, 1.0);
+    }
+
+    GeneratedCue makeCue (int32_t bar, CueKind kind, juce::String text, juce::String label, juce::StringArray keys, bool audible) const
+    {
+        GeneratedCue cue;
+        cue.bar = bar;
+        cue.beat = 1;
+        cue.samplePosition = sampleOfBar (bar);
+        cue.spokenText = std::move (text);
+        cue.label = std::move (label);
+        cue.kind = kind;
+        cue.priority = static_cast<int32_t> (kind);
+        cue.atomKeys = std::move (keys);
+        cue.audible = audible;
+        return cue;
+    }
+
+    void addBarNumberCues()
+    {
+        const auto& table = digitTable (mode, language);
+        for (int64_t b = first; b <= last; ++b)
+        {
+            const auto bar = static_cast<int32_t> (b);
+            const int64_t n = barOptions.useCustomStartBar ? b + 1 - barOptions.customStartBar : b;
+            if (n <= 0)
+                continue;
+
+            const auto digits = juce::String (n);
+            juce::String text;
+            juce::StringArray keys;
+            for (auto digit : digits)
+            {
+                const int value = static_cast<int> (digit - '0');
+                text << utf8 (table.words[value]);
+                keys.add (juce::String (table.prefix) + juce::String::charToString (digit));
+            }
+            cues.push_back (makeCue (bar, CueKind::BarNumber, text, digits, keys, barOptions.announceBars));
+        }
+    }
+
+    // Tempo entries of one bar (all entries when the list is not ordered by bar).
+    std::pair<size_t, size_t> tempoEntriesOfBar (int32_t bar) const
+    {
+        const auto& list = timeline.tempoChanges;
+        if (! tempoOrdered)
+            return { 0, list.size() };
+        const auto lo = std::lower_bound (list.begin(), list.end(), bar, [] (const TempoChange& c, int32_t b) { return c.bar < b; });
+        const auto hi = std::upper_bound (lo, list.end(), bar, [] (int32_t b, const TempoChange& c) { return b < c.bar; });
+        return { static_cast<size_t> (lo - list.begin()), static_cast<size_t> (hi - list.begin()) };
+    }
+
+    bool returnsFromSlowDownInside (int32_t bar) const
+    {
+        const double atStart = tempoAt.at (bar);
+        const auto [lo, hi] = tempoEntriesOfBar (bar);
+        for (size_t i = lo; i < hi; ++i)
+        {
+            const auto& c = timeline.tempoChanges[i];
+            if (c.bar == bar && c.beatInBar > 2.0 && c.bpm < atStart - bigTempoJump)
+                return true;
+        }
+        return false;
+    }
+
+    void offer (int32_t announceBar, int32_t changeBar, double from, double to)
+    {
+        if (announceBar < first || announceBar > last || std::abs (to - from) <= sameTempo)
+            return;
+        if (to > from + sameTempo && changeBar == announceBar + 1 && returnsFromSlowDownInside (announceBar))
+            return;
+
+        const auto existing = announcements.find (announceBar);
+        if (existing == announcements.end())
+        {
+            announcements[announceBar] = { from, to };
+            return;
+        }
+
+        auto& stored = existing->second;
+        const bool offerSlows = isSlowDown (from, to);
+        const bool storedSlows = isSlowDown (stored.from, stored.to);
+        if (offerSlows && ! storedSlows)
+            stored = { from, to };
+        else if (storedSlows && ! offerSlows)
+            return;
+        else if (std::abs (to - from) > std::abs (stored.to - stored.from) + sameTempo)
+            stored = { from, to };
+    }
+
+    void detectTempoChanges()
+    {
+        const auto& list = timeline.tempoChanges;
+        const auto previous = previousEntries (list);
+
+        std::set<int32_t> changeStarts;
+        bool seen = false;
+        int smallRun = 0;
+        for (int64_t b = std::max (first, 2); b <= timeline.totalBars; ++b)
+        {
+            const auto bar = static_cast<int32_t> (b);
+            const double d = std::abs (tempoAt.at (bar) - tempoAt.at (bar - 1));
+            if (d <= sameTempo)
+                continue;
+            if (! seen || d >= bigTempoJump)
+            {
+                changeStarts.insert (bar);
+                seen = true;
+                smallRun = 0;
+            }
+            else if (d >= mediumTempoJump)
+            {
+                seen = true;
+                smallRun = 0;
+            }
+            else
+            {
+                seen = smallRun <= 0;
+                ++smallRun;
+            }
+        }
+
+        for (size_t i = 1; i < list.size(); ++i)
+            if (list[i].bar >= first && list[i].beatInBar > barStartBeat && std::abs (list[i].bpm - list[previous[i]].bpm) >= bigTempoJump)
+                changeStarts.insert (list[i].bar);
+
+        for (size_t i = 1; i < list.size(); ++i)
+        {
+            const auto& c = list[i];
+            if (c.bar >= first && c.bar <= last && c.beatInBar <= barStartBeat && c.bar >= 2 && changeStarts.count (c.bar) > 0)
+            {
+                offer (c.bar - 1, c.bar, tempoAt.at (c.bar - 1), c.announcedBpm());
+                eventBars.insert (c.bar);
+            }
+        }
+
+        struct MidBar
+        {
+            double from, to, jump;
+        };
+        std::map<int32_t, MidBar> midBar;
+        for (size_t i = 1; i < list.size(); ++i)
+        {
+            const auto& c = list[i];
+            if (c.bar < first || c.bar > last || c.beatInBar <= barStartBeat)
+                continue;
+            const double from = list[previous[i]].bpm, to = c.announcedBpm(), jump = std::abs (to - from);
+            if (jump < bigTempoJump)
+                continue;
+            auto kept = midBar.find (c.bar);
+            if (kept == midBar.end())
+                midBar[c.bar] = { from, to, jump };
+            else if (jump > kept->second.jump + sameTempo)
+                kept->second = { from, to, jump };
+        }
+        for (const auto& [bar, m] : midBar)
+            if (bar >= 2)
+                offer (bar - 1, bar, m.from, m.to);
+    }
+
+    void collectTimeSigEvents()
+    {
+        const auto& list = timeline.timeSigChanges;
+        for (size_t i = 1; i < list.size(); ++i)
+        {
+            if (list[i].bar < first || list[i].bar > last)
+                continue;
+            eventBars.insert (list[i].bar);
+            recordedSignature[list[i].bar] = list[i].signature();
+        }
+    }
+
+    // The last signature entry with a bar before b; 4/4 when there is none.
+    TimeSignature signatureBefore (int32_t bar) const
+    {
+        const auto& list = timeline.timeSigChanges;
+        if (sigOrdered)
+        {
+            const auto it = std::lower_bound (list.begin(), list.end(), bar, [] (const TimeSigChange& c, int32_t b) { return c.bar < b; });
+            return it == list.begin() ? TimeSignature {} : std::prev (it)->signature();
+        }
+        TimeSignature result;
+        for (const auto& c : list)
+            if (c.bar < bar)
+                result = c.signature();
+        return result;
+    }
+
+    GeneratedCue timeSigPreview (int32_t bar, TimeSignature sig) const
+    {
+        const bool english = language == AnnouncementLanguage::English;
+        juce::String text;
+        juce::StringArray keys;
+        if (english)
+        {
+            text << englishNumberWord (sig.num) << " " << englishNumberWord (sig.den) << " time";
+            keys.add ("atom/en/timesig/" + juce::String (sig.num));
+            keys.add ("atom/en/timesig/" + juce::String (sig.den));
+            keys.add ("atom/en/timesig/beat");
+        }
+        else
+        {
+            text << chineseNumber (sig.den) << chineseNumber (sig.num) << utf8 ("拍");
+            keys.add (timeSigAtomKey (sig.den, language));
+            keys.add (timeSigAtomKey (sig.num, language));
+            keys.add ("atom/timesig/beat");
+        }
+        return makeCue (bar, CueKind::TimeSigPreview, text, formatSignature (sig), keys, previewOptions.announceTimeSigPreview);
+    }
+
+    static juce::String formatSignature (TimeSignature sig) { return juce::String (sig.num) + "/" + juce::String (sig.den); }
+
+    GeneratedCue tempoPreview (int32_t bar, const Announcement& a) const
+    {
+        const bool english = language == AnnouncementLanguage::English;
+        juce::String word;
+        if (a.to > a.from + sameTempo)
+            word = english ? juce::String ("fast") : utf8 ("快");
+        else if (a.to < a.from - sameTempo)
+            word = english ? juce::String ("slow") : utf8 ("慢");
+        return makeCue (bar, CueKind::TempoPreview, word, word, tempoPreviewAtomKeys (a.from, a.to, language), previewOptions.announceTempoPreview);
+    }
+
+    void addPreviewCues()
+    {
+        std::set<int32_t> emitted;
+        for (const auto b : eventBars)
+        {
+            if (b > last || b < 2)
+                continue;
+            const int32_t a = b - 1;
+
+            if (const auto sig = recordedSignature.find (b); sig != recordedSignature.end() && ! (sig->second == signatureBefore (b)))
+                cues.push_back (timeSigPreview (a, sig->second));
+
+            if (const auto announcement = announcements.find (a); announcement != announcements.end())
+            {
+                cues.push_back (tempoPreview (a, announcement->second));
+                emitted.insert (a);
+            }
+        }
+
+        for (const auto& [a, announcement] : announcements)
+            if (emitted.count (a) == 0 && a >= first && a <= last)
+                cues.push_back (tempoPreview (a, announcement));
+    }
+
+    const ProjectTimeline& timeline;
+    const BarReadingMode mode;
+    const BarCueOptions barOptions;
+    const PreviewCueOptions previewOptions;
+    const AnnouncementLanguage language;
+    const int32_t first;
+    const int32_t last;
+    const TempoAtBarStart tempoAt;
+    const std::vector<int64_t> barStarts;
+    const int32_t barStartsFrom;
+    const bool tempoOrdered;
+    const bool sigOrdered;
+
+    std::vector<GeneratedCue> cues;
+    std::map<int32_t, Announcement> announcements;
+    std::set<int32_t> eventBars;
+    std::map<int32_t, TimeSignature> recordedSignature;
+};
+} // namespace
+
+juce::String englishNumberWord (int32_t n)
+{
+    static const char* words[] = { "one", "two", "three", "four", "five", "six", "seven", "eight",
+                                   "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen" };
+    if (n >= 1 && n <= 16)
+        return words[n - 1];
+    return juce::String (n);
+}
+
+juce::String chineseNumber (int32_t n)
+{
+    static const char* words[] = { "一", "二", "三", "四", "五", "六", "七", "八",
+                                   "九", "十", "十一", "十二", "十三", "十四", "十五", "十六" };
+    if (n >= 1 && n <= 16)
+        return utf8 (words[n - 1]);
+    return juce::String (n);
+}
+
+juce::StringArray tempoPreviewAtomKeys (double fromBpm, double toBpm, AnnouncementLanguage language)
+{
+    const bool english = language == AnnouncementLanguage::English;
+    if (toBpm > fromBpm + sameTempo)
+        return { english ? "atom/en/tempo/fast" : "atom/tempo/fast" };
+    if (toBpm < fromBpm - sameTempo)
+        return { english ? "atom/en/tempo/slow" : "atom/tempo/slow" };
+    return {};
+}
+
+juce::String timeSigAtomKey (int32_t n, AnnouncementLanguage)
+{
+    return "atom/timesig/" + juce::String (n);
+}
+
+std::vector<GeneratedCue> generateCues (const ProjectTimeline& timeline,
+                                        BarReadingMode mode,
+                                        const BarCueOptions& barOptions,
+                                        const PreviewCueOptions& previewOptions,
+                                        AnnouncementLanguage language)
+{
+    if (! timeline.isValid())
+        return {};
+    return CueBuilder (timeline, mode, barOptions, previewOptions, language).build();
+}
+
+} // namespace tollbell

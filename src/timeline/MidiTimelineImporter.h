@@ -1,0 +1,38 @@
+#pragma once
+
+#include "timeline/ProjectTimeline.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace tollbell
+{
+
+// The outcome of one MIDI import: a timeline, or a message in the UI language.
+struct MidiImportResult
+{
+    std::optional<ProjectTimeline> timeline;
+    juce::String errorMessage;
+};
+
+// Builds a project timeline from a Standard MIDI File exported from the host project:
+// bar 1 where the file's musical start is, bar starts placed in samples by the file's
+// tempo map, and the tempo and signature change lists. Stateless; never throws.
+struct MidiTimelineImporter
+{
+    // Limits that keep any file within bounded time and memory.
+    static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;
+    static constexpr int32_t maxBars = 100000;
+    static constexpr int64_t maxTotalSamples = 2147483647; // 2^31 - 1
+
+    static MidiImportResult buildFromFile (const juce::File& file, double sampleRate);
+
+    // Reads a Standard MIDI File already in memory (the checks after opening the file).
+    static MidiImportResult buildFromData (const void* data, size_t size, double sampleRate);
+
+    // A marker whose text reads as bar 1, beat 1 ("1.1", "1 1", "01.1.0", ...).
+    static bool isBarOneMarker (const juce::String& text);
+};
+
+} // namespace tollbell

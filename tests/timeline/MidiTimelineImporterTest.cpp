@@ -1,0 +1,219 @@
+#include "processor/UserPreferences.h"
+#include "support/MidiFixtures.h"
+#include "timeline/MidiTimelineImporter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using test::MidiFixture;
+
+namespace
+{
+juce::String u (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
+
+struct UiLanguageGuard
+{
+    explicit UiLanguageGuard (UiLanguagePreference l) { UserPreferences::instance().uiLanguage = l; }
+    ~UiLanguageGuard() { UserPreferences::instance().uiLanguage = UiLanguagePreference::System; }
+};
+
+MidiImportResult importBytes (const juce::MemoryBlock& bytes, double rate = 48000.0)
+{
+    return MidiTimelineImporter::buildFromData (bytes.getData(), bytes.getSize(), rate);
+}
+
+ProjectTimeline importOk (MidiFixture& fixture, double rate = 48000.0)
+{
+    auto result = importBytes (fixture.bytes(), rate);
+    EXPECT_TRUE (result.errorMessage.isEmpty()) << result.errorMessage;
+    return result.timeline.value_or (ProjectTimeline {});
+}
+
+// A header chunk: format 1, the given track count and time format.
+juce::MemoryBlock header (int tracks, int timeFormatHi, int timeFormatLo)
+{
+    return test::rawBytes ({ 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, (tracks >> 8) & 0xff, tracks & 0xff, timeFormatHi, timeFormatLo });
+}
+} // namespace
+
+TEST (MidiTimelineImporter, ThreeFourFileGivesItsExactBarMap)
+{
+    MidiFixture f (480);
+    f.signature (0, 3, 4).tempo (0, 500000).note (5760);
+    const auto t = importOk (f);
+
+    const std::vector<BarSample> expectedMap { { 1, 0 }, { 2, 72000 }, { 3, 144000 }, { 4, 216000 }, { 5, 288000 } };
+    EXPECT_EQ (t.barSampleMap, expectedMap);
+    EXPECT_EQ (t.totalBars, 5);
+    EXPECT_EQ (t.totalSamples, 288001);
+    EXPECT_EQ (t.timeSigChanges, (std::vector<TimeSigChange> { { 1, 4, 4 }, { 1, 3, 4 } }));
+    EXPECT_EQ (t.tempoChanges, (std::vector<TempoChange> { { 1, 1.0, 120.0, 120.0 } }));
+    EXPECT_EQ (t.sampleRate, 48000.0);
+    EXPECT_EQ (t.analysisStartSample, 0);
+    EXPECT_EQ (t.analysisStartBar, 1);
+}
+
+TEST (MidiTimelineImporter, MissingTempoAndSignatureReadAs120And44)
+{
+    MidiFixture f (96);
+    f.note (96 * 8); // two 4/4 bars at 120 bpm = 4 s
+    const auto t = importOk (f, 44100.0);
+    EXPECT_EQ (t.tempoChanges, (std::vector<TempoChange> { { 1, 1.0, 120.0, 120.0 } }));
+    EXPECT_EQ (t.timeSigChanges, (std::vector<TimeSigChange> { { 1, 4, 4 } }));
+    EXPECT_EQ (t.barSampleMap, (std::vector<BarSample> { { 1, 0 }, { 2, 88200 }, { 3, 176400 } }));
+    EXPECT_EQ (t.totalBars, 3); // the last event lies on a bar line: a bar of one sample
+    EXPECT_EQ (t.totalSamples, 176401);
+}
+
+TEST (MidiTimelineImporter, PickupBarsAreNumberedBeforeBarOne)
+{
+    MidiFixture f (480);
+    f.tempo (0, 500000).signature (960, 4, 4).note (960 + 1920 * 2);
+    const auto t = importOk (f);
+    ASSERT_GE (t.barSampleMap.size(), 2u);
+    EXPECT_EQ (t.barSampleMap[0], (BarSample { 0, 0 }));     // ticks 0-959
+    EXPECT_EQ (t.barSampleMap[1], (BarSample { 1, 48000 })); // tick 960 = two quarters = 1 s
+    EXPECT_EQ (t.totalBars, 3);
+    EXPECT_EQ (t.timeSigChanges, (std::vector<TimeSigChange> { { 1, 4, 4 } }));
+    EXPECT_EQ (t.barBeatToSample (1, 1.0), 48000);
+}
+
+TEST (MidiTimelineImporter, BarOneMarkerWinsOverASignatureAtTheStart)
+{
+    MidiFixture f (480);
+    f.signature (0, 4, 4).tempo (0, 500000).marker (1920, "1.1").note (1920 * 3);
+    const auto t = importOk (f);
+    ASSERT_GE (t.barSampleMap.size(), 2u);
+    EXPECT_EQ (t.barSampleMap[0], (BarSample { 0, 0 }));
+    EXPECT_EQ (t.barSampleMap[1], (BarSample { 1, 96000 }));
+    EXPECT_EQ (t.totalBars, 3);
+}
+
+TEST (MidiTimelineImporter, WhichMarkersMeanBarOne)
+{
+    struct Case
+    {
+        const char* text;
+        bool barOne;
+    };
+    const Case cases[] = {
+        { "1.1", true }, { "1 1", true }, { " 01.1.3 ", true }, { "1..1", true }, { "1  1  9", true },
+        { "1", false }, { "2.1", false }, { "1.2", false }, { "1:1", false }, { "1. 1", false }, { "", false }, { "Intro", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (MidiTimelineImporter::isBarOneMarker (c.text), c.barOne) << "'" << c.text << "'";
+
+    MidiFixture f (480);
+    f.signature (0, 4, 4).marker (960, "2.1").marker (1920, "1 1").note (1920 * 2);
+    EXPECT_EQ (importOk (f).barBeatToSample (1, 1.0), 96000);
+}
+
+TEST (MidiTimelineImporter, TempoChangesCloserThanAHundredthAreOne)
+{
+    MidiFixture f (480);
+    // 120 bpm, then 119.995 bpm (500,021 us), then 100 bpm half way through bar 2's second beat
+    f.tempo (0, 500000).tempo (1920, 500021).tempo (1920 + 720, 600000).note (1920 * 4);
+    const auto t = importOk (f);
+    ASSERT_EQ (t.tempoChanges.size(), 2u);
+    EXPECT_EQ (t.tempoChanges[1].bar, 2);
+    EXPECT_DOUBLE_EQ (t.tempoChanges[1].beatInBar, 2.5);
+    EXPECT_DOUBLE_EQ (t.tempoChanges[1].bpm, 100.0);
+    EXPECT_DOUBLE_EQ (t.tempoChanges[1].announceBpm, 100.0);
+    // bar 3 starts 1.5 quarters at ~120 then 2.5 quarters at 100 after bar 2
+    EXPECT_EQ (t.barSampleMap[2].sample, 96000 + 36000 + 72000 + 2); // 500,021 us, not exactly 120
+}
+
+TEST (MidiTimelineImporter, EventsOfAllTracksAreMerged)
+{
+    MidiFixture f (480);
+    f.tempo (0, 500000).signature (0, 4, 4).nextTrack().signature (1920, 6, 8).note (1920 + 960 * 2);
+    const auto t = importOk (f);
+    EXPECT_EQ (t.timeSigChanges, (std::vector<TimeSigChange> { { 1, 4, 4 }, { 2, 6, 8 } }));
+    EXPECT_EQ (t.barSampleMap, (std::vector<BarSample> { { 1, 0 }, { 2, 96000 }, { 3, 168000 } })); // 6/8 bars last 1.5 s
+}
+
+TEST (MidiTimelineImporter, FailuresInCheckOrderWithTheirMessages)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    auto write = [&home] (const char* name, const juce::MemoryBlock& data)
+    {
+        auto file = home.getChildFile (name);
+        file.replaceWithData (data.getData(), data.getSize());
+        return file;
+    };
+
+    auto smpte = header (1, 0xe7, 0x28); // -25 fps, 40 ticks per frame
+    smpte.append ("MTrk\0\0\0\x0b\x00\xff\x51\x03\x07\xa1\x20\x00\xff\x2f\x00", 19);
+
+    auto emptyTrack = header (1, 1, 0xe0);
+    emptyTrack.append ("MTrk\0\0\0\0", 8);
+
+    struct Case
+    {
+        juce::File file;
+        double rate;
+        const char* english;
+        const char* chinese;
+    };
+    const Case cases[] = {
+        { home.getChildFile ("missing.mid"), 0.0, "Project sample rate is invalid", "工程采样率无效" },
+        { juce::File(), 48000.0, "MIDI file not found", "找不到 MIDI 文件" },
+        { home.getChildFile ("missing.mid"), 48000.0, "MIDI file not found", "找不到 MIDI 文件" },
+        { home, 48000.0, "MIDI file not found", "找不到 MIDI 文件" },
+        { write ("garbage.mid", test::rawBytes ({ 1, 2, 3, 4, 5, 6, 7 })), 48000.0, "Invalid MIDI file format", "MIDI 文件格式无效" },
+        { write ("truncated.mid", test::rawBytes ({ 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 })), 48000.0, "Invalid MIDI file format", "MIDI 文件格式无效" },
+        { write ("hugecount.mid", header (65535, 1, 0xe0)), 48000.0, "MIDI file is empty", "MIDI 文件为空" },
+        { write ("smpte.mid", smpte), 48000.0, "MIDI with SMPTE timecode format is not supported yet", "暂不支持 SMPTE 时间码格式的 MIDI" },
+        { write ("notracks.mid", header (0, 1, 0xe0)), 48000.0, "MIDI file is empty", "MIDI 文件为空" },
+        { write ("emptytrack.mid", emptyTrack), 48000.0, "MIDI file is empty", "MIDI 文件为空" },
+    };
+
+    for (const auto& c : cases)
+    {
+        for (auto language : { UiLanguagePreference::English, UiLanguagePreference::Chinese })
+        {
+            UiLanguageGuard guard (language);
+            const auto result = MidiTimelineImporter::buildFromFile (c.file, c.rate);
+            EXPECT_FALSE (result.timeline.has_value());
+            EXPECT_EQ (result.errorMessage, language == UiLanguagePreference::English ? juce::String (c.english) : u (c.chinese))
+                << c.file.getFullPathName();
+        }
+    }
+}
+
+TEST (MidiTimelineImporter, HostileFilesEndInBoundedTimeWithAClearAnswer)
+{
+    UiLanguageGuard guard (UiLanguagePreference::English);
+
+    // tpq 1 with a signature on every tick: alternating 1/4 and 2/4 bars of one and two ticks.
+    MidiFixture everyTick (1);
+    for (int tick = 0; tick < 20000; ++tick)
+        everyTick.signature (tick, tick % 2 == 0 ? 1 : 2, 4);
+    const auto dense = importBytes (everyTick.bytes());
+    ASSERT_TRUE (dense.timeline.has_value()) << dense.errorMessage;
+    EXPECT_GT (dense.timeline->totalBars, 9000);
+
+    // More than 100,000 one-tick bars.
+    MidiFixture manyBars (1);
+    manyBars.signature (0, 1, 4).note (150000);
+    EXPECT_EQ (importBytes (manyBars.bytes()).errorMessage, "Imported timeline is invalid");
+
+    // Longer than 2^31 - 1 samples: 1,000 bars at 16.7 s per quarter note.
+    MidiFixture tooLong (480);
+    tooLong.tempo (0, 0xffffff).note (480 * 4 * 1000);
+    EXPECT_EQ (importBytes (tooLong.bytes()).errorMessage, "Imported timeline is invalid");
+
+    // A signature whose bar is shorter than a tick stops the bar walk instead of looping.
+    MidiFixture zeroLength (1);
+    zeroLength.signature (0, 1, 64).note (100);
+    const auto stopped = importBytes (zeroLength.bytes());
+    ASSERT_TRUE (stopped.timeline.has_value()) << stopped.errorMessage;
+    EXPECT_EQ (stopped.timeline->totalBars, 1);
+
+    // A tempo event too short to hold its three bytes is passed over.
+    auto shortTempo = header (1, 1, 0xe0);
+    shortTempo.append ("MTrk\0\0\0\x0c\x00\xff\x51\x01\x07\x83\x60\x90\x3c\x40\x00\xff\x2f\x00", 20);
+    const auto shortResult = importBytes (shortTempo);
+    ASSERT_TRUE (shortResult.timeline.has_value()) << shortResult.errorMessage;
+    EXPECT_EQ (shortResult.timeline->tempoChanges.front().bpm, 120.0);
+}
