@@ -1,1 +1,100 @@
+#include "cues/CuePreviewRows.h"
+#include "support/TimelineFixtures.h"
+
 #include <gtest/gtest.h>
+
+using namespace tollbell;
+using test::steadyTimeline;
+
+namespace
+{
+juce::String u (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
+
+std::vector<GeneratedCue> cuesOnEveryBar (int32_t bars)
+{
+    std::vector<GeneratedCue> cues;
+    for (int32_t b = 1; b <= bars; ++b)
+    {
+        GeneratedCue c;
+        c.bar = b;
+        c.spokenText = juce::String (b);
+        cues.push_back (c);
+    }
+    return cues;
+}
+} // namespace
+
+TEST (CuePreviewRows, WindowOf128BarsPlusEveryBarWithACue)
+{
+    EXPECT_TRUE (buildCuePreviewRows ({}, ProjectTimeline {}).empty());
+
+    const auto t = steadyTimeline (300);
+    const auto plain = buildCuePreviewRows ({}, t);
+    ASSERT_EQ (plain.size(), 128u);
+    EXPECT_EQ (plain.front().bar, 1);
+    EXPECT_EQ (plain.back().bar, 128);
+    EXPECT_EQ (plain.front().tempoMeter, u ("120 · 4/4"));
+    EXPECT_TRUE (plain.front().cueText.isEmpty());
+
+    const auto full = buildCuePreviewRows (cuesOnEveryBar (300), t);
+    ASSERT_EQ (full.size(), 300u);
+    EXPECT_EQ (full[299].bar, 300);
+    EXPECT_EQ (full[299].cueText, "300");
+
+    // A cue on an invalid timeline still lists its bar, without tempo.
+    const auto orphan = buildCuePreviewRows (cuesOnEveryBar (1), ProjectTimeline {});
+    ASSERT_EQ (orphan.size(), 1u);
+    EXPECT_TRUE (orphan[0].tempoMeter.isEmpty());
+}
+
+TEST (CuePreviewRows, CuesOfABarAreJoinedAndMutedOnesMarked)
+{
+    const auto t = steadyTimeline (16);
+    GeneratedCue number;
+    number.bar = 12;
+    number.spokenText = u ("一二");
+    number.audible = false;
+    GeneratedCue tempo = number;
+    tempo.spokenText = u ("快");
+    tempo.kind = CueKind::TempoPreview;
+    tempo.audible = true;
+
+    const auto rows = buildCuePreviewRows ({ number, tempo }, t);
+    EXPECT_EQ (rows[11].bar, 12);
+    EXPECT_EQ (rows[11].cueText, u ("一二（静音） · 快"));
+}
+
+TEST (CuePreviewRows, TempoAndSignatureTexts)
+{
+    struct Case
+    {
+        double bpm;
+        const char* text;
+    };
+    const Case cases[] = { { 97.5, "97.5 · 4/4" }, { 119.996, "120 · 4/4" }, { 119.98, "120.0 · 4/4" }, { 120.3, "120.3 · 4/4" } };
+    for (const auto& c : cases)
+    {
+        auto t = steadyTimeline (4);
+        t.tempoChanges = { { 1, 1.0, c.bpm, 0.0 } };
+        EXPECT_EQ (buildCuePreviewRows ({}, t)[0].tempoMeter, u (c.text)) << c.bpm;
+    }
+
+    auto t = steadyTimeline (8);
+    t.tempoChanges.push_back ({ 3, 2.5, 90.0, 0.0 }); // inside bar 3: shows from bar 4
+    t.timeSigChanges = { { 2, 6, 8 } };                // none at bar 1: 4/4 there
+    const auto rows = buildCuePreviewRows ({}, t);
+    EXPECT_EQ (rows[0].tempoMeter, u ("120 · 4/4"));
+    EXPECT_EQ (rows[2].tempoMeter, u ("120 · 6/8"));
+    EXPECT_EQ (rows[3].tempoMeter, u ("90 · 6/8"));
+}
+
+TEST (CuePreviewRows, BarZeroHasNoTempoText)
+{
+    auto t = steadyTimeline (4);
+    t.analysisStartBar = 0;
+    const auto rows = buildCuePreviewRows ({}, t);
+    ASSERT_EQ (rows.size(), 5u);
+    EXPECT_EQ (rows[0].bar, 0);
+    EXPECT_TRUE (rows[0].tempoMeter.isEmpty());
+    EXPECT_FALSE (rows[1].tempoMeter.isEmpty());
+}
