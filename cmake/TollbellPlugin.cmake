@@ -31,6 +31,11 @@ set(TOLLBELL_SOURCES
     src/timeline/MidiTimelineImporter.cpp
     src/cues/CueGenerator.cpp
     src/cues/CuePreviewRows.cpp
+    src/cues/SpeechPackReader.cpp
+    src/cues/SpeechPackWriter.cpp
+    src/cues/SpeechAssetLibrary.cpp
+    src/cues/ProjectOutputPaths.cpp
+    src/cues/WavRenderer.cpp
     src/processor/UiLocale.cpp
     src/processor/UiStrings.cpp
     src/processor/UserPreferences.cpp

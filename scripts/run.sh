@@ -1,18 +1,29 @@
 #!/usr/bin/env bash
-# Builds the plug-in and says where the VST3 bundle and the Standalone are.
+# The main job: builds everything, then renders the example song's spoken bar cues to a
+# WAV with the `tollbell` command line, and says where the WAV and the plug-in are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/build.sh
 
 BUILD_DIR="${TOLLBELL_BUILD_DIR:-build}"
-ARTEFACTS="$(pwd)/$BUILD_DIR/Tollbell_artefacts/Release"
+ROOT="$(pwd)"
+ARTEFACTS="$ROOT/$BUILD_DIR/Tollbell_artefacts/Release"
+OUT="$ROOT/$BUILD_DIR/example-song.cues.wav"
+
+echo
+"$BUILD_DIR/bin/tollbell" render examples/example-song.mid -o "$OUT"
 cat <<MSG
 
-Tollbell is built.
-  VST3 bundle: $ARTEFACTS/VST3/Tollbell.vst3
-  Standalone:  $ARTEFACTS/Standalone/Tollbell
+The example song's cues are in $OUT
+(a mono WAV that starts at the song's sample 0: listen for "one", "two", ... on every bar,
+"fast" before bar 9 and "three four time" before bar 13).
 
-Install the bundle for your user:
-  mkdir -p ~/.vst3 && cp -r "$ARTEFACTS/VST3/Tollbell.vst3" ~/.vst3/
+Try other voices and readings, for example:
+  $BUILD_DIR/bin/tollbell render examples/example-song.mid -o zh.wav --lang zh --mode tactical --voice female
+  $BUILD_DIR/bin/tollbell cues examples/example-song.mid
+
+The plug-in:
+  VST3 bundle: $ARTEFACTS/VST3/Tollbell.vst3   (install: mkdir -p ~/.vst3 && cp -r "$ARTEFACTS/VST3/Tollbell.vst3" ~/.vst3/)
+  Standalone:  $ARTEFACTS/Standalone/Tollbell
 MSG

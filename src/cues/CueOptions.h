@@ -27,3 +27,35 @@ struct PreviewCueOptions
 };
 
 } // namespace tollbell
+
+namespace tollbell
+{
+
+// Keeps the bar options within what the analysis allows: the custom start within
+// 0..9999; the custom end within 1..totalBars while it is on (1 without a valid
+// analysis, totalBars = 0), else within 1..9999; and never before the custom start
+// when both are on.
+inline BarCueOptions clampBarCueOptions (BarCueOptions options, int32_t validTotalBars)
+{
+    constexpr int32_t maxBar = 9999;
+    if (options.customStartBar < 0)
+        options.customStartBar = 0;
+    else if (options.customStartBar > maxBar)
+        options.customStartBar = maxBar;
+
+    if (options.useCustomEndBar)
+    {
+        const int32_t limit = validTotalBars >= 1 ? validTotalBars : 1;
+        options.customEndBar = options.customEndBar <= 0 ? 1 : (options.customEndBar < limit ? options.customEndBar : limit);
+    }
+    else
+    {
+        options.customEndBar = options.customEndBar < 1 ? 1 : (options.customEndBar > maxBar ? maxBar : options.customEndBar);
+    }
+
+    if (options.useCustomStartBar && options.useCustomEndBar && options.customEndBar < options.customStartBar)
+        options.customEndBar = options.customStartBar;
+    return options;
+}
+
+} // namespace tollbell

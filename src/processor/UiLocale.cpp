@@ -24,9 +24,9 @@ bool UiLocale::isEnglish()
     return isEnglishLanguageTag (platform::preferredLanguageTag());
 }
 
-juce::String UiLocale::pick (const char* english, const char* chineseUtf8)
+juce::String UiLocale::pick (const char* englishUtf8, const char* chineseUtf8)
 {
-    return isEnglish() ? juce::String (english) : juce::String (juce::CharPointer_UTF8 (chineseUtf8));
+    return juce::String (juce::CharPointer_UTF8 (isEnglish() ? englishUtf8 : chineseUtf8));
 }
 
 std::function<void()>& UiLocale::localeChangedHandler()

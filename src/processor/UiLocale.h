@@ -26,7 +26,7 @@ struct UiLocale
     static std::function<void()>& localeChangedHandler();
 
     // Picks the English or the Chinese text by the UI language.
-    static juce::String pick (const char* english, const char* chineseUtf8);
+    static juce::String pick (const char* englishUtf8, const char* chineseUtf8);
 };
 
 } // namespace tollbell

@@ -1,0 +1,17 @@
+# The `tollbell` command line: an engine-free front end in tools/cli, built as a small
+# library (so tests can run it) and the program bin/tollbell.
+add_library(tollbell_cli STATIC tools/cli/CommandLine.cpp)
+tollbell_link_shared_code(tollbell_cli)
+target_include_directories(tollbell_cli PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools/cli)
+
+add_executable(tollbell_cli_main tools/cli/Main.cpp)
+tollbell_link_shared_code(tollbell_cli_main)
+target_link_libraries(tollbell_cli_main PRIVATE tollbell_cli)
+set_target_properties(tollbell_cli_main PROPERTIES
+    OUTPUT_NAME tollbell
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+add_dependencies(tollbell_cli_main tollbell_speech_pak)
+
+# The example song, written by its generator so anyone can see how it was made.
+add_executable(tollbell_make_example examples/MakeExampleSong.cpp)
+tollbell_link_shared_code(tollbell_make_example)

@@ -1,0 +1,59 @@
+#include "cues/ProjectOutputPaths.h"
+
+#include "platform/PlatformServices.h"
+
+namespace tollbell::ProjectOutputPaths
+{
+
+juce::File rootFolder()
+{
+    return platform::documentsFolder().getChildFile ("Tollbell");
+}
+
+juce::File cueDirectory (int32_t slot)
+{
+    return rootFolder().getChildFile ("Tollbelled_Cue_" + juce::String (slot));
+}
+
+juce::File cueWavFile (int32_t slot)
+{
+    return cueDirectory (slot).getChildFile ("Tollbelled_cue_" + juce::String (slot) + ".wav");
+}
+
+int32_t parseTrailingNumber (const juce::String& name)
+{
+    const int underscore = name.lastIndexOfChar ('_');
+    if (underscore < 0)
+        return 0;
+    const auto digits = name.substring (underscore + 1);
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 10)
+        return 0;
+    const auto value = digits.getLargeIntValue();
+    return value <= std::numeric_limits<int32_t>::max() ? static_cast<int32_t> (value) : 0;
+}
+
+void deleteCueOutput (int32_t slot)
+{
+    const auto folder = cueDirectory (slot);
+    if (! folder.isDirectory())
+        return;
+
+    for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*"))
+        file.deleteFile();
+
+    if (folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*").isEmpty())
+        folder.deleteFile();
+}
+
+bool isLegacyOutputWav (const juce::File& file)
+{
+    if (! file.getFileExtension().equalsIgnoreCase (".wav"))
+        return false;
+    if (! file.getParentDirectory().getFullPathName().equalsIgnoreCase (rootFolder().getFullPathName()))
+        return false;
+
+    const auto name = file.getFileNameWithoutExtension().toLowerCase();
+    return name == "tollbell_cues" || name == "chimeplot_cues" || name.startsWith ("tollbell_cues_") || name.startsWith ("chimeplot_cues_");
+}
+
+} // namespace tollbell::ProjectOutputPaths

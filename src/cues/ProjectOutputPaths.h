@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Where each plug-in instance writes its cue WAV: numbered slots under
+// documents/Tollbell, so that instances never overwrite each other.
+namespace tollbell::ProjectOutputPaths
+{
+
+juce::File rootFolder();                    // documents/Tollbell
+juce::File cueDirectory (int32_t slot);     // .../Tollbelled_Cue_N
+juce::File cueWavFile (int32_t slot);       // .../Tollbelled_Cue_N/Tollbelled_cue_N.wav
+
+// The number after the last underscore of a name, or 0.
+int32_t parseTrailingNumber (const juce::String& name);
+
+// Deletes the slot's files and, when nothing else is left, its folder.
+void deleteCueOutput (int32_t slot);
+
+// A WAV written straight into the root folder by earlier releases.
+bool isLegacyOutputWav (const juce::File& file);
+
+} // namespace tollbell::ProjectOutputPaths

@@ -1,0 +1,195 @@
+#include "cues/SpeechAssetLibrary.h"
+
+#include "processor/UiLocale.h"
+#include "processor/UiStrings.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+
+namespace tollbell
+{
+
+namespace
+{
+constexpr double defaultPackRate = 48000.0;
+
+std::optional<std::vector<float>> decodeMono (const juce::MemoryBlock& bytes)
+{
+    if (bytes.isEmpty())
+        return std::nullopt;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
+    {
+        auto* stream = new juce::MemoryInputStream (bytes, false);
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.getKnownFormat (i)->createReaderFor (stream, true));
+        if (reader == nullptr)
+            continue;
+
+        const auto channels = static_cast<int> (reader->numChannels);
+        const auto length = static_cast<int> (reader->lengthInSamples);
+        if (channels < 1 || length < 0)
+            return std::nullopt;
+
+        juce::AudioBuffer<float> buffer (channels, length);
+        reader->read (&buffer, 0, length, 0, true, true);
+
+        std::vector<float> mono (static_cast<size_t> (length), 0.0f);
+        const float scale = 1.0f / static_cast<float> (channels);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            const auto* data = buffer.getReadPointer (ch);
+            for (int s = 0; s < length; ++s)
+                mono[static_cast<size_t> (s)] += data[s] * scale;
+        }
+        return mono;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+SpeechAssetLibrary::SpeechAssetLibrary (const SpeechPackReader& r) : reader (r) {}
+
+juce::String SpeechAssetLibrary::packIdFor (SpeechVoicePack voice)
+{
+    return voice == SpeechVoicePack::Female ? femalePackId : malePackId;
+}
+
+bool SpeechAssetLibrary::load (SpeechVoicePack voice)
+{
+    ready = false;
+    entries.clear();
+    cache.clear();
+    lastError.clear();
+    packId = packIdFor (voice);
+
+    if (! ensurePackLoaded (reader, lastError))
+        return false;
+
+    if (! reader.hasPack (packId))
+    {
+        lastError = UiStrings::errorSpeechPackNotInReleaseBundle (packId);
+        return false;
+    }
+
+    const auto manifest = reader.getManifest (packId).value_or (juce::var());
+    if (manifest.getDynamicObject() == nullptr)
+    {
+        lastError = UiLocale::pick ("Speech manifest format is invalid", "语音清单格式无效");
+        return false;
+    }
+
+    sampleRate = static_cast<double> (manifest.getProperty ("sampleRate", defaultPackRate));
+
+    const auto* list = manifest.getProperty ("entries", {}).getArray();
+    if (list == nullptr || list->isEmpty())
+    {
+        lastError = UiLocale::pick ("Speech manifest is empty", "语音清单为空");
+        return false;
+    }
+
+    for (const auto& element : *list)
+    {
+        if (element.getDynamicObject() == nullptr)
+            continue;
+        const auto key = element.getProperty ("key", {}).toString();
+        const auto text = element.getProperty ("text", {}).toString();
+        const auto file = element.getProperty ("file", {}).toString();
+        if (key.isEmpty() || file.isEmpty())
+            continue;
+
+        const auto fileName = file.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
+        if (! reader.getAtomWavBytes (packId, fileName).has_value())
+        {
+            lastError = UiStrings::errorSpeechFileMissing (packId + "/" + fileName);
+            return false;
+        }
+        entries.emplace (key.toStdString(), Entry { text, fileName });
+    }
+
+    if (entries.empty())
+    {
+        lastError = UiLocale::pick ("Speech manifest contains no audio entries", "语音清单未包含任何音频条目");
+        return false;
+    }
+
+    ready = true;
+    return true;
+}
+
+std::vector<float> SpeechAssetLibrary::resample (const std::vector<float>& input, double fromRate, double toRate)
+{
+    const double ratio = fromRate / toRate;
+    const auto outputLength = std::max<int64_t> (1, std::llround (static_cast<double> (input.size()) / ratio));
+    std::vector<float> output (static_cast<size_t> (outputLength), 0.0f);
+    juce::LagrangeInterpolator interpolator;
+    interpolator.process (ratio, input.data(), output.data(), static_cast<int> (outputLength), static_cast<int> (input.size()), 0);
+    return output;
+}
+
+std::optional<std::vector<float>> SpeechAssetLibrary::getAtom (const juce::String& key, double outputRate)
+{
+    if (! ready)
+    {
+        lastError = UiLocale::pick ("Speech library not loaded", "语音资源库未加载");
+        return std::nullopt;
+    }
+
+    const auto entry = entries.find (key.toStdString());
+    if (entry == entries.end())
+    {
+        lastError = UiStrings::errorSpeechAtomMissing (key);
+        return std::nullopt;
+    }
+
+    const auto cacheKey = std::make_pair (key.toStdString(), outputRate);
+    if (const auto cached = cache.find (cacheKey); cached != cache.end())
+        return cached->second;
+
+    const auto& fileName = entry->second.fileName;
+    const auto bytes = reader.getAtomWavBytes (packId, fileName);
+    if (! bytes)
+    {
+        lastError = UiStrings::errorSpeechFileUnreadable (packId + "/" + fileName);
+        return std::nullopt;
+    }
+
+    auto audio = decodeMono (*bytes);
+    if (! audio)
+    {
+        lastError = UiStrings::errorSpeechFileUnreadable (fileName);
+        return std::nullopt;
+    }
+
+    if (! audio->empty() && sampleRate > 0.0 && std::abs (sampleRate - outputRate) >= 0.5)
+        audio = resample (*audio, sampleRate, outputRate);
+
+    cache[cacheKey] = *audio;
+    return audio;
+}
+
+std::vector<SpeechPackCatalogEntry> SpeechAssetLibrary::buildVoicePackCatalog (const SpeechPackReader& reader)
+{
+    std::vector<SpeechPackCatalogEntry> catalog;
+    for (auto voice : { SpeechVoicePack::Male, SpeechVoicePack::Female })
+    {
+        SpeechPackCatalogEntry entry;
+        entry.pack = voice;
+        entry.packId = packIdFor (voice);
+        entry.label = voice == SpeechVoicePack::Male ? UiLocale::pick ("Male — Marlow", "男声-Marlow")
+                                                     : UiLocale::pick ("Female", "女声-Female");
+        entry.installed = isVoicePackInstalled (voice, reader);
+        catalog.push_back (entry);
+    }
+    return catalog;
+}
+
+bool SpeechAssetLibrary::isVoicePackInstalled (SpeechVoicePack voice, const SpeechPackReader& reader)
+{
+    juce::String ignored;
+    return ensurePackLoaded (reader, ignored) && reader.hasPack (packIdFor (voice));
+}
+
+} // namespace tollbell

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "cues/SpeechPackReader.h"
+#include "processor/SessionEnums.h"
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tollbell
+{
+
+struct SpeechPackCatalogEntry
+{
+    SpeechVoicePack pack = SpeechVoicePack::Male;
+    juce::String label;
+    juce::String packId;
+    bool installed = false;
+};
+
+// One loaded voice: atom key -> atom file, plus the atoms already decoded for an output
+// rate. Made fresh for each render and used by one thread.
+class SpeechAssetLibrary
+{
+public:
+    struct Entry
+    {
+        juce::String text;
+        juce::String fileName;
+    };
+
+    explicit SpeechAssetLibrary (const SpeechPackReader& reader = SpeechPackReader::shared());
+
+    bool load (SpeechVoicePack voice);
+
+    // Mono audio of an atom at the output rate, or nothing with lastError set.
+    std::optional<std::vector<float>> getAtom (const juce::String& key, double outputRate);
+
+    bool isReady() const noexcept { return ready; }
+    double getSampleRate() const noexcept { return sampleRate; }
+    const juce::String& getPackId() const noexcept { return packId; }
+    const juce::String& getLastError() const noexcept { return lastError; }
+
+    static juce::String packIdFor (SpeechVoicePack voice);
+    static std::vector<SpeechPackCatalogEntry> buildVoicePackCatalog (const SpeechPackReader& reader = SpeechPackReader::shared());
+    static bool isVoicePackInstalled (SpeechVoicePack voice, const SpeechPackReader& reader = SpeechPackReader::shared());
+
+    // Resampling of a mono signal by JUCE's 5-point Lagrange interpolator.
+    static std::vector<float> resample (const std::vector<float>& input, double fromRate, double toRate);
+
+private:
+    const SpeechPackReader& reader;
+    bool ready = false;
+    double sampleRate = 48000.0;
+    juce::String packId;
+    juce::String lastError;
+    std::map<std::string, Entry> entries;
+    std::map<std::pair<std::string, double>, std::vector<float>> cache;
+};
+
+} // namespace tollbell

@@ -1,0 +1,196 @@
+#include "cues/SpeechPackReader.h"
+
+#include "cues/SpeechPackFormat.h"
+#include "processor/UiLocale.h"
+#include "processor/UiStrings.h"
+
+namespace tollbell
+{
+
+namespace
+{
+juce::String corruptMessage()
+{
+    return UiLocale::pick ("Speech pack file is corrupt or version incompatible.", "语音资源包文件损坏或版本不兼容。");
+}
+
+uint32_t readLE (const juce::uint8* p, int bytes)
+{
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
+juce::var decodePayload (const juce::uint8* payload, size_t size)
+{
+    juce::MemoryBlock scrambled (payload, size);
+    SpeechPackFormat::applyPayloadKey (static_cast<uint8_t*> (scrambled.getData()), scrambled.getSize());
+
+    juce::MemoryInputStream compressed (scrambled, false);
+    juce::GZIPDecompressorInputStream gunzip (&compressed, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    juce::MemoryBlock json;
+    juce::MemoryOutputStream out (json, false);
+    out.writeFromInputStream (gunzip, -1);
+    out.flush();
+
+    if (json.isEmpty())
+        return {};
+    return juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (json.getData()), static_cast<int> (json.getSize())));
+}
+} // namespace
+
+juce::File SpeechPackReader::resolvePackFile()
+{
+    const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    if (executable == juce::File())
+        return {};
+    return executable.getParentDirectory().getParentDirectory().getChildFile ("Resources").getChildFile ("speech.pak");
+}
+
+const SpeechPackReader& SpeechPackReader::shared()
+{
+    static const SpeechPackReader reader = readFrom (resolvePackFile());
+    return reader;
+}
+
+SpeechPackReader SpeechPackReader::readFrom (const juce::File& file)
+{
+    SpeechPackReader reader;
+    reader.packFile = file;
+    if (file.getFullPathName().isNotEmpty() && file.existsAsFile())
+        reader.read();
+    return reader;
+}
+
+void SpeechPackReader::read()
+{
+    packs.clear();
+    lastError.clear();
+
+    if (! packFile.existsAsFile())
+    {
+        lastError = UiStrings::errorSpeechPakNotFound (packFile.getFullPathName());
+        return;
+    }
+
+    juce::MemoryBlock data;
+    if (! packFile.loadFileAsData (data))
+    {
+        lastError = UiLocale::pick ("Cannot read speech pack.", "无法读取语音资源包。");
+        return;
+    }
+
+    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
+    const auto size = static_cast<uint64_t> (data.getSize());
+    if (size < SpeechPackFormat::headerSize || std::memcmp (bytes, SpeechPackFormat::magic, 4) != 0
+        || readLE (bytes + 4, 2) != SpeechPackFormat::version)
+    {
+        lastError = corruptMessage();
+        return;
+    }
+
+    const auto count = readLE (bytes + 6, 2);
+    uint64_t e = SpeechPackFormat::headerSize;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (e + 2 > size)
+        {
+            lastError = corruptMessage();
+            return;
+        }
+        const uint64_t nameLength = readLE (bytes + e, 2);
+        if (e + 6 + nameLength > size)
+        {
+            lastError = corruptMessage();
+            return;
+        }
+        const uint64_t payloadLength = readLE (bytes + e + 2 + nameLength, 4);
+        if (e + 6 + nameLength + payloadLength > size)
+        {
+            lastError = corruptMessage();
+            return;
+        }
+
+        const auto* nameStart = reinterpret_cast<const char*> (bytes + e + 2);
+        const auto name = (nameLength == 0 || nameStart[0] == '\0')
+                              ? juce::String()
+                              : juce::String::fromUTF8 (nameStart, static_cast<int> (nameLength));
+
+        const auto parsed = decodePayload (bytes + e + 6 + nameLength, static_cast<size_t> (payloadLength));
+        if (parsed.getDynamicObject() == nullptr)
+        {
+            lastError = UiStrings::errorSpeechPakDecodeFailed (name);
+            return;
+        }
+
+        const auto manifest = parsed.getProperty ("manifest", {});
+        const auto atoms = parsed.getProperty ("atoms", {});
+        if (manifest.getDynamicObject() == nullptr || atoms.getDynamicObject() == nullptr)
+        {
+            lastError = UiStrings::errorSpeechPakMissingData (name);
+            return;
+        }
+
+        PackData pack;
+        pack.manifest = manifest;
+        for (const auto& property : atoms.getDynamicObject()->getProperties())
+        {
+            juce::MemoryBlock atom;
+            atom.loadFromHexString (property.value.toString());
+            if (! atom.isEmpty())
+                pack.atoms[property.name.toString().toStdString()] = std::move (atom);
+        }
+        packs[name.toStdString()] = std::move (pack);
+
+        e += 6 + nameLength + payloadLength;
+    }
+}
+
+bool SpeechPackReader::hasPack (const juce::String& packName) const
+{
+    return packs.find (packName.toStdString()) != packs.end();
+}
+
+std::optional<juce::MemoryBlock> SpeechPackReader::getAtomWavBytes (const juce::String& packName, const juce::String& atomFile) const
+{
+    const auto pack = packs.find (packName.toStdString());
+    if (pack == packs.end())
+        return std::nullopt;
+    const auto atom = pack->second.atoms.find (atomFile.toStdString());
+    if (atom == pack->second.atoms.end())
+        return std::nullopt;
+    return atom->second;
+}
+
+std::optional<juce::var> SpeechPackReader::getManifest (const juce::String& packName) const
+{
+    const auto pack = packs.find (packName.toStdString());
+    if (pack == packs.end())
+        return std::nullopt;
+    return pack->second.manifest;
+}
+
+bool ensurePackLoaded (const SpeechPackReader& reader, juce::String& error)
+{
+    const auto& file = reader.getPackFile();
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    {
+        error = UiStrings::errorSpeechManifestNotFound (file.getFullPathName());
+        return false;
+    }
+    if (! reader.hasPack (malePackId))
+    {
+        error = reader.getLastError().isNotEmpty() ? reader.getLastError()
+                                                   : UiLocale::pick ("Speech manifest format is invalid", "语音清单格式无效");
+        return false;
+    }
+    return true;
+}
+
+bool ensurePackLoaded (juce::String& error)
+{
+    return ensurePackLoaded (SpeechPackReader::shared(), error);
+}
+
+} // namespace tollbell

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace tollbell
+{
+
+// The voice packs of speech.pak: each a manifest and its atom files (WAV bytes).
+class SpeechPackReader
+{
+public:
+    struct PackData
+    {
+        juce::var manifest;
+        std::map<std::string, juce::MemoryBlock> atoms;
+    };
+
+    SpeechPackReader() = default;
+
+    // The process-wide reader; the first call reads speech.pak once, whatever the outcome.
+    static const SpeechPackReader& shared();
+
+    // Resources/speech.pak beside the folder of the executable (or plug-in binary).
+    static juce::File resolvePackFile();
+
+    // Reads a speech pack file into a new reader (what the shared reader does once).
+    static SpeechPackReader readFrom (const juce::File& file);
+
+    bool hasPack (const juce::String& packName) const;
+    std::optional<juce::MemoryBlock> getAtomWavBytes (const juce::String& packName, const juce::String& atomFile) const;
+    std::optional<juce::var> getManifest (const juce::String& packName) const;
+
+    const juce::String& getLastError() const noexcept { return lastError; }
+    const juce::File& getPackFile() const noexcept { return packFile; }
+
+private:
+    void read();
+
+    juce::File packFile;
+    std::map<std::string, PackData> packs;
+    juce::String lastError;
+};
+
+// The male pack is the probe that speech.pak is usable. False with a message otherwise.
+bool ensurePackLoaded (juce::String& error);
+bool ensurePackLoaded (const SpeechPackReader& reader, juce::String& error);
+
+inline constexpr const char* malePackId = "cosyvoice_male_prompt_batch";
+inline constexpr const char* femalePackId = "cosyvoice_female_prompt_batch";
+
+} // namespace tollbell

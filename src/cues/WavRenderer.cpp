@@ -1,0 +1,353 @@
+#include "cues/WavRenderer.h"
+
+#include "processor/UiLocale.h"
+#include "processor/UiStrings.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tollbell
+{
+
+namespace
+{
+constexpr float mixGain = 0.9f;
+constexpr double fitStretch = 1.35;
+constexpr double clipStretch = static_cast<double> (1.35f);
+constexpr int outputBufferBytes = 32768;
+
+struct Timing
+{
+    int64_t tailPad, shortFade, longFade;
+
+    explicit Timing (double rate)
+        : tailPad (std::max<int64_t> (0, roundToInt64 (4.0 * rate / 1000.0)) + 1),
+          shortFade (fadeLength (7.0, rate)),
+          longFade (fadeLength (14.0, rate))
+    {
+    }
+
+    static int64_t fadeLength (double ms, double rate)
+    {
+        const auto n = roundToInt64 (ms * rate / 1000.0);
+        return n < 2 ? 1 : n;
+    }
+};
+
+struct PreparedAtom
+{
+    std::vector<float> audio;
+    int64_t length = 0;
+    bool silent = false;
+    int32_t slot = 0;
+};
+
+// The bar being rendered: its place in the output and its atoms on the grid.
+struct BarLayout
+{
+    int64_t start = 0, next = 0, length = 0, last = 0; // S0, S1, Lb, Z
+    std::vector<PreparedAtom> atoms;
+
+    int32_t slotCount() const
+    {
+        int32_t highest = -1;
+        for (const auto& a : atoms)
+            highest = std::max (highest, a.slot);
+        return highest + 1;
+    }
+
+    // The slot of the first later atom on a greater slot, else the next slot.
+    int32_t nextSlotAfter (size_t index) const
+    {
+        const auto k = atoms[index].slot;
+        for (size_t j = index + 1; j < atoms.size(); ++j)
+            if (atoms[j].slot > k)
+                return atoms[j].slot;
+        return k + 1;
+    }
+
+    bool audibleAfter (size_t index) const
+    {
+        for (size_t j = index + 1; j < atoms.size(); ++j)
+            if (! atoms[j].silent)
+                return true;
+        return false;
+    }
+
+    int64_t slotStart (int32_t k, int64_t slotLength) const
+    {
+        return std::min (start + std::max (0, k) * slotLength, last);
+    }
+
+    bool fits (int64_t grid) const
+    {
+        const auto s = static_cast<int64_t> (slotCount());
+        const auto q = std::max<int64_t> (1, length / std::max (grid, s));
+        int64_t total = 0;
+        for (size_t i = 0; i < atoms.size(); ++i)
+        {
+            const auto& a = atoms[i];
+            if (a.silent)
+                continue;
+            const auto from = std::min (start + a.slot * q, next - 1);
+            const auto to = std::min (start + nextSlotAfter (i) * q, next - 1);
+            const auto room = to - from;
+            if (room <= 0 || a.length > static_cast<int64_t> (static_cast<double> (room) * fitStretch))
+                return false;
+            total += a.length;
+        }
+        return total <= length;
+    }
+};
+
+juce::String pickText (const char* english, const char* chinese)
+{
+    return UiLocale::pick (english, chinese);
+}
+} // namespace
+
+namespace WavRendererDetail
+{
+void applyLinearFadeOut (std::vector<float>& audio, int64_t fadeLength)
+{
+    const auto n = static_cast<int64_t> (audio.size());
+    const auto m = std::min (fadeLength, n);
+    for (int64_t i = 0; i < m; ++i)
+        audio[static_cast<size_t> (n - m + i)] *= 1.0f - static_cast<float> (i + 1) / static_cast<float> (m);
+}
+
+void prepareAtomAudio (std::vector<float>& audio, double sampleRate)
+{
+    const Timing timing (sampleRate);
+    auto peakOf = [] (const std::vector<float>& x)
+    {
+        float peak = 0.0f;
+        for (auto v : x)
+            peak = std::max (peak, std::abs (v));
+        return peak;
+    };
+
+    if (const auto peak = peakOf (audio); peak > 1e-8f)
+    {
+        const float threshold = 0.008f * peak;
+        auto loud = [threshold] (float v) { return std::abs (v) > threshold; };
+        const auto first = std::find_if (audio.begin(), audio.end(), loud);
+        const auto last = std::find_if (audio.rbegin(), audio.rend(), loud).base();
+        audio = std::vector<float> (first, last);
+    }
+
+    if (const auto peak = peakOf (audio); peak > 1e-8f)
+    {
+        const float threshold = 0.05f * peak;
+        int64_t j = static_cast<int64_t> (audio.size()) - 1;
+        while (j >= 0 && ! (std::abs (audio[static_cast<size_t> (j)]) > threshold))
+            --j;
+        audio.resize (static_cast<size_t> (std::min<int64_t> (j + timing.tailPad, static_cast<int64_t> (audio.size()))));
+    }
+
+    applyLinearFadeOut (audio, timing.shortFade);
+}
+} // namespace WavRendererDetail
+
+bool renderWavFromCues (const juce::File& outputFile,
+                        const ProjectTimeline& timeline,
+                        const std::vector<GeneratedCue>& cues,
+                        SpeechAssetLibrary& library,
+                        juce::String& errorText,
+                        const std::function<bool()>& shouldCancel,
+                        AnnouncementLanguage language)
+{
+    using namespace WavRendererDetail;
+    auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
+
+    errorText.clear();
+    const auto totalSamples = timeline.totalSamples;
+    const double rate = timeline.sampleRate;
+    if (totalSamples <= 0 || ! (rate > 0.0))
+    {
+        errorText = pickText ("Invalid timeline length or sample rate", "无效的时间轴长度或采样率");
+        return false;
+    }
+    if (totalSamples > std::numeric_limits<int32_t>::max())
+    {
+        errorText = pickText ("Project is too long to render (2^31 samples or more)", "工程过长，无法渲染（超过 2^31 个采样）");
+        return false;
+    }
+    if (! library.isReady())
+    {
+        errorText = pickText ("Speech library is not ready", "语音资源库尚未就绪");
+        return false;
+    }
+
+    const bool english = language == AnnouncementLanguage::English;
+    const Timing timing (rate);
+    juce::AudioBuffer<float> output (1, static_cast<int> (totalSamples));
+    output.clear();
+    float* out = output.getWritePointer (0);
+
+    // Bar starts for every bar the cues use (and the one after), in one pass.
+    int32_t lowBar = 0, highBar = 0;
+    if (! cues.empty())
+    {
+        const auto [lo, hi] = std::minmax_element (cues.begin(), cues.end(), [] (const GeneratedCue& a, const GeneratedCue& b) { return a.bar < b.bar; });
+        lowBar = lo->bar;
+        highBar = hi->bar;
+    }
+    const auto barStarts = timeline.barStartSamples (lowBar, static_cast<int32_t> (std::min<int64_t> (static_cast<int64_t> (highBar) + 1, std::numeric_limits<int32_t>::max())));
+    auto barStart = [&] (int64_t bar) { return barStarts[static_cast<size_t> (bar - lowBar)]; };
+
+    for (size_t groupBegin = 0; groupBegin < cues.size();)
+    {
+        if (cancelled())
+            return false;
+
+        const int32_t bar = cues[groupBegin].bar;
+        size_t groupEnd = groupBegin;
+        while (groupEnd < cues.size() && cues[groupEnd].bar == bar)
+            ++groupEnd;
+
+        std::vector<const GeneratedCue*> group;
+        for (size_t i = groupBegin; i < groupEnd; ++i)
+            group.push_back (&cues[i]);
+        std::stable_sort (group.begin(), group.end(), [] (const GeneratedCue* a, const GeneratedCue* b)
+        {
+            return std::tie (a->priority, a->kind) < std::tie (b->priority, b->kind);
+        });
+        groupBegin = groupEnd;
+
+        BarLayout layout;
+        layout.start = barStart (bar);
+        layout.next = bar < timeline.totalBars ? barStart (static_cast<int64_t> (bar) + 1) : totalSamples;
+        layout.length = layout.next - layout.start;
+        layout.last = std::max (layout.start, layout.next - 1);
+
+        int32_t slot = 0;
+        for (const auto* cue : group)
+        {
+            if (cancelled())
+                return false;
+
+            for (const auto& key : cue->atomKeys)
+            {
+                if (! cue->audible)
+                {
+                    layout.atoms.push_back ({ {}, 0, true, slot++ });
+                    continue;
+                }
+                if (cancelled())
+                    return false;
+
+                auto audio = library.getAtom (key, rate);
+                if (! audio || audio->empty())
+                {
+                    errorText = library.getLastError().isNotEmpty() ? library.getLastError()
+                                                                    : UiStrings::errorCueSynthesisFailed (cue->spokenText);
+                    return false;
+                }
+                prepareAtomAudio (*audio, rate);
+                const auto length = static_cast<int64_t> (audio->size());
+                layout.atoms.push_back ({ std::move (*audio), length, false, slot++ });
+            }
+        }
+
+        if (cancelled())
+            return false;
+        if (layout.length <= 0 || layout.atoms.empty())
+            continue;
+
+        // The grid: eighths when the atoms fit, sixteenths when they do not.
+        const auto sig = timeline.timeSignatureAtBar (bar);
+        const int64_t s = layout.slotCount();
+        const int64_t eighths = std::max<int64_t> (1, (static_cast<int64_t> (sig.num) * 8) / std::max (1, sig.den));
+        const int64_t sixteenths = (static_cast<int64_t> (sig.num) * 16) / std::max (1, sig.den);
+        int64_t grid = eighths;
+        if (s > eighths)
+            grid = std::max (s, sixteenths);
+        else if (! english)
+            grid = layout.fits (eighths) ? eighths : std::max<int64_t> (1, sixteenths);
+        grid = std::max (grid, s);
+        const int64_t slotLength = std::max<int64_t> (1, std::max<int64_t> (1, layout.length) / grid);
+
+        for (size_t i = 0; i < layout.atoms.size(); ++i)
+        {
+            auto& atom = layout.atoms[i];
+            if (atom.silent)
+                continue;
+
+            const auto start = layout.slotStart (atom.slot, slotLength);
+            int64_t count = 0;
+            if (english)
+            {
+                applyLinearFadeOut (atom.audio, timing.shortFade);
+                count = std::min (std::min (atom.length, layout.next - start), totalSamples - start);
+            }
+            else
+            {
+                int64_t room = 0;
+                if (layout.audibleAfter (i))
+                {
+                    room = std::max<int64_t> (0, layout.slotStart (layout.nextSlotAfter (i), slotLength) - start);
+                    if (atom.length == 0 || room == 0)
+                        continue;
+                    const auto cut = static_cast<int64_t> (static_cast<double> (room) * clipStretch);
+                    if (atom.length > cut)
+                    {
+                        applyLinearFadeOut (atom.audio, timing.longFade);
+                        atom.audio.resize (static_cast<size_t> (cut));
+                        applyLinearFadeOut (atom.audio, timing.longFade);
+                        atom.length = cut;
+                    }
+                    else
+                    {
+                        applyLinearFadeOut (atom.audio, timing.shortFade);
+                    }
+                }
+                else
+                {
+                    room = std::max<int64_t> (0, layout.next - start);
+                    applyLinearFadeOut (atom.audio, timing.shortFade);
+                    if (atom.length == 0 || room == 0)
+                        continue;
+                }
+                count = std::min ({ atom.length, room, totalSamples - start });
+            }
+
+            if (start < 0 || count <= 0)
+                continue;
+            for (int64_t n = 0; n < count; ++n)
+                out[start + n] += mixGain * atom.audio[static_cast<size_t> (n)];
+        }
+    }
+
+    if (cancelled())
+        return false;
+
+    outputFile.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (outputFile, outputBufferBytes);
+    if (! stream->openedOk())
+    {
+        errorText = pickText ("Cannot create output file", "无法创建输出文件");
+        return false;
+    }
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
+    if (writer == nullptr)
+    {
+        errorText = pickText ("Cannot create audio writer", "无法创建音频写入器");
+        return false;
+    }
+    stream.release(); // the writer owns it now
+
+    if (cancelled())
+        return false;
+
+    writer->writeFromAudioSampleBuffer (output, 0, static_cast<int> (totalSamples));
+    const bool written = outputFile.existsAsFile();
+    writer.reset();
+    return written;
+}
+
+} // namespace tollbell

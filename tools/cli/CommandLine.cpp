@@ -1,0 +1,340 @@
+#include "CommandLine.h"
+
+#include "cues/CueGenerator.h"
+#include "cues/CuePreviewRows.h"
+#include "cues/SpeechAssetLibrary.h"
+#include "cues/WavRenderer.h"
+#include "timeline/AnalysisSnapshot.h"
+#include "timeline/MidiTimelineImporter.h"
+
+namespace tollbell::cli
+{
+
+namespace
+{
+bool parseInt (const juce::String& text, int32_t& value)
+{
+    const auto t = text.trim();
+    if (t.isEmpty() || ! (t.containsOnly ("0123456789") || (t.startsWithChar ('-') && t.substring (1).containsOnly ("0123456789") && t.length() > 1)))
+        return false;
+    if (t.length() > 10)
+        return false;
+    const auto v = t.getLargeIntValue();
+    if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+        return false;
+    value = static_cast<int32_t> (v);
+    return true;
+}
+
+bool parseRate (const juce::String& text, double& value)
+{
+    const auto t = text.trim();
+    if (t.isEmpty() || ! t.containsOnly ("0123456789.") || t.indexOfChar ('.') != t.lastIndexOfChar ('.'))
+        return false;
+    value = t.getDoubleValue();
+    return true;
+}
+
+juce::String formatLength (int64_t samples, double rate)
+{
+    const auto totalMs = static_cast<int64_t> (std::llround (static_cast<double> (samples) * 1000.0 / rate));
+    return juce::String (totalMs / 60000) + ":" + juce::String ((totalMs / 1000) % 60).paddedLeft ('0', 2) + "."
+         + juce::String (totalMs % 1000).paddedLeft ('0', 3);
+}
+
+const char* kindName (CueKind kind)
+{
+    switch (kind)
+    {
+        case CueKind::BarNumber:      return "barNumber";
+        case CueKind::TimeSigPreview: return "timeSigPreview";
+        case CueKind::TempoPreview:   return "tempoPreview";
+    }
+    return "unknown";
+}
+
+juce::var cueToVar (const GeneratedCue& cue)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("bar", cue.bar);
+    o->setProperty ("beat", cue.beat);
+    o->setProperty ("samplePosition", static_cast<juce::int64> (cue.samplePosition));
+    o->setProperty ("spokenText", cue.spokenText);
+    o->setProperty ("label", cue.label);
+    o->setProperty ("kind", kindName (cue.kind));
+    o->setProperty ("priority", cue.priority);
+    juce::Array<juce::var> keys;
+    for (const auto& k : cue.atomKeys)
+        keys.add (k);
+    o->setProperty ("atomKeys", keys);
+    o->setProperty ("audible", cue.audible);
+    return juce::var (o);
+}
+
+void writeLine (juce::OutputStream& stream, const juce::String& text)
+{
+    stream << text << "\n";
+}
+
+struct Prepared
+{
+    ProjectTimeline timeline;
+    std::vector<GeneratedCue> cues;
+    BarCueOptions barOptions;
+};
+
+std::optional<Prepared> importAndGenerate (const Options& o, juce::OutputStream& err)
+{
+    auto imported = MidiTimelineImporter::buildFromFile (o.midiFile, o.sampleRate);
+    if (! imported.timeline)
+    {
+        writeLine (err, imported.errorMessage);
+        return std::nullopt;
+    }
+    Prepared p;
+    p.timeline = std::move (*imported.timeline);
+    p.barOptions = clampBarCueOptions (o.barOptions, p.timeline.isValid() ? p.timeline.totalBars : 0);
+    p.cues = generateCues (p.timeline, o.mode, p.barOptions, o.previewOptions, o.language);
+    return p;
+}
+
+int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& err)
+{
+    auto prepared = importAndGenerate (o, err);
+    if (! prepared)
+        return 1;
+
+    SpeechAssetLibrary library;
+    if (! library.load (o.voice))
+    {
+        writeLine (err, library.getLastError());
+        return 1;
+    }
+
+    const auto target = o.outputFile != juce::File() ? o.outputFile
+                                                     : o.midiFile.getSiblingFile (o.midiFile.getFileNameWithoutExtension() + ".cues.wav");
+    target.getParentDirectory().createDirectory();
+
+    juce::String error;
+    if (! renderWavFromCues (target, prepared->timeline, prepared->cues, library, error, {}, o.language))
+    {
+        writeLine (err, error.isNotEmpty() ? error : juce::String ("Rendering failed"));
+        return 1;
+    }
+
+    const auto& t = prepared->timeline;
+    writeLine (out, "bars:   " + juce::String (t.totalBars));
+    writeLine (out, "cues:   " + juce::String (static_cast<int> (prepared->cues.size())));
+    writeLine (out, "length: " + formatLength (t.totalSamples, t.sampleRate) + " (" + juce::String (static_cast<juce::int64> (t.totalSamples))
+                        + " samples at " + juce::String (t.sampleRate, 0) + " Hz)");
+    writeLine (out, "output: " + target.getFullPathName());
+    return 0;
+}
+
+int runCues (const Options& o, juce::OutputStream& out, juce::OutputStream& err)
+{
+    auto prepared = importAndGenerate (o, err);
+    if (! prepared)
+        return 1;
+
+    if (o.json)
+    {
+        AnalysisSnapshot analysis;
+        analysis.timeline = prepared->timeline;
+        analysis.barEventCount = static_cast<int32_t> (prepared->timeline.barSampleMap.size());
+        juce::Array<juce::var> cues;
+        for (const auto& c : prepared->cues)
+            cues.add (cueToVar (c));
+        auto* root = new juce::DynamicObject();
+        root->setProperty ("timeline", analysis.toVar());
+        root->setProperty ("cues", cues);
+        writeLine (out, juce::JSON::toString (juce::var (root), false, 15));
+        return 0;
+    }
+
+    writeLine (out, juce::String ("bar").paddedRight (' ', 6) + juce::String ("tempo / meter").paddedRight (' ', 18) + "cues");
+    for (const auto& row : buildCuePreviewRows (prepared->cues, prepared->timeline))
+        writeLine (out, juce::String (row.bar).paddedRight (' ', 6) + row.tempoMeter.paddedRight (' ', 18) + row.cueText);
+    return 0;
+}
+
+int runVoices (juce::OutputStream& out)
+{
+    for (const auto& entry : SpeechAssetLibrary::buildVoicePackCatalog())
+        writeLine (out, entry.label.paddedRight (' ', 16) + entry.packId.paddedRight (' ', 32)
+                            + (entry.installed ? "installed" : "not installed"));
+    return 0;
+}
+} // namespace
+
+juce::String usageText()
+{
+    return "usage:\n"
+           "  tollbell render SONG.mid [-o OUT.wav] [options]   render the spoken bar cues to a WAV\n"
+           "  tollbell cues SONG.mid [options] [--json]         list the cues (or print them as JSON)\n"
+           "  tollbell voices                                   list the voices and whether they are installed\n"
+           "options:\n"
+           "  --mode standard|tactical   plain digits or radio digits (default standard)\n"
+           "  --lang en|zh               cue language (default en)\n"
+           "  --voice male|female        voice (default male)\n"
+           "  --rate HZ                  project sample rate (default 48000)\n"
+           "  --no-bars                  keep bar numbers silent\n"
+           "  --no-tempo-preview         keep tempo previews silent\n"
+           "  --no-timesig-preview       keep time-signature previews silent\n"
+           "  --start-bar N              project bar spoken as \"one\"\n"
+           "  --end-bar N                last bar with a cue\n"
+           "  --help                     this text\n";
+}
+
+std::optional<Options> parseArguments (const juce::StringArray& args, juce::String& problem)
+{
+    Options o;
+    if (args.isEmpty())
+    {
+        problem = "no command given";
+        return std::nullopt;
+    }
+    if (args.contains ("--help") || args.contains ("-h") || args[0] == "help")
+    {
+        o.command = "help";
+        return o;
+    }
+
+    o.command = args[0];
+    if (o.command != "render" && o.command != "cues" && o.command != "voices")
+    {
+        problem = "unknown command: " + o.command;
+        return std::nullopt;
+    }
+
+    auto value = [&] (int& i, const juce::String& name) -> std::optional<juce::String>
+    {
+        if (i + 1 >= args.size())
+        {
+            problem = name + " needs a value";
+            return std::nullopt;
+        }
+        return args[++i];
+    };
+
+    for (int i = 1; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        if (a == "-o" || a == "--output")
+        {
+            const auto v = value (i, a);
+            if (! v || o.command != "render")
+            {
+                problem = v ? "-o is only for render" : problem;
+                return std::nullopt;
+            }
+            o.outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
+        }
+        else if (a == "--mode")
+        {
+            const auto v = value (i, a);
+            if (! v || (*v != "standard" && *v != "tactical"))
+            {
+                problem = "--mode takes standard or tactical";
+                return std::nullopt;
+            }
+            o.mode = *v == "tactical" ? BarReadingMode::Tactical : BarReadingMode::Standard;
+        }
+        else if (a == "--lang")
+        {
+            const auto v = value (i, a);
+            if (! v || (*v != "en" && *v != "zh"))
+            {
+                problem = "--lang takes en or zh";
+                return std::nullopt;
+            }
+            o.language = *v == "zh" ? AnnouncementLanguage::Chinese : AnnouncementLanguage::English;
+        }
+        else if (a == "--voice")
+        {
+            const auto v = value (i, a);
+            if (! v || (*v != "male" && *v != "female"))
+            {
+                problem = "--voice takes male or female";
+                return std::nullopt;
+            }
+            o.voice = *v == "female" ? SpeechVoicePack::Female : SpeechVoicePack::Male;
+        }
+        else if (a == "--rate")
+        {
+            const auto v = value (i, a);
+            if (! v || ! parseRate (*v, o.sampleRate))
+            {
+                problem = "--rate takes a sample rate in Hz";
+                return std::nullopt;
+            }
+        }
+        else if (a == "--start-bar" || a == "--end-bar")
+        {
+            int32_t bar = 0;
+            const auto v = value (i, a);
+            if (! v || ! parseInt (*v, bar))
+            {
+                problem = a + " takes a bar number";
+                return std::nullopt;
+            }
+            if (a == "--start-bar")
+            {
+                o.barOptions.useCustomStartBar = true;
+                o.barOptions.customStartBar = bar;
+            }
+            else
+            {
+                o.barOptions.useCustomEndBar = true;
+                o.barOptions.customEndBar = bar;
+            }
+        }
+        else if (a == "--no-bars")
+            o.barOptions.announceBars = false;
+        else if (a == "--no-tempo-preview")
+            o.previewOptions.announceTempoPreview = false;
+        else if (a == "--no-timesig-preview")
+            o.previewOptions.announceTimeSigPreview = false;
+        else if (a == "--json" && o.command == "cues")
+            o.json = true;
+        else if (! a.startsWith ("-") && o.midiFile == juce::File() && o.command != "voices")
+            o.midiFile = juce::File::getCurrentWorkingDirectory().getChildFile (a);
+        else
+        {
+            problem = "unexpected argument: " + a;
+            return std::nullopt;
+        }
+    }
+
+    if (o.command != "voices" && o.midiFile == juce::File())
+    {
+        problem = o.command + " needs a MIDI file";
+        return std::nullopt;
+    }
+    return o;
+}
+
+int run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+{
+    juce::String problem;
+    const auto options = parseArguments (args, problem);
+    if (! options)
+    {
+        writeLine (err, "tollbell: " + problem);
+        err << usageText();
+        return 2;
+    }
+
+    if (options->command == "help")
+    {
+        out << usageText();
+        return 0;
+    }
+    if (options->command == "voices")
+        return runVoices (out);
+    if (options->command == "cues")
+        return runCues (*options, out, err);
+    return runRender (*options, out, err);
+}
+
+} // namespace tollbell::cli

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Synthesizes every speech atom the cue generator can ask for, in a male and a female
+# voice, with espeak-ng and sox. Writes OUT/male and OUT/female, each holding the atom
+# WAVs (mono, 48 kHz, 16-bit, trimmed, peak-normalised, short fades) and manifest.json.
+# The result is deterministic: no dither, no timestamps.
+#
+# Usage: synthesize-voices.sh OUT_DIR
+set -euo pipefail
+
+out="${1:?usage: synthesize-voices.sh OUT_DIR}"
+rate=48000
+english_speed=185
+chinese_speed=165
+
+command -v espeak-ng >/dev/null || { echo "espeak-ng is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
+command -v sox >/dev/null || { echo "sox is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
+
+# Chinese numbers as characters and as pinyin with tone digits (1..99).
+zh_digit_chars=(零 一 二 三 四 五 六 七 八 九)
+zh_digit_pinyin=(ling2 yi1 er4 san1 si4 wu3 liu4 qi1 ba1 jiu3)
+zh_number_chars() {
+  local n=$1 tens=$(( $1 / 10 )) ones=$(( $1 % 10 )) s=""
+  if (( n < 10 )); then echo "${zh_digit_chars[$n]}"; return; fi
+  (( tens > 1 )) && s="${zh_digit_chars[$tens]}"
+  s="${s}十"
+  (( ones > 0 )) && s="${s}${zh_digit_chars[$ones]}"
+  echo "$s"
+}
+zh_number_pinyin() {
+  local n=$1 tens=$(( $1 / 10 )) ones=$(( $1 % 10 )) s=""
+  if (( n < 10 )); then echo "${zh_digit_pinyin[$n]}"; return; fi
+  (( tens > 1 )) && s="${zh_digit_pinyin[$tens]} "
+  s="${s}shi2"
+  (( ones > 0 )) && s="${s} ${zh_digit_pinyin[$ones]}"
+  echo "$s"
+}
+
+# One line per atom: key|text shown in the manifest|what the synthesizer reads|language
+atom_list() {
+  local en_concise=(oh one two three four five six seven eight nine)
+  local en_military=(oh one two tree four fife six seven eight niner)
+  local zh_military_chars=(洞 幺 两 三 四 五 六 拐 八 勾)
+  local zh_military_pinyin=(dong4 yao1 liang3 san1 si4 wu3 liu4 guai3 ba1 gou1)
+  local d n
+  for d in 0 1 2 3 4 5 6 7 8 9; do
+    echo "atom/en/concise/$d|${en_concise[$d]}|${en_concise[$d]}|en"
+    echo "atom/en/military/$d|${en_military[$d]}|${en_military[$d]}|en"
+    echo "atom/concise/$d|${zh_digit_chars[$d]}|${zh_digit_pinyin[$d]}|zh"
+    echo "atom/military/$d|${zh_military_chars[$d]}|${zh_military_pinyin[$d]}|zh"
+  done
+  for n in $(seq 1 32) 64; do
+    echo "atom/en/timesig/$n|$n|$n|en"
+    echo "atom/timesig/$n|$(zh_number_chars "$n")|$(zh_number_pinyin "$n")|zh"
+  done
+  echo "atom/en/timesig/beat|time|time|en"
+  echo "atom/timesig/beat|拍|pai1|zh"
+  echo "atom/en/tempo/fast|fast|fast|en"
+  echo "atom/en/tempo/slow|slow|slow|en"
+  echo "atom/tempo/fast|快|kuai4|zh"
+  echo "atom/tempo/slow|慢|man4|zh"
+}
+
+synthesize_voice() {
+  local dir=$1 variant=$2
+  local work; work=$(mktemp -d)
+  mkdir -p "$dir"
+  local manifest="$dir/manifest.json" first=1
+  printf '{"sampleRate": %d, "entries": [' "$rate" > "$manifest"
+
+  while IFS='|' read -r key text spoken lang; do
+    local file="${key//\//_}.wav"
+    local voice speed
+    if [ "$lang" = en ]; then voice="en-us+$variant"; speed=$english_speed; else voice="cmn-latn-pinyin+$variant"; speed=$chinese_speed; fi
+
+    espeak-ng -v "$voice" -s "$speed" -w "$work/raw.wav" "$spoken"
+    # trim both ends, resample, level every atom to the same peak
+    sox -D "$work/raw.wav" -c 1 "$work/trimmed.wav" \
+        silence 1 0.005 0.4% reverse silence 1 0.005 0.4% reverse \
+        rate -v "$rate" norm -1 2>/dev/null
+    # short fades so nothing clicks (on a file: sox needs the length)
+    sox -D "$work/trimmed.wav" -b 16 "$dir/$file" fade t 0.003 -0 0.012 2>/dev/null
+
+    [ $first -eq 1 ] || printf ', ' >> "$manifest"
+    first=0
+    printf '{"key": "%s", "text": "%s", "file": "%s"}' "$key" "$text" "$file" >> "$manifest"
+  done < <(atom_list)
+
+  printf ']}\n' >> "$manifest"
+  rm -rf "$work"
+}
+
+rm -rf "$out"
+mkdir -p "$out"
+synthesize_voice "$out/male" m3 &
+synthesize_voice "$out/female" f3 &
+wait %1 && wait %2
+echo "voices written to $out"
