@@ -1,0 +1,142 @@
+#include "CommandLine.h"
+#include "support/WavFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+
+namespace
+{
+const juce::File exampleSong = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+
+struct Run
+{
+    int code;
+    juce::String out, err;
+};
+
+Run runCli (const juce::StringArray& args)
+{
+    juce::MemoryOutputStream out, err;
+    const int code = cli::run (args, out, err);
+    return { code, out.toString(), err.toString() };
+}
+
+juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
+} // namespace
+
+TEST (CommandLine, BadUsageExitsWithTwoAndTheUsage)
+{
+    const std::vector<juce::StringArray> bad {
+        {}, { "play" }, { "render" }, { "render", "a.mid", "--mode", "loud" }, { "render", "a.mid", "--lang" },
+        { "render", "a.mid", "--rate", "fast" }, { "render", "a.mid", "--start-bar", "x" }, { "cues", "a.mid", "-o", "b.wav" },
+        { "render", "a.mid", "b.mid" }, { "voices", "a.mid" }, { "render", "a.mid", "--json" }, { "render", "a.mid", "--voice", "robot" },
+    };
+    for (const auto& args : bad)
+    {
+        const auto r = runCli (args);
+        EXPECT_EQ (r.code, 2) << args.joinIntoString (" ");
+        EXPECT_TRUE (r.err.contains ("usage:")) << args.joinIntoString (" ");
+    }
+
+    const auto help = runCli ({ "--help" });
+    EXPECT_EQ (help.code, 0);
+    EXPECT_TRUE (help.out.contains ("tollbell render SONG.mid"));
+}
+
+TEST (CommandLine, ParsesEveryOption)
+{
+    juce::String problem;
+    const auto o = cli::parseArguments ({ "render", "song.mid", "-o", "x.wav", "--mode", "tactical", "--lang", "zh", "--voice", "female",
+                                          "--rate", "44100", "--no-bars", "--no-tempo-preview", "--no-timesig-preview", "--start-bar", "5",
+                                          "--end-bar", "-3" },
+                                        problem);
+    ASSERT_TRUE (o.has_value()) << problem;
+    EXPECT_EQ (o->mode, BarReadingMode::Tactical);
+    EXPECT_EQ (o->language, AnnouncementLanguage::Chinese);
+    EXPECT_EQ (o->voice, SpeechVoicePack::Female);
+    EXPECT_EQ (o->sampleRate, 44100.0);
+    EXPECT_FALSE (o->barOptions.announceBars);
+    EXPECT_FALSE (o->previewOptions.announceTempoPreview);
+    EXPECT_FALSE (o->previewOptions.announceTimeSigPreview);
+    EXPECT_EQ (o->barOptions.customStartBar, 5);
+    EXPECT_EQ (o->barOptions.customEndBar, -3);
+    EXPECT_EQ (o->outputFile.getFileName(), "x.wav");
+}
+
+TEST (CommandLine, ErrorsPrintTheSystemsMessageAndExitWithOne)
+{
+    const auto missing = runCli ({ "render", home().getChildFile ("none.mid").getFullPathName() });
+    EXPECT_EQ (missing.code, 1);
+    EXPECT_TRUE (missing.err.contains ("MIDI file not found") || missing.err.contains (juce::CharPointer_UTF8 ("找不到 MIDI 文件")));
+
+    const auto badRate = runCli ({ "cues", exampleSong.getFullPathName(), "--rate", "0" });
+    EXPECT_EQ (badRate.code, 1);
+}
+
+TEST (CommandLine, ExampleSongRendersWithEveryBarOnItsSample)
+{
+    // The cues, by machine: the timeline and every cue with its sample position.
+    const auto listing = runCli ({ "cues", exampleSong.getFullPathName(), "--json" });
+    ASSERT_EQ (listing.code, 0) << listing.err;
+    const auto json = juce::JSON::parse (listing.out);
+    const auto timeline = json.getProperty ("timeline", {});
+    const auto totalSamples = static_cast<juce::int64> (timeline.getProperty ("totalSamples", 0));
+    const auto* cues = json.getProperty ("cues", {}).getArray();
+    ASSERT_NE (cues, nullptr);
+    EXPECT_EQ (static_cast<int> (timeline.getProperty ("totalBars", 0)), 21);
+
+    const auto wavFile = home().getChildFile ("song.wav");
+    const auto render = runCli ({ "render", exampleSong.getFullPathName(), "-o", wavFile.getFullPathName() });
+    ASSERT_EQ (render.code, 0) << render.err;
+    EXPECT_TRUE (render.out.contains ("bars:   21"));
+    EXPECT_TRUE (render.out.contains (wavFile.getFullPathName()));
+
+    const auto wav = test::readWav (wavFile);
+    EXPECT_EQ (wav.length, totalSamples);
+    EXPECT_EQ (wav.channels, 1);
+    EXPECT_EQ (wav.bitsPerSample, 16);
+    EXPECT_EQ (wav.sampleRate, 48000.0);
+
+    int barCues = 0;
+    int64_t firstCue = -1;
+    for (const auto& c : *cues)
+    {
+        if (c.getProperty ("kind", {}).toString() != "barNumber")
+            continue;
+        ++barCues;
+        const auto at = static_cast<juce::int64> (c.getProperty ("samplePosition", 0));
+        if (firstCue < 0)
+            firstCue = at;
+        // Sound begins on the bar's first sample and is clearly there within 20 ms
+        // (fricatives such as the f of "four" start softly).
+        EXPECT_GT (std::abs (wav.samples[static_cast<size_t> (at)]), 0.0f) << "bar " << c.getProperty ("bar", 0).toString();
+        float peak = 0.0f;
+        for (int64_t i = at; i < at + 960; ++i)
+            peak = std::max (peak, std::abs (wav.samples[static_cast<size_t> (i)]));
+        EXPECT_GT (peak, 0.02f) << "bar " << c.getProperty ("bar", 0).toString();
+    }
+    EXPECT_EQ (barCues, 21);
+
+    // The pickup before bar 1 (one second) holds no cue: nothing sounds before bar 1.
+    EXPECT_EQ (firstCue, 48000);
+    EXPECT_TRUE (std::all_of (wav.samples.begin(), wav.samples.begin() + firstCue, [] (float x) { return x == 0.0f; }));
+}
+
+TEST (CommandLine, ChineseTacticalFemaleAt44100AndTheVoiceList)
+{
+    const auto wavFile = home().getChildFile ("zh.wav");
+    const auto render = runCli ({ "render", exampleSong.getFullPathName(), "-o", wavFile.getFullPathName(), "--lang", "zh", "--mode",
+                                  "tactical", "--voice", "female", "--rate", "44100", "--start-bar", "3", "--end-bar", "500" });
+    ASSERT_EQ (render.code, 0) << render.err;
+    EXPECT_EQ (test::readWav (wavFile).sampleRate, 44100.0);
+
+    const auto table = runCli ({ "cues", exampleSong.getFullPathName(), "--lang", "zh", "--mode", "tactical", "--start-bar", "3" });
+    EXPECT_TRUE (table.out.contains (juce::CharPointer_UTF8 ("庫洞"))); // bar 12 spoken as 10
+
+    const auto voices = runCli ({ "voices" });
+    EXPECT_EQ (voices.code, 0);
+    EXPECT_TRUE (voices.out.contains ("cosyvoice_male_prompt_batch"));
+    EXPECT_TRUE (voices.out.contains ("cosyvoice_female_prompt_batch"));
+    EXPECT_FALSE (voices.out.contains ("not installed"));
+}

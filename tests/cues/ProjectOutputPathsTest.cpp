@@ -1,0 +1,81 @@
+#include "cues/ProjectOutputPaths.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+namespace paths = tollbell::ProjectOutputPaths;
+
+TEST (ProjectOutputPaths, SlotNames)
+{
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    EXPECT_EQ (paths::rootFolder(), documents.getChildFile ("Tollbell"));
+    EXPECT_EQ (paths::cueDirectory (3), documents.getChildFile ("Tollbell/Tollbelled_Cue_3"));
+    EXPECT_EQ (paths::cueWavFile (3), documents.getChildFile ("Tollbell/Tollbelled_Cue_3/Tollbelled_cue_3.wav"));
+    EXPECT_FALSE (paths::cueDirectory (3).exists()); // naming creates nothing
+}
+
+TEST (ProjectOutputPaths, TrailingNumbers)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t number;
+    };
+    const Case cases[] = {
+        { "Tollbelled_Cue_12", 12 }, { "Tollbelled_cue_7", 7 }, { "Tollbelled_Cue_", 0 }, { "Tollbelled_Cue_1a", 0 },
+        { "Cue", 0 }, { "", 0 }, { "a_b_003", 3 }, { "x_-4", 0 }, { "x_99999999999", 0 }, { "x_2147483647", 2147483647 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (paths::parseTrailingNumber (c.name), c.number) << c.name;
+}
+
+TEST (ProjectOutputPaths, DeletingASlotRemovesOnlyItsFiles)
+{
+    auto fill = [] (int32_t slot, bool withSubFolder)
+    {
+        const auto folder = paths::cueDirectory (slot);
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_TRUE (paths::cueWavFile (slot).replaceWithText ("wav"));
+        ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("stray"));
+        if (withSubFolder)
+            ASSERT_TRUE (folder.getChildFile ("keep").createDirectory());
+    };
+
+    fill (1, false);
+    paths::deleteCueOutput (1);
+    EXPECT_FALSE (paths::cueDirectory (1).exists());
+
+    fill (2, true);
+    paths::deleteCueOutput (2);
+    EXPECT_TRUE (paths::cueDirectory (2).isDirectory());
+    EXPECT_FALSE (paths::cueWavFile (2).exists());
+    EXPECT_FALSE (paths::cueDirectory (2).getChildFile ("notes.txt").exists());
+    EXPECT_TRUE (paths::cueDirectory (2).getChildFile ("keep").isDirectory());
+
+    paths::deleteCueOutput (9); // never written: nothing happens
+    EXPECT_TRUE (paths::cueDirectory (2).isDirectory());
+}
+
+TEST (ProjectOutputPaths, LegacyOutputs)
+{
+    const auto root = paths::rootFolder();
+    struct Case
+    {
+        juce::File file;
+        bool legacy;
+    };
+    const Case cases[] = {
+        { root.getChildFile ("TOLLBELL_CUES_2.WAV"), true },
+        { root.getChildFile ("tollbell_cues.wav"), true },
+        { root.getChildFile ("chimeplot_cues_old.wav"), true },
+        { root.getChildFile ("chimeplot_cues.wav"), true },
+        { root.getChildFile ("sub/tollbell_cues.wav"), false },
+        { root.getChildFile ("Tollbelled_cue_2.wav"), false },
+        { root.getChildFile ("tollbell_cues.aiff"), false },
+        { root.getChildFile ("tollbell_cuesx.wav"), false },
+        { paths::cueWavFile (2), false },
+        { root.getSiblingFile ("tollbell_cues.wav"), false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (paths::isLegacyOutputWav (c.file), c.legacy) << c.file.getFullPathName();
+}

@@ -1,0 +1,207 @@
+#include "cues/CueGenerator.h"
+#include "cues/SpeechPackReader.h"
+#include "processor/UserPreferences.h"
+#include "support/SpeechPackFixtures.h"
+#include "support/TimelineFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace tollbell;
+using namespace tollbell::test;
+
+namespace
+{
+struct EnglishUi
+{
+    EnglishUi() { UserPreferences::instance().uiLanguage = UiLanguagePreference::English; }
+    ~EnglishUi() { UserPreferences::instance().uiLanguage = UiLanguagePreference::System; }
+};
+
+SpeechPackWriter::Pack smallPack (const juce::String& name)
+{
+    return makePack (name, { { "atom/en/concise/1", "one.wav", wavBytes ({ burst (100) }) } });
+}
+
+const char* corrupt = "Speech pack file is corrupt or version incompatible.";
+} // namespace
+
+TEST (SpeechPackReader, ReadsPacksAndTheirAtoms)
+{
+    const auto atom = wavBytes ({ burst (64) });
+    const auto reader = readerFor ({ makePack (malePackId, { { "k", "one.wav", atom } }), smallPack (femalePackId) });
+
+    EXPECT_TRUE (reader.getLastError().isEmpty());
+    EXPECT_TRUE (reader.hasPack (malePackId));
+    EXPECT_TRUE (reader.hasPack (femalePackId));
+    EXPECT_FALSE (reader.hasPack ("other"));
+    EXPECT_EQ (reader.getAtomWavBytes (malePackId, "one.wav").value_or (juce::MemoryBlock()), atom);
+    EXPECT_FALSE (reader.getAtomWavBytes (malePackId, "two.wav").has_value());
+    EXPECT_FALSE (reader.getAtomWavBytes ("other", "one.wav").has_value());
+    ASSERT_TRUE (reader.getManifest (malePackId).has_value());
+    EXPECT_EQ (reader.getManifest (malePackId)->getProperty ("sampleRate", 0).toString(), "48000.0");
+
+    juce::String error;
+    EXPECT_TRUE (ensurePackLoaded (reader, error)) << error;
+}
+
+TEST (SpeechPackReader, DamagedContainersAreReported)
+{
+    EnglishUi english;
+    const auto good = SpeechPackWriter::buildSpeechPack ({ smallPack (malePackId) });
+
+    auto wrongMagic = good;
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    const auto versionTwo = SpeechPackWriter::buildContainer ({ { malePackId, SpeechPackWriter::encodePayload (SpeechPackWriter::packJson (smallPack (malePackId))) } }, 2);
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    };
+    const Case cases[] = {
+        { "seven bytes", juce::MemoryBlock (good.getData(), 7) },
+        { "wrong magic", wrongMagic },
+        { "version 2", versionTwo },
+        { "entry header cut", juce::MemoryBlock (good.getData(), 9) },
+        { "payload cut", juce::MemoryBlock (good.getData(), good.getSize() - 1) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto reader = SpeechPackReader::readFrom (writePackFile (c.bytes));
+        EXPECT_EQ (reader.getLastError(), corrupt) << c.name;
+        EXPECT_FALSE (reader.hasPack (malePackId)) << c.name;
+        juce::String error;
+        EXPECT_FALSE (ensurePackLoaded (reader, error));
+        EXPECT_EQ (error, corrupt) << c.name;
+    }
+}
+
+TEST (SpeechPackReader, ATruncatedSecondEntryKeepsTheFirstPack)
+{
+    EnglishUi english;
+    const auto first = SpeechPackWriter::encodePayload (SpeechPackWriter::packJson (smallPack (malePackId)));
+    auto bytes = SpeechPackWriter::buildContainer ({ { malePackId, first }, { femalePackId, first } });
+    bytes.setSize (bytes.getSize() - 10);
+
+    const auto reader = SpeechPackReader::readFrom (writePackFile (bytes));
+    EXPECT_TRUE (reader.hasPack (malePackId));
+    EXPECT_FALSE (reader.hasPack (femalePackId));
+    EXPECT_EQ (reader.getLastError(), corrupt);
+}
+
+TEST (SpeechPackReader, UndecodablePayloadsStopTheReading)
+{
+    EnglishUi english;
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock payload;
+        const char* error;
+    };
+    const auto notGzip = [] {
+        juce::MemoryBlock b ("this is not gzip data", 21);
+        return b;
+    }();
+    const Case cases[] = {
+        { "not gzip", notGzip, "Speech pack decode failed: broken" },
+        { "gzip of text", SpeechPackWriter::encodePayload (juce::String ("hello")), "Speech pack decode failed: broken" },
+        { "json array", SpeechPackWriter::encodePayload (juce::String ("[1, 2]")), "Speech pack decode failed: broken" },
+        { "no atoms", SpeechPackWriter::encodePayload (juce::String (R"({"manifest": {}})")), "Speech pack missing manifest or audio data: broken" },
+        { "manifest not an object", SpeechPackWriter::encodePayload (juce::String (R"({"manifest": 3, "atoms": {}})")), "Speech pack missing manifest or audio data: broken" },
+    };
+    const auto good = SpeechPackWriter::encodePayload (SpeechPackWriter::packJson (smallPack (femalePackId)));
+    for (const auto& c : cases)
+    {
+        const auto reader = SpeechPackReader::readFrom (writePackFile (SpeechPackWriter::buildContainer ({ { "broken", c.payload }, { femalePackId, good } })));
+        EXPECT_EQ (reader.getLastError(), c.error) << c.name;
+        EXPECT_FALSE (reader.hasPack (femalePackId)) << c.name; // reading stopped at the bad entry
+    }
+}
+
+TEST (SpeechPackReader, MissingEmptyOrFemaleOnlyFilesAreUnusable)
+{
+    EnglishUi english;
+    const auto missingPath = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("nowhere/speech.pak");
+    const auto missing = SpeechPackReader::readFrom (missingPath);
+    EXPECT_TRUE (missing.getLastError().isEmpty());
+    juce::String error;
+    EXPECT_FALSE (ensurePackLoaded (missing, error));
+    EXPECT_EQ (error, "Speech manifest not found: " + missingPath.getFullPathName());
+
+    const auto empty = SpeechPackReader::readFrom (writePackFile (SpeechPackWriter::buildContainer ({})));
+    EXPECT_TRUE (empty.getLastError().isEmpty());
+    EXPECT_FALSE (ensurePackLoaded (empty, error));
+    EXPECT_EQ (error, "Speech manifest format is invalid");
+
+    const auto femaleOnly = readerFor ({ smallPack (femalePackId) });
+    EXPECT_TRUE (femaleOnly.hasPack (femalePackId));
+    EXPECT_FALSE (ensurePackLoaded (femaleOnly, error));
+    EXPECT_EQ (error, "Speech manifest format is invalid");
+}
+
+TEST (SpeechPackReader, HexWithSeparatorsAndRepeatedPackNames)
+{
+    const auto atom = wavBytes ({ burst (10) });
+    auto hex = juce::String::toHexString (atom.getData(), static_cast<int> (atom.getSize()), 1); // "52 49 46 ..."
+    hex = hex.replace (" 00 ", "\n00 ").toUpperCase();
+    const juce::String json = R"({"manifest": {"entries": []}, "atoms": {"a.wav": ")" + hex + R"(", "empty.wav": ""}})";
+    const auto later = SpeechPackWriter::encodePayload (json);
+    const auto earlier = SpeechPackWriter::encodePayload (SpeechPackWriter::packJson (smallPack (malePackId)));
+
+    const auto reader = SpeechPackReader::readFrom (writePackFile (SpeechPackWriter::buildContainer ({ { malePackId, earlier }, { malePackId, later } })));
+    EXPECT_EQ (reader.getAtomWavBytes (malePackId, "a.wav").value_or (juce::MemoryBlock()), atom);
+    EXPECT_FALSE (reader.getAtomWavBytes (malePackId, "one.wav").has_value()); // the later pack replaced it
+    EXPECT_FALSE (reader.getAtomWavBytes (malePackId, "empty.wav").has_value());
+}
+
+TEST (SpeechPackReader, WriterIsDeterministic)
+{
+    const std::vector<SpeechPackWriter::Pack> packs { smallPack (malePackId), smallPack (femalePackId) };
+    EXPECT_EQ (SpeechPackWriter::buildSpeechPack (packs), SpeechPackWriter::buildSpeechPack (packs));
+}
+
+TEST (SpeechPackReader, TheShippedPackHasEveryAtomCuesCanAskFor)
+{
+    const auto& reader = SpeechPackReader::shared();
+    EXPECT_EQ (SpeechPackReader::resolvePackFile().getFileName(), "speech.pak");
+    juce::String error;
+    ASSERT_TRUE (ensurePackLoaded (reader, error)) << error;
+
+    // Every key of every reading, language and preview kind, over a song that uses all
+    // digits, every signature number and both tempo directions.
+    auto t = steadyTimeline (120);
+    t.tempoChanges.push_back ({ 20, 1.0, 160, 0 });
+    t.tempoChanges.push_back ({ 40, 1.0, 90, 0 });
+    int32_t bar = 50;
+    for (int n : { 1, 2, 3, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 64 })
+        t.timeSigChanges.push_back ({ bar++, n, n == 64 ? 64 : 4 });
+    t.timeSigChanges.push_back ({ bar++, 4, 8 });
+    t.timeSigChanges.push_back ({ bar++, 4, 16 });
+    t.timeSigChanges.push_back ({ bar++, 4, 32 });
+    t.timeSigChanges.push_back ({ bar++, 4, 2 });
+    t.timeSigChanges.push_back ({ bar++, 4, 1 });
+
+    std::set<juce::String> keys;
+    for (auto mode : { BarReadingMode::Standard, BarReadingMode::Tactical })
+        for (auto language : { AnnouncementLanguage::English, AnnouncementLanguage::Chinese })
+            for (const auto& cue : generateCues (t, mode, {}, {}, language))
+                for (const auto& key : cue.atomKeys)
+                    keys.insert (key);
+    EXPECT_GE (keys.size(), 100u);
+
+    for (const auto* pack : { malePackId, femalePackId })
+    {
+        const auto manifest = reader.getManifest (pack);
+        ASSERT_TRUE (manifest.has_value()) << pack;
+        std::set<juce::String> present;
+        for (const auto& entry : *manifest->getProperty ("entries", {}).getArray())
+        {
+            present.insert (entry.getProperty ("key", {}).toString());
+            EXPECT_TRUE (reader.getAtomWavBytes (pack, entry.getProperty ("file", {}).toString()).has_value());
+        }
+        for (const auto& key : keys)
+            EXPECT_EQ (present.count (key), 1u) << pack << " lacks " << key;
+    }
+}

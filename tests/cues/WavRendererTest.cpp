@@ -1,0 +1,276 @@
+#include "cues/WavRenderer.h"
+#include "processor/UserPreferences.h"
+#include "support/SpeechPackFixtures.h"
+#include "support/TimelineFixtures.h"
+#include "support/WavFiles.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using namespace tollbell::test;
+
+namespace
+{
+struct EnglishUi
+{
+    EnglishUi() { UserPreferences::instance().uiLanguage = UiLanguagePreference::English; }
+    ~EnglishUi() { UserPreferences::instance().uiLanguage = UiLanguagePreference::System; }
+};
+
+// A voice whose atom "a<L>@<level>" is a burst of L samples at that level.
+class TestVoice
+{
+public:
+    explicit TestVoice (std::vector<std::pair<int, float>> atoms)
+    {
+        std::vector<AtomSpec> specs;
+        for (const auto& [length, level] : atoms)
+            specs.push_back ({ key (length, level), key (length, level).replace ("@", "_") + ".wav", wavBytes ({ burst (length, level) }) });
+        reader = readerFor ({ makePack (malePackId, specs) });
+        library = std::make_unique<SpeechAssetLibrary> (reader);
+        library->load (SpeechVoicePack::Male);
+    }
+
+    static juce::String key (int length, float level) { return "a" + juce::String (length) + "@" + juce::String (level, 2); }
+
+    SpeechPackReader reader;
+    std::unique_ptr<SpeechAssetLibrary> library;
+};
+
+GeneratedCue cue (int32_t bar, CueKind kind, juce::StringArray keys, bool audible = true)
+{
+    GeneratedCue c;
+    c.bar = bar;
+    c.kind = kind;
+    c.priority = static_cast<int32_t> (kind);
+    c.atomKeys = std::move (keys);
+    c.audible = audible;
+    c.spokenText = "text";
+    return c;
+}
+
+juce::File outputFile() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("out.wav"); }
+
+std::vector<float> render (const ProjectTimeline& t, const std::vector<GeneratedCue>& cues, TestVoice& voice, AnnouncementLanguage language)
+{
+    juce::String error;
+    EXPECT_TRUE (renderWavFromCues (outputFile(), t, cues, *voice.library, error, {}, language)) << error;
+    return readWav (outputFile()).samples;
+}
+
+// Start offsets (from the bar start) of the sounding runs inside a bar.
+std::vector<int64_t> onsets (const std::vector<float>& out, int64_t from, int64_t to)
+{
+    std::vector<int64_t> result;
+    bool sounding = false;
+    for (int64_t i = from; i < to; ++i)
+    {
+        const bool now = std::abs (out[static_cast<size_t> (i)]) > 1e-4f;
+        if (now && ! sounding)
+            result.push_back (i - from);
+        sounding = now;
+    }
+    return result;
+}
+
+std::vector<int64_t> multiples (int64_t step, int count)
+{
+    std::vector<int64_t> v;
+    for (int i = 0; i < count; ++i)
+        v.push_back (i * step);
+    return v;
+}
+} // namespace
+
+TEST (WavRenderer, BarDigitsSitOnTheEighthGrid)
+{
+    TestVoice voice ({ { 2000, 0.5f } });
+    const auto a = TestVoice::key (2000, 0.5f);
+    const auto t = steadyTimeline (16);
+    const auto out = render (t, { cue (12, CueKind::BarNumber, { a, a }) }, voice, AnnouncementLanguage::English);
+
+    ASSERT_EQ (static_cast<int64_t> (out.size()), t.totalSamples);
+    const auto s0 = t.barBeatToSample (12, 1.0);
+    EXPECT_EQ (onsets (out, s0 - 1000, s0 + 96000), (std::vector<int64_t> { 1000, 13000 }));
+    EXPECT_NEAR (out[static_cast<size_t> (s0)], 0.45f, 0.001f); // mixed at 0.9
+}
+
+TEST (WavRenderer, CrowdedBarsMoveToSixteenths)
+{
+    TestVoice voice ({ { 2000, 0.5f } });
+    const auto a = TestVoice::key (2000, 0.5f);
+    const auto t = steadyTimeline (4);
+    const auto s0 = t.barBeatToSample (2, 1.0);
+
+    for (auto language : { AnnouncementLanguage::English, AnnouncementLanguage::Chinese })
+    {
+        // four digits, a three-atom signature preview and a tempo word: 8 slots fill the eighths
+        const std::vector<GeneratedCue> eight { cue (2, CueKind::BarNumber, { a, a, a, a }), cue (2, CueKind::TimeSigPreview, { a, a, a }),
+                                                cue (2, CueKind::TempoPreview, { a }) };
+        EXPECT_EQ (onsets (render (t, eight, voice, language), s0, s0 + 96000), multiples (12000, 8));
+
+        auto nine = eight;
+        nine[0].atomKeys.add (a);
+        EXPECT_EQ (onsets (render (t, nine, voice, language), s0, s0 + 96000), multiples (6000, 9));
+    }
+}
+
+TEST (WavRenderer, ChineseAtomsThatDoNotFitUseSixteenths)
+{
+    struct Case
+    {
+        AnnouncementLanguage language;
+        int length;
+        int64_t secondOnset;
+    };
+    const Case cases[] = {
+        { AnnouncementLanguage::English, 2000, 12000 },
+        { AnnouncementLanguage::English, 20000, 12000 },
+        { AnnouncementLanguage::Chinese, 15000, 12000 }, // within 1.35 x the 12000 room
+        { AnnouncementLanguage::Chinese, 20000, 6000 },
+    };
+    for (const auto& c : cases)
+    {
+        TestVoice voice ({ { c.length, 0.2f }, { 2000, 0.3f } });
+        const auto t = steadyTimeline (4);
+        const auto s0 = t.barBeatToSample (2, 1.0);
+        const auto out = render (t, { cue (2, CueKind::BarNumber, { TestVoice::key (c.length, 0.2f), TestVoice::key (2000, 0.3f) }) }, voice, c.language);
+
+        int64_t second = -1;
+        for (int64_t i = 1; i < 96000; ++i)
+            if (std::abs (out[static_cast<size_t> (s0 + i)]) > 0.9f * 0.2f + 0.02f)
+            {
+                second = i;
+                break;
+            }
+        EXPECT_EQ (second, c.secondOnset) << c.length;
+    }
+}
+
+TEST (WavRenderer, MutedDigitsKeepTheirSlots)
+{
+    TestVoice voice ({ { 2000, 0.5f } });
+    const auto a = TestVoice::key (2000, 0.5f);
+    const auto t = steadyTimeline (16);
+    const auto s0 = t.barBeatToSample (12, 1.0);
+    for (auto language : { AnnouncementLanguage::English, AnnouncementLanguage::Chinese })
+    {
+        const auto out = render (t, { cue (12, CueKind::BarNumber, { a, a }, false), cue (12, CueKind::TempoPreview, { a }) }, voice, language);
+        EXPECT_EQ (onsets (out, s0, s0 + 96000), (std::vector<int64_t> { 24000 }));
+    }
+}
+
+TEST (WavRenderer, EighthGridFollowsTheSignature)
+{
+    struct Case
+    {
+        TimeSignature sig;
+        int64_t barLength;
+        int eighths;
+    };
+    const Case cases[] = { { { 6, 8 }, 72000, 6 }, { { 7, 8 }, 84000, 7 }, { { 2, 2 }, 96000, 8 }, { { 5, 4 }, 120000, 10 } };
+    TestVoice voice ({ { 1000, 0.5f } });
+    const auto a = TestVoice::key (1000, 0.5f);
+    for (const auto& c : cases)
+    {
+        const auto t = steadyTimeline (4, 120.0, c.sig);
+        const auto s0 = t.barBeatToSample (2, 1.0);
+        ASSERT_EQ (t.barBeatToSample (3, 1.0) - s0, c.barLength);
+        const auto out = render (t, { cue (2, CueKind::BarNumber, { a, a }) }, voice, AnnouncementLanguage::English);
+        EXPECT_EQ (onsets (out, s0, s0 + c.barLength), (std::vector<int64_t> { 0, c.barLength / c.eighths })) << c.sig.num << "/" << c.sig.den;
+    }
+}
+
+TEST (WavRenderer, AtomPreparationTrimsQuietEdgesButKeepsSilence)
+{
+    std::vector<float> silence (1000, 0.0f);
+    WavRendererDetail::prepareAtomAudio (silence, 48000.0);
+    EXPECT_EQ (silence.size(), 1000u);
+
+    std::vector<float> padded (100, 0.001f);
+    const auto body = burst (3000, 0.5f);
+    padded.insert (padded.end(), body.begin(), body.end());
+    padded.insert (padded.end(), 500, 0.001f);
+    WavRendererDetail::prepareAtomAudio (padded, 48000.0);
+    EXPECT_EQ (padded.size(), 3000u);
+    EXPECT_FLOAT_EQ (padded.front(), 0.5f);
+    EXPECT_EQ (padded.back(), 0.0f); // the fade ends in silence
+
+    // A quiet tail after the last loud sample is cut to 4 ms (+1 sample).
+    std::vector<float> tail = burst (1000, 0.5f);
+    tail.insert (tail.end(), 2000, 0.02f);
+    WavRendererDetail::prepareAtomAudio (tail, 48000.0);
+    EXPECT_EQ (tail.size(), 1000u + 192u);
+
+    std::vector<float> ramp (10, 1.0f);
+    WavRendererDetail::applyLinearFadeOut (ramp, 4);
+    EXPECT_EQ (ramp, (std::vector<float> { 1, 1, 1, 1, 1, 1, 0.75f, 0.5f, 0.25f, 0 }));
+}
+
+TEST (WavRenderer, FailuresLeaveThePreviousFileAlone)
+{
+    EnglishUi english;
+    TestVoice voice ({ { 2000, 0.5f } });
+    const auto t = steadyTimeline (8);
+    ASSERT_TRUE (outputFile().replaceWithText ("previous render"));
+
+    juce::String error;
+    EXPECT_FALSE (renderWavFromCues (outputFile(), t, { cue (3, CueKind::BarNumber, { "atom/en/concise/7" }) }, *voice.library, error, {}, AnnouncementLanguage::English));
+    EXPECT_EQ (error, "Missing speech asset: atom/en/concise/7");
+    EXPECT_EQ (outputFile().loadFileAsString(), "previous render");
+
+    int asked = 0;
+    error = "stale";
+    const auto a = TestVoice::key (2000, 0.5f);
+    EXPECT_FALSE (renderWavFromCues (outputFile(), t, { cue (2, CueKind::BarNumber, { a }), cue (3, CueKind::BarNumber, { a }) }, *voice.library, error,
+                                     [&asked] { return ++asked > 3; }, AnnouncementLanguage::English));
+    EXPECT_TRUE (error.isEmpty());
+    EXPECT_EQ (outputFile().loadFileAsString(), "previous render");
+
+    SpeechAssetLibrary notLoaded (voice.reader);
+    EXPECT_FALSE (renderWavFromCues (outputFile(), t, {}, notLoaded, error, {}, AnnouncementLanguage::English));
+    EXPECT_EQ (error, "Speech library is not ready");
+
+    auto empty = t;
+    empty.totalSamples = 0;
+    EXPECT_FALSE (renderWavFromCues (outputFile(), empty, {}, *voice.library, error, {}, AnnouncementLanguage::English));
+    EXPECT_EQ (error, "Invalid timeline length or sample rate");
+
+    auto huge = t;
+    huge.totalSamples = int64_t { 1 } << 31;
+    EXPECT_FALSE (renderWavFromCues (outputFile(), huge, {}, *voice.library, error, {}, AnnouncementLanguage::English));
+    EXPECT_TRUE (error.startsWith ("Project is too long to render"));
+    EXPECT_EQ (outputFile().loadFileAsString(), "previous render");
+}
+
+TEST (WavRenderer, NoCuesGiveASilentFileOfTheProjectLength)
+{
+    TestVoice voice ({ { 100, 0.5f } });
+    auto t = steadyTimeline (3, 120.0, {}, 44100.0);
+    t.totalSamples += 17;
+    juce::String error;
+    ASSERT_TRUE (renderWavFromCues (outputFile(), t, {}, *voice.library, error, {}, AnnouncementLanguage::Chinese)) << error;
+
+    const auto wav = readWav (outputFile());
+    EXPECT_EQ (wav.length, t.totalSamples);
+    EXPECT_EQ (wav.channels, 1);
+    EXPECT_EQ (wav.bitsPerSample, 16);
+    EXPECT_EQ (wav.sampleRate, 44100.0);
+    EXPECT_TRUE (std::all_of (wav.samples.begin(), wav.samples.end(), [] (float x) { return x == 0.0f; }));
+}
+
+TEST (WavRenderer, EnglishWordsStopAtTheNextBarLine)
+{
+    TestVoice voice ({ { 45000, 0.5f } });
+    const auto a = TestVoice::key (45000, 0.5f);
+    const auto t = steadyTimeline (2, 240.0); // bars of 48000 samples, slots of 6000
+    for (int32_t bar : { 1, 2 })
+    {
+        const auto out = render (t, { cue (bar, CueKind::BarNumber, { a, a }) }, voice, AnnouncementLanguage::English);
+        const auto barEnd = static_cast<size_t> (bar * 48000);
+        EXPECT_NE (out[barEnd - 1], 0.0f); // the second word runs up to the bar line...
+        if (barEnd < out.size())
+            EXPECT_EQ (out[barEnd], 0.0f); // ...and not past it
+        EXPECT_EQ (out.size(), 96000u);
+    }
+}
