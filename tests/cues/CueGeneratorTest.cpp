@@ -1,14 +1,17 @@
 #include "cues/CueGenerator.h"
 #include "support/TimelineFixtures.h"
 
+#include "support/ScopedUiLanguage.h"
+
 #include <gtest/gtest.h>
 
 using namespace tollbell;
+using test::u;
+using test::EnglishUi;
 using test::steadyTimeline;
 
 namespace
 {
-juce::String u (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
 
 const GeneratedCue* findCue (const std::vector<GeneratedCue>& cues, int32_t bar, CueKind kind)
 {

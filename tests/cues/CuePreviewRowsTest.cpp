@@ -1,14 +1,17 @@
 #include "cues/CuePreviewRows.h"
 #include "support/TimelineFixtures.h"
 
+#include "support/ScopedUiLanguage.h"
+
 #include <gtest/gtest.h>
 
 using namespace tollbell;
+using test::u;
+using test::EnglishUi;
 using test::steadyTimeline;
 
 namespace
 {
-juce::String u (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
 
 std::vector<GeneratedCue> cuesOnEveryBar (int32_t bars)
 {

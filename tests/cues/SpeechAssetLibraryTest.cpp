@@ -2,19 +2,12 @@
 #include "processor/UserPreferences.h"
 #include "support/SpeechPackFixtures.h"
 
+#include "support/ScopedUiLanguage.h"
+
 #include <gtest/gtest.h>
 
 using namespace tollbell;
 using namespace tollbell::test;
-
-namespace
-{
-struct EnglishUi
-{
-    EnglishUi() { UserPreferences::instance().uiLanguage = UiLanguagePreference::English; }
-    ~EnglishUi() { UserPreferences::instance().uiLanguage = UiLanguagePreference::System; }
-};
-} // namespace
 
 TEST (SpeechAssetLibrary, LoadsAVoiceAndResamplesItsAtoms)
 {

@@ -4,6 +4,8 @@
 #include "support/SpeechPackFixtures.h"
 #include "support/TimelineFixtures.h"
 
+#include "support/ScopedUiLanguage.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -13,11 +15,6 @@ using namespace tollbell::test;
 
 namespace
 {
-struct EnglishUi
-{
-    EnglishUi() { UserPreferences::instance().uiLanguage = UiLanguagePreference::English; }
-    ~EnglishUi() { UserPreferences::instance().uiLanguage = UiLanguagePreference::System; }
-};
 
 SpeechPackWriter::Pack smallPack (const juce::String& name)
 {

@@ -4,6 +4,8 @@
 #include "support/TimelineFixtures.h"
 #include "support/WavFiles.h"
 
+#include "support/ScopedUiLanguage.h"
+
 #include <gtest/gtest.h>
 
 using namespace tollbell;
@@ -11,11 +13,6 @@ using namespace tollbell::test;
 
 namespace
 {
-struct EnglishUi
-{
-    EnglishUi() { UserPreferences::instance().uiLanguage = UiLanguagePreference::English; }
-    ~EnglishUi() { UserPreferences::instance().uiLanguage = UiLanguagePreference::System; }
-};
 
 // A voice whose atom "a<L>@<level>" is a burst of L samples at that level.
 class TestVoice
@@ -270,7 +267,9 @@ TEST (WavRenderer, EnglishWordsStopAtTheNextBarLine)
         const auto barEnd = static_cast<size_t> (bar * 48000);
         EXPECT_NE (out[barEnd - 1], 0.0f); // the second word runs up to the bar line...
         if (barEnd < out.size())
+        {
             EXPECT_EQ (out[barEnd], 0.0f); // ...and not past it
+        }
         EXPECT_EQ (out.size(), 96000u);
     }
 }

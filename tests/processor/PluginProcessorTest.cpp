@@ -4,20 +4,13 @@
 #include "support/AllocationCounter.h"
 #include "support/DiagnosticLog.h"
 
+#include "support/ScopedUiLanguage.h"
+
 #include <gtest/gtest.h>
 
 using namespace tollbell;
-
-namespace
-{
-juce::String u (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
-
-struct UiLanguageGuard
-{
-    explicit UiLanguageGuard (UiLanguagePreference l) { UserPreferences::instance().uiLanguage = l; }
-    ~UiLanguageGuard() { UserPreferences::instance().uiLanguage = UiLanguagePreference::System; }
-};
-} // namespace
+using test::u;
+using test::EnglishUi;
 
 TEST (PluginProcessor, NewInstanceIsIdleWithTheExportHintInTheUiLanguage)
 {
@@ -34,7 +27,7 @@ TEST (PluginProcessor, NewInstanceIsIdleWithTheExportHintInTheUiLanguage)
 
     for (const auto& c : cases)
     {
-        UiLanguageGuard language (c.ui);
+        test::ScopedUiLanguage language (c.ui);
         TollbellAudioProcessor processor (HostKind::Generic);
         const auto w = processor.getWorkflowSnapshot();
         EXPECT_EQ (w.state, WorkflowState::Idle);

@@ -1,20 +1,13 @@
 #include "processor/UiStrings.h"
 #include "processor/UserPreferences.h"
 
+#include "support/ScopedUiLanguage.h"
+
 #include <gtest/gtest.h>
 
 using namespace tollbell;
-
-namespace
-{
-juce::String u (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
-
-struct UiLanguageGuard
-{
-    explicit UiLanguageGuard (UiLanguagePreference l) { UserPreferences::instance().uiLanguage = l; }
-    ~UiLanguageGuard() { UserPreferences::instance().uiLanguage = UiLanguagePreference::System; }
-};
-} // namespace
+using test::u;
+using test::EnglishUi;
 
 TEST (UiStrings, BuildersInBothLanguages)
 {
@@ -44,11 +37,11 @@ TEST (UiStrings, BuildersInBothLanguages)
     for (const auto& c : cases)
     {
         {
-            UiLanguageGuard english (UiLanguagePreference::English);
+            test::ScopedUiLanguage english (UiLanguagePreference::English);
             EXPECT_EQ (c.build(), juce::String (c.english));
         }
         {
-            UiLanguageGuard chinese (UiLanguagePreference::Chinese);
+            test::ScopedUiLanguage chinese (UiLanguagePreference::Chinese);
             EXPECT_EQ (c.build(), u (c.chinese));
         }
     }

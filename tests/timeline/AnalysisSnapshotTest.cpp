@@ -1,13 +1,16 @@
 #include "support/ScopedEnvironment.h"
 #include "timeline/AnalysisSnapshot.h"
 
+#include "support/ScopedUiLanguage.h"
+
 #include <gtest/gtest.h>
 
 using namespace tollbell;
+using test::u;
+using test::EnglishUi;
 
 namespace
 {
-juce::String u (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
 
 juce::String jsonOf (const juce::var& v) { return juce::JSON::toString (v, true, 15); }
 

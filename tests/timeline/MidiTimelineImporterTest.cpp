@@ -2,20 +2,18 @@
 #include "support/MidiFixtures.h"
 #include "timeline/MidiTimelineImporter.h"
 
+#include "support/ScopedUiLanguage.h"
+
 #include <gtest/gtest.h>
 
 using namespace tollbell;
+using test::u;
+using test::EnglishUi;
 using test::MidiFixture;
 
 namespace
 {
-juce::String u (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
 
-struct UiLanguageGuard
-{
-    explicit UiLanguageGuard (UiLanguagePreference l) { UserPreferences::instance().uiLanguage = l; }
-    ~UiLanguageGuard() { UserPreferences::instance().uiLanguage = UiLanguagePreference::System; }
-};
 
 MidiImportResult importBytes (const juce::MemoryBlock& bytes, double rate = 48000.0)
 {
@@ -172,7 +170,7 @@ TEST (MidiTimelineImporter, FailuresInCheckOrderWithTheirMessages)
     {
         for (auto language : { UiLanguagePreference::English, UiLanguagePreference::Chinese })
         {
-            UiLanguageGuard guard (language);
+            test::ScopedUiLanguage guard (language);
             const auto result = MidiTimelineImporter::buildFromFile (c.file, c.rate);
             EXPECT_FALSE (result.timeline.has_value());
             EXPECT_EQ (result.errorMessage, language == UiLanguagePreference::English ? juce::String (c.english) : u (c.chinese))
@@ -183,7 +181,7 @@ TEST (MidiTimelineImporter, FailuresInCheckOrderWithTheirMessages)
 
 TEST (MidiTimelineImporter, HostileFilesEndInBoundedTimeWithAClearAnswer)
 {
-    UiLanguageGuard guard (UiLanguagePreference::English);
+    test::ScopedUiLanguage guard (UiLanguagePreference::English);
 
     // tpq 1 with a signature on every tick: alternating 1/4 and 2/4 bars of one and two ticks.
     MidiFixture everyTick (1);

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "processor/UserPreferences.h"
+
+#include <juce_core/juce_core.h>
+
+namespace tollbell::test
+{
+
+// Sets the UI language for a test and returns to following the system afterwards.
+struct ScopedUiLanguage
+{
+    explicit ScopedUiLanguage (UiLanguagePreference language) { UserPreferences::instance().uiLanguage = language; }
+    ~ScopedUiLanguage() { UserPreferences::instance().uiLanguage = UiLanguagePreference::System; }
+};
+
+struct EnglishUi : ScopedUiLanguage
+{
+    EnglishUi() : ScopedUiLanguage (UiLanguagePreference::English) {}
+};
+
+// A UTF-8 literal as a juce::String.
+inline juce::String u (const char* utf8) { return juce::String (juce::CharPointer_UTF8 (utf8)); }
+
+} // namespace tollbell::test
