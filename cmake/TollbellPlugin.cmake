@@ -27,6 +27,9 @@ set(TOLLBELL_SOURCES
     src/platform/PlatformServices.cpp
     src/timeline/ProjectTimeline.cpp
     src/timeline/HostKind.cpp
+    src/timeline/BarTracker.cpp
+    src/timeline/HostProfile.cpp
+    src/timeline/TimelineRecorder.cpp
     src/timeline/AnalysisSnapshot.cpp
     src/timeline/MidiTimelineImporter.cpp
     src/cues/CueGenerator.cpp

@@ -1,0 +1,192 @@
+#include "timeline/HostProfile.h"
+
+#include <algorithm>
+
+namespace tollbell
+{
+
+namespace
+{
+bool isKnownKind (HostKind kind) noexcept
+{
+    const auto k = static_cast<int32_t> (kind);
+    return k >= 0 && k <= 3;
+}
+
+const ProjectTimeline* validOrNull (const ProjectTimeline* timeline) noexcept
+{
+    return timeline != nullptr && timeline->isValid() ? timeline : nullptr;
+}
+
+// The timeline path: a valid timeline, a valid sample and a playing host.
+std::optional<int32_t> timelineBar (const PositionInfo& position, const ProjectTimeline* timeline, int64_t hostSample, bool hostSampleValid) noexcept
+{
+    const auto* t = validOrNull (timeline);
+    if (t == nullptr || ! hostSampleValid || ! position.getIsPlaying())
+        return std::nullopt;
+    return HostProfile::barAtSample (*t, HostProfile::applyStartOffset (*t, hostSample));
+}
+
+// The tracker path: backward-jump check, then the host's bar count, else the tracker.
+std::optional<int32_t> trackerBar (const PositionInfo& position, BarTracker& tracker) noexcept
+{
+    if (const auto ppq = position.getPpqPosition())
+        tracker.checkBackwardJump (*ppq);
+    if (const auto count = position.getBarCount())
+        return static_cast<int32_t> (*count);
+    if (const auto result = tracker.update (position))
+        return result->bar;
+    return std::nullopt;
+}
+
+// The host path and the tracker path.
+std::optional<int32_t> hostOrTrackerBar (const PositionInfo& position, BarTracker& tracker) noexcept
+{
+    if (const auto count = position.getBarCount(); count && position.getIsPlaying())
+        return static_cast<int32_t> (*count);
+    return trackerBar (position, tracker);
+}
+} // namespace
+
+int64_t HostProfile::applyStartOffset (const ProjectTimeline& timeline, int64_t hostSample) noexcept
+{
+    const auto offset = timeline.analysisStartSample;
+    if (offset < 1)
+        return hostSample;
+
+    for (const auto& entry : timeline.barSampleMap)
+    {
+        if (entry.bar == 1)
+            break;
+        if (entry.bar < 1)
+            return hostSample; // anchored before bar 1
+    }
+    return hostSample < offset ? hostSample + offset : hostSample;
+}
+
+std::optional<int32_t> HostProfile::barAtSample (const ProjectTimeline& timeline, int64_t sample) noexcept
+{
+    const auto& map = timeline.barSampleMap;
+    if (map.empty() || sample < map.front().sample)
+        return std::nullopt;
+    const auto it = std::upper_bound (map.begin(), map.end(), sample, [] (int64_t s, const BarSample& e) { return s < e.sample; });
+    return std::prev (it)->bar;
+}
+
+std::optional<int32_t> HostCubase::resolveProjectBar (const PositionInfo& position, const ProjectTimeline* timeline, int64_t hostSample,
+                                                      bool hostSampleValid, BarTracker& tracker) noexcept
+{
+    if (const auto bar = timelineBar (position, timeline, hostSample, hostSampleValid))
+        return bar;
+    return hostOrTrackerBar (position, tracker);
+}
+
+std::optional<int32_t> HostProfile::resolveDisplayBar (HostKind kind, const PositionInfo& position, const ProjectTimeline* timeline,
+                                                       int64_t hostSample, bool hostSampleValid, BarTracker& tracker) noexcept
+{
+    switch (kind)
+    {
+        case HostKind::Logic:
+        {
+            auto bar = timelineBar (position, timeline, hostSample, hostSampleValid);
+            if (! bar)
+                bar = hostOrTrackerBar (position, tracker);
+            // A count-in before bar 1 shows as the host's own count (0 or below).
+            if (const auto count = position.getBarCount(); bar && *bar >= 1 && count && *count < 1)
+                bar = static_cast<int32_t> (*count);
+            return bar;
+        }
+
+        case HostKind::ProTools:
+        {
+            const auto count = position.getBarCount();
+            if (position.getIsPlaying() && count)
+                return static_cast<int32_t> (*count);
+            if (position.getIsPlaying())
+                if (const auto bar = timelineBar (position, timeline, hostSample, hostSampleValid))
+                    return bar;
+            return trackerBar (position, tracker);
+        }
+
+        case HostKind::Cubase:
+        case HostKind::Generic:
+        default:
+            return HostCubase::resolveProjectBar (position, timeline, hostSample, hostSampleValid, tracker);
+    }
+}
+
+int64_t HostProfile::Preview::mapSampleToPreviewIndex (HostKind kind, int64_t hostSample, const ProjectTimeline* timeline) noexcept
+{
+    const auto* t = validOrNull (timeline);
+    if (t == nullptr || ! isKnownKind (kind))
+        return hostSample;
+    return applyStartOffset (*t, hostSample);
+}
+
+bool isMusicalPlaybackStarted (HostKind kind, double currentSampleRate, const ProjectTimeline* timeline,
+                               const PositionInfo& position, int64_t hostSample) noexcept
+{
+    const auto* t = validOrNull (timeline);
+    const int64_t h = (t != nullptr && isKnownKind (kind)) ? HostProfile::applyStartOffset (*t, hostSample) : hostSample;
+
+    if (kind == HostKind::Logic)
+        return t == nullptr || h < t->totalSamples;
+    if (! isKnownKind (kind))
+        return false;
+
+    const auto count = position.getBarCount();
+    const auto ppq = position.getPpqPosition();
+    const auto barStart = position.getPpqPositionOfLastBarStart();
+    const auto sig = position.getTimeSignature();
+
+    if (count && *count < 1)
+        return false;
+    if (! count && ppq && *ppq < 0.0)
+        return false;
+
+    if (t == nullptr)
+        return true;
+    if (h >= t->totalSamples)
+        return false;
+    if (currentSampleRate <= 0.0)
+        return true;
+
+    if (count)
+    {
+        if (hostBarFromCount (*count) != 1)
+            return true;
+    }
+    else if (barStart)
+    {
+        if (*barStart >= 0.05)
+            return true;
+    }
+    else if (! ppq || *ppq >= 4.0)
+    {
+        return true;
+    }
+
+    // At the very start of bar 1: sound only once the host has clearly moved past it...
+    if (! ppq)
+        return true;
+    if (! barStart)
+    {
+        const double threshold = (sig && sig->denominator > 0) ? 0.12 * (4.0 / sig->denominator) : 0.12;
+        if (*ppq >= threshold)
+            return true;
+    }
+    else if (sig && sig->numerator > 0 && sig->denominator > 0)
+    {
+        if (*ppq - *barStart >= 0.12 * (4.0 / sig->denominator))
+            return true;
+    }
+    else if (*ppq - *barStart >= 0.05)
+    {
+        return true;
+    }
+
+    // ...or while it is within a second of bar 1's start.
+    return h <= t->barBeatToSample (1, 1.0) + static_cast<int64_t> (currentSampleRate);
+}
+
+} // namespace tollbell

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "timeline/BarTracker.h"
+#include "timeline/HostKind.h"
+#include "timeline/ProjectTimeline.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+
+// Host-specific rules that turn a host position into a project bar or a preview index.
+// Pure and allocation-free: everything here runs on the audio thread.
+namespace tollbell
+{
+
+namespace HostProfile
+{
+// The start-offset rule: a host sample before the analysed start of a timeline whose
+// map is not anchored before bar 1 is moved by analysisStartSample.
+int64_t applyStartOffset (const ProjectTimeline& timeline, int64_t hostSample) noexcept;
+
+// The bar of the last map entry at or before the sample; none before the first entry.
+std::optional<int32_t> barAtSample (const ProjectTimeline& timeline, int64_t sample) noexcept;
+
+// The project bar shown by the transport display, by host kind. `timeline` is null when
+// there is no valid analysis.
+std::optional<int32_t> resolveDisplayBar (HostKind kind, const PositionInfo& position, const ProjectTimeline* timeline,
+                                          int64_t hostSample, bool hostSampleValid, BarTracker& tracker) noexcept;
+
+namespace Preview
+{
+// Where in the preview buffer the host's sample lies.
+int64_t mapSampleToPreviewIndex (HostKind kind, int64_t hostSample, const ProjectTimeline* timeline) noexcept;
+} // namespace Preview
+} // namespace HostProfile
+
+namespace HostCubase
+{
+std::optional<int32_t> resolveProjectBar (const PositionInfo& position, const ProjectTimeline* timeline, int64_t hostSample,
+                                          bool hostSampleValid, BarTracker& tracker) noexcept;
+} // namespace HostCubase
+
+// Whether the host is inside the analysed project, so the preview may sound. `timeline`
+// is the analysis when it is valid, else null.
+bool isMusicalPlaybackStarted (HostKind kind, double currentSampleRate, const ProjectTimeline* timeline,
+                               const PositionInfo& position, int64_t hostSample) noexcept;
+
+} // namespace tollbell
