@@ -126,23 +126,15 @@ bool TimelineRecorder::isPassStartPosition (const PositionInfo& position, int64_
 
 void TimelineRecorder::beginPass (const PositionInfo& position, int64_t startSample, double rate)
 {
+    const bool playing = wasPlaying; // the poll's own flag, not part of the pass
+    resetToIdle();
+    wasPlaying = playing;
+    barTracker.reset (false);
+
     active = true;
-    passEnded = false;
     passStartSample = maxSample = startSample;
     sampleRate = rate;
     passStartMs = nowMs();
-    passEndMs = 0;
-    pollCount = 0;
-    hasTempoBaseline = hasHostMeter = false;
-    lastBarStartPpq = -1.0;
-    lastTempoBpm = 0.0;
-    startBpm = 120.0;
-    startNum = startDen = 4;
-    barEvents.clear();
-    boundaries.clear();
-    meterEvents.clear();
-    timeSigSamples.clear();
-    barTracker.reset (false);
     furthestPpq = position.getPpqPosition().orFallback (-1.0e300);
 
     const auto bpm = position.getBpm();
