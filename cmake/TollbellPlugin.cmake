@@ -47,6 +47,8 @@ set(TOLLBELL_SOURCES
     src/processor/Workflow.cpp
     src/processor/AudioCallback.cpp
     src/processor/StatePersistence.cpp
+    src/processor/RecordingPass.cpp
+    src/processor/PreviewLoading.cpp
     src/editor/PluginEditor.cpp
 )
 

@@ -56,4 +56,12 @@ bool isLegacyOutputWav (const juce::File& file)
     return name == "tollbell_cues" || name == "chimeplot_cues" || name.startsWith ("tollbell_cues_") || name.startsWith ("chimeplot_cues_");
 }
 
+bool isOwnOutputFile (const juce::File& file)
+{
+    if (isLegacyOutputWav (file))
+        return true;
+    const auto slot = parseTrailingNumber (file.getParentDirectory().getFileName());
+    return slot >= 1 && file == cueWavFile (slot);
+}
+
 } // namespace tollbell::ProjectOutputPaths

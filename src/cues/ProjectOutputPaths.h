@@ -20,4 +20,9 @@ void deleteCueOutput (int32_t slot);
 // A WAV written straight into the root folder by earlier releases.
 bool isLegacyOutputWav (const juce::File& file);
 
+// Whether a file is one of our own outputs: a slot WAV in its slot folder, or a legacy
+// output in the root folder. Only such files may ever be deleted; any other remembered
+// path (a plug-in state is outside input) is forgotten, never deleted.
+bool isOwnOutputFile (const juce::File& file);
+
 } // namespace tollbell::ProjectOutputPaths

@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "timeline/HostProfile.h"
+
 namespace tollbell
 {
 
@@ -7,6 +9,67 @@ void TollbellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 {
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
+
+    if (asyncSuspended.load())
+        return;
+
+    auto* head = getPlayHead();
+    if (head == nullptr)
+        return;
+    const auto position = head->getPosition();
+    if (! position)
+        return;
+
+    pollHostTransport (&*position);
+
+    const int numChannels = buffer.getNumChannels();
+    const auto* mainOut = getBus (false, 0);
+    if (isSuspended() || numChannels < 1 || (mainOut != nullptr && mainOut->getNumberOfChannels() < 1) || ! position->getIsPlaying()
+        || previewMuted.load())
+        return;
+    {
+        const juce::ScopedTryLock transport (transportLock);
+        if (! transport.isLocked() || recorder.active)
+            return;
+    }
+
+    // The analysis is only tried: while the message thread swaps it, this block is silent.
+    const juce::ScopedTryLock analysisTry (analysisLock);
+    if (! analysisTry.isLocked())
+        return;
+    const ProjectTimeline* timeline = analysis.timeline.isValid() ? &analysis.timeline : nullptr;
+
+    const double rate = currentSampleRate.load();
+    int64_t p = 0;
+    if (const auto samples = position->getTimeInSamples())
+        p = static_cast<int64_t> (*samples);
+    else if (const auto seconds = position->getTimeInSeconds(); seconds && rate > 0.0)
+        p = roundToInt64 (*seconds * rate);
+    else if (const auto count = position->getBarCount(); count && timeline != nullptr && *count > 0)
+        p = timeline->barBeatToSample (static_cast<int32_t> (*count), 1.0);
+    else
+        return;
+    if (p < 0)
+        return;
+
+    const auto index = HostProfile::Preview::mapSampleToPreviewIndex (hostKind, p, timeline);
+    if (index < 0 || (timeline != nullptr && index >= timeline->totalSamples))
+        return;
+    if (! isMusicalPlaybackStarted (hostKind, rate, timeline, *position, p))
+        return;
+
+    const juce::ScopedLock preview (previewLock);
+    if (! previewReady || previewBuffer == nullptr || previewBuffer->getNumSamples() == 0)
+        return;
+
+    const auto* source = previewBuffer->getReadPointer (0);
+    const int64_t available = previewBuffer->getNumSamples();
+    const int blockLength = buffer.getNumSamples();
+    const int count = static_cast<int> (std::clamp<int64_t> (available - index, 0, blockLength));
+    if (count <= 0)
+        return; // the whole block lies beyond the end of the cue WAV
+    for (int ch = 0; ch < numChannels; ++ch)
+        buffer.addFrom (ch, 0, source + index, count);
 }
 
 } // namespace tollbell

@@ -28,12 +28,14 @@ TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostKind> hostKind
     formatManager.registerBasicFormats();
 
     hostKind = hostKindOverride.value_or (detectHostKind());
+    recorder.hostKind = hostKind;
 
     juce::String startLine;
     startLine << "Tollbell " << TOLLBELL_VERSION_STRING << " buildId=" << TOLLBELL_BUILD_NUMBER
               << " host=" << hostShortName (hostKind) << " recordEngine=" << hostRecordEngineId (hostKind);
     DiagnosticLog::getInstance().log (startLine, "app");
 
+    recorder.resetToIdle();
     setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
 
     if (! announcementLanguageOverride)
@@ -50,6 +52,9 @@ void TollbellAudioProcessor::signalShutdownToJobs()
     cuePreviewBusy = false;
     requestInFlight = false;
     regenerationPending = false;
+    finalizeScheduled = false;
+    const juce::ScopedLock sl (transportLock);
+    recorder.resetToIdle();
 }
 
 TollbellAudioProcessor::~TollbellAudioProcessor()
@@ -139,8 +144,64 @@ DisplaySnapshot TollbellAudioProcessor::getDisplaySnapshot() const
 
 AnalysisSnapshot TollbellAudioProcessor::getAnalysis() const
 {
-    const juce::ScopedLock sl (stateLock);
+    const juce::ScopedLock sl (analysisLock);
     return analysis;
+}
+
+std::vector<CuePreviewRow> TollbellAudioProcessor::getCuePreviewRows() const
+{
+    const juce::ScopedLock sl (cuePreviewLock);
+    return cuePreviewRows;
+}
+
+int32_t TollbellAudioProcessor::getCuePreviewRevision() const
+{
+    const juce::ScopedLock sl (cuePreviewLock);
+    return cuePreviewRevision;
+}
+
+std::vector<GeneratedCue> TollbellAudioProcessor::getGeneratedCues() const
+{
+    const juce::ScopedLock sl (generatedCuesLock);
+    return generatedCues;
+}
+
+int32_t TollbellAudioProcessor::getCueSlotId() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return cueSlotId;
+}
+
+bool TollbellAudioProcessor::isPreviewReady() const
+{
+    const juce::ScopedLock sl (previewLock);
+    return previewReady;
+}
+
+int TollbellAudioProcessor::getPreviewLength() const
+{
+    const juce::ScopedLock sl (previewLock);
+    return previewBuffer != nullptr ? previewBuffer->getNumSamples() : 0;
+}
+
+bool TollbellAudioProcessor::isRecordingPassActive() const
+{
+    const juce::ScopedLock sl (transportLock);
+    return recorder.active;
+}
+
+void TollbellAudioProcessor::setRecorderClock (TimelineRecorder::MillisecondCounter counter)
+{
+    const juce::ScopedLock sl (transportLock);
+    const auto kind = recorder.hostKind;
+    recorder = TimelineRecorder (std::move (counter));
+    recorder.hostKind = kind;
+}
+
+void TollbellAudioProcessor::setAnnouncementLanguageOverride (bool overridden)
+{
+    const juce::ScopedLock sl (stateLock);
+    announcementLanguageOverride = overridden;
 }
 
 bool TollbellAudioProcessor::isAnnouncementLanguageOverridden() const

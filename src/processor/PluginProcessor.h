@@ -1,10 +1,15 @@
 #pragma once
 
+#include "cues/CueGenerator.h"
 #include "cues/CueOptions.h"
+#include "cues/CuePreviewRows.h"
 #include "processor/SessionEnums.h"
 #include "processor/SessionSnapshots.h"
 #include "timeline/AnalysisSnapshot.h"
+#include "timeline/BarTracker.h"
 #include "timeline/HostKind.h"
+#include "timeline/MidiTimelineImporter.h"
+#include "timeline/TimelineRecorder.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -60,24 +65,71 @@ public:
     WorkflowSnapshot getWorkflowSnapshot() const;
     DisplaySnapshot getDisplaySnapshot() const;
     AnalysisSnapshot getAnalysis() const;
+    std::vector<CuePreviewRow> getCuePreviewRows() const;
+    int32_t getCuePreviewRevision() const;
+    std::vector<GeneratedCue> getGeneratedCues() const;
     HostKind getHostKind() const noexcept { return hostKind; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate.load(); }
     bool isAnnouncementLanguageOverridden() const;
+    void setAnnouncementLanguageOverride (bool overridden);
+    int32_t getCueSlotId() const;
+    bool isPreviewReady() const;
+    int getPreviewLength() const;
+    int32_t getGenerationStartedCount() const noexcept { return generationStartedCount.load(); }
+    int32_t getGenerationFinishedCount() const noexcept { return generationFinishedCount.load(); }
+    bool isCuePreviewBusy() const noexcept { return cuePreviewBusy.load(); }
+    bool isRecordingPassActive() const;
+    juce::AudioThumbnail& getThumbnail() noexcept { return thumbnail; }
+    void setRequestInFlight (bool inFlight) noexcept { requestInFlight = inFlight; }
 
     //==========================================================================
-    // Workflow.
+    // Workflow and background jobs.
     void setWorkflowState (WorkflowState state, const juce::String& message);
     void postAsync (std::function<void()> function);
     void launchTracked (std::function<void()> function);
+    void startSpeechGeneration();
+    void scheduleRebuildCuePreview();
+    void invalidateGeneratedOutput();
+    void clearOutputPreview();
+    void resetSessionState();
+    void clearSession();
+    juce::File projectOutputFile();
+    BarCueOptions clampBarCueOptions (const BarCueOptions& options) const;
 
+    void setBarReadingMode (BarReadingMode mode);
+    void setBarCueOptions (const BarCueOptions& options);
+    void setSpeechVoicePack (SpeechVoicePack pack);
     void setAnnouncementLanguage (AnnouncementLanguage language);
+    void setPreviewCueOptions (const PreviewCueOptions& options);
+    void setPreviewMuted (bool muted);
+
+    void requestMidiImportParse (const juce::File& file, std::function<void (MidiImportResult)> callback);
+
+    //==========================================================================
+    // Recording pass control and the audio callback's halves.
+    void pollHostTransport (const juce::AudioPlayHead::PositionInfo* position);
+    void finishRecordingIfNeeded();
+    void applyRecordingSnapshot (const AnalysisSnapshot& snapshot);
+    void loadPreviewFromOutput();
 
     int getTrackedJobCount() const noexcept { return trackedJobCount->load(); }
+
+    // Injectable millisecond counter of the recorder (tests).
+    void setRecorderClock (TimelineRecorder::MillisecondCounter counter);
 
 private:
     static BusesProperties makeBusesProperties();
     bool waitForTrackedJobs (int timeoutMs) const;
     void signalShutdownToJobs();
+    bool shouldStopGeneration() const;
+    void regenerationCheck();
+    void afterRegeneratingSetterWrite();
+    void deleteIfOwnOutput (const juce::File& file) const;
+    bool isTimelineValid() const;
+    void writeBarCueOptions (const BarCueOptions& options); // with stateLock held
+    void installAnalysis (AnalysisSnapshot snapshot);
+    void updateDisplay (const juce::AudioPlayHead::PositionInfo& position, std::optional<int64_t> hostSample,
+                        const ProjectTimeline* timeline, bool passActive);
 
     // Render settings (stateLock).
     BarReadingMode barReadingMode = BarReadingMode::Standard;
@@ -86,14 +138,24 @@ private:
     SpeechVoicePack speechVoicePack = SpeechVoicePack::Male;
     AnnouncementLanguage announcementLanguage = AnnouncementLanguage::Chinese;
     bool announcementLanguageOverride = false;
+    // The custom start bar as the audio thread's display reads it.
+    std::atomic<bool> displayUsesCustomStart { false };
+    std::atomic<int32_t> displayCustomStart { 1 };
 
-    // Working state.
+    // Working state. The analysis has a lock of its own that is held only to copy or
+    // swap it; the audio thread only tries it and skips the block's work when it is busy.
     AnalysisSnapshot analysis;
+    mutable juce::CriticalSection analysisLock;
+    std::vector<GeneratedCue> generatedCues;
+    mutable juce::CriticalSection generatedCuesLock;
+    std::vector<CuePreviewRow> cuePreviewRows;
+    int32_t cuePreviewRevision = 0;
     WorkflowSnapshot workflow;
     DisplaySnapshot display;
     int32_t cueSlotId = 0;
     std::atomic<double> currentSampleRate { 44100.0 };
     HostKind hostKind = HostKind::Generic;
+    TimelineRecorder recorder;
 
     juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 5 };
@@ -116,6 +178,17 @@ private:
     std::atomic<bool> previewMuted { false };
     std::atomic<bool> requestInFlight { false };
 
+    // Recording pass control.
+    mutable juce::CriticalSection transportLock;
+    BarTracker displayBarTracker;
+    bool lastPollPlaying = false;
+    bool activePassLogged = false;
+    std::atomic<bool> finalizeScheduled { false };
+    // The values the display texts show, so the texts are rebuilt only when they change.
+    std::optional<double> shownBpm;
+    std::optional<std::pair<int, int>> shownTimeSig;
+    bool displayTextsShown = false;
+
     // Locks (recursive, priority-inheriting). Order: transport before display;
     // preview released before state.
     mutable juce::CriticalSection stateLock;
@@ -130,6 +203,14 @@ private:
 namespace WorkflowMessages
 {
 juce::String exportHint();
-}
+juce::String generating();
+juce::String done();
+juce::String generationFailed();
+juce::String rateMismatch();
+juce::String settingsChanged();
+juce::String loadedFromProject();
+juce::String recording();
+juce::String recordingFailed();
+} // namespace WorkflowMessages
 
 } // namespace tollbell

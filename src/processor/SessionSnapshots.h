@@ -48,6 +48,9 @@ struct DisplaySnapshot
     bool bpmValid = false;
     double beatPosition = 0.0;
     bool beatPositionValid = false;
+    bool barOutsideAnalysis = false;    // the host lies beyond the analysed samples or bars
+    bool atProjectStartStopped = false; // a Steinberg host, no analysis, stopped at the project start
+    bool displayBarValid = false;       // the last playing poll resolved displayBar
 };
 
 } // namespace tollbell

@@ -1,15 +1,198 @@
 #include "processor/PluginProcessor.h"
 
+#include "cues/ProjectOutputPaths.h"
+#include "processor/UiLocale.h"
+
 namespace tollbell
 {
 
-void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+namespace
 {
-    destData.reset();
+constexpr int maleStateNumber = 2;
+constexpr int femaleStateNumber = 3;
+
+bool isExistingFile (const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
 }
 
-void TollbellAudioProcessor::setStateInformation (const void*, int)
+AnnouncementLanguage uiAnnouncementLanguage()
 {
+    return UiLocale::isEnglish() ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese;
+}
+} // namespace
+
+void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto* render = new juce::DynamicObject();
+    {
+        const juce::ScopedLock sl (stateLock);
+        render->setProperty ("barReadingMode", static_cast<int> (barReadingMode));
+        render->setProperty ("announceBars", barCueOptions.announceBars);
+        render->setProperty ("useCustomStartBar", barCueOptions.useCustomStartBar);
+        render->setProperty ("customStartBar", barCueOptions.customStartBar);
+        render->setProperty ("useCustomEndBar", barCueOptions.useCustomEndBar);
+        render->setProperty ("customEndBar", barCueOptions.customEndBar);
+        render->setProperty ("announceTempoPreview", previewCueOptions.announceTempoPreview);
+        render->setProperty ("announceTimeSigPreview", previewCueOptions.announceTimeSigPreview);
+        render->setProperty ("speechVoicePack", speechVoicePack == SpeechVoicePack::Female ? femaleStateNumber : maleStateNumber);
+        render->setProperty ("announcementLanguageOverride", announcementLanguageOverride);
+        if (announcementLanguageOverride)
+            render->setProperty ("announcementLanguage", static_cast<int> (announcementLanguage));
+    }
+
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("render", juce::var (render));
+
+    const auto current = getAnalysis();
+    if (current.timeline.isValid())
+        root->setProperty ("recording", current.toVar());
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (cueSlotId > 0)
+            root->setProperty ("cueSlotId", cueSlotId);
+        if (isExistingFile (workflow.outputWav))
+            root->setProperty ("outputWav", workflow.outputWav);
+    }
+
+    const auto text = juce::JSON::toString (juce::var (root), true, 15);
+    destData.reset();
+    destData.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto text = juce::String::createStringFromData (data, sizeInBytes);
+    const auto state = juce::JSON::parse (text);
+    if (state.getDynamicObject() == nullptr)
+        return;
+
+    // Render settings, as stored; the bar options are clamped when the analysis is applied.
+    if (const auto render = state.getProperty ("render", {}); render.getDynamicObject() != nullptr)
+    {
+        auto readBool = [&render] (const char* key) { return static_cast<bool> (render.getProperty (key, false)); };
+        auto readInt = [&render] (const char* key, int fallback) { return static_cast<int> (render.getProperty (key, fallback)); };
+
+        BarCueOptions bars;
+        bars.announceBars = readBool ("announceBars");
+        bars.useCustomStartBar = readBool ("useCustomStartBar");
+        bars.customStartBar = readInt ("customStartBar", 0);
+        bars.useCustomEndBar = readBool ("useCustomEndBar");
+        const int end = readInt ("customEndBar", 0);
+        bars.customEndBar = end > 0 ? end : 1;
+
+        PreviewCueOptions previews;
+        previews.announceTempoPreview = readBool ("announceTempoPreview");
+        previews.announceTimeSigPreview = readBool ("announceTimeSigPreview");
+
+        const int voiceNumber = readInt ("speechVoicePack", maleStateNumber);
+        const bool hasOverride = render.getDynamicObject()->hasProperty ("announcementLanguageOverride");
+        const bool hasLanguage = render.getDynamicObject()->hasProperty ("announcementLanguage");
+        const bool overridden = hasOverride ? readBool ("announcementLanguageOverride") : hasLanguage;
+        const auto language = (overridden && hasLanguage) ? (readInt ("announcementLanguage", 0) == 1 ? AnnouncementLanguage::English
+                                                                                                      : AnnouncementLanguage::Chinese)
+                                                          : uiAnnouncementLanguage();
+
+        const juce::ScopedLock sl (stateLock);
+        barReadingMode = readInt ("barReadingMode", 0) == 1 ? BarReadingMode::Tactical : BarReadingMode::Standard;
+        writeBarCueOptions (bars);
+        previewCueOptions = previews;
+        speechVoicePack = (voiceNumber == 1 || voiceNumber == femaleStateNumber) ? SpeechVoicePack::Female : SpeechVoicePack::Male;
+        announcementLanguageOverride = overridden;
+        announcementLanguage = language;
+    }
+
+    // Analysis.
+    const auto recording = state.getProperty ("recording", {});
+    const auto snapshot = recording.getDynamicObject() != nullptr ? AnalysisSnapshot::fromVar (recording) : AnalysisSnapshot {};
+    const auto& t = snapshot.timeline;
+    if (t.sampleRate > 0.0 && t.totalSamples > 0 && t.totalBars > 0)
+    {
+        applyRecordingSnapshot (snapshot);
+        setWorkflowState (WorkflowState::Recorded, WorkflowMessages::loadedFromProject());
+    }
+    else
+    {
+        resetSessionState();
+    }
+
+    // Slot and output.
+    int32_t slot = 0;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (state.hasProperty ("cueSlotId"))
+            cueSlotId = static_cast<int> (state.getProperty ("cueSlotId", 0));
+        slot = cueSlotId;
+    }
+
+    std::optional<juce::File> output;
+    if (const auto stored = state.getProperty ("outputWav", {}); ! stored.isVoid())
+    {
+        const auto path = stored.toString();
+        const auto file = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+        if (slot < 1)
+        {
+            const bool legacyName = file.hasFileExtension (".wav") && file.getFileNameWithoutExtension().startsWith ("Tollbelled_cue_");
+            slot = legacyName ? ProjectOutputPaths::parseTrailingNumber (file.getFileNameWithoutExtension()) : 0;
+            const juce::ScopedLock sl (stateLock);
+            cueSlotId = slot;
+        }
+        output = (slot >= 1 && ! file.existsAsFile()) ? ProjectOutputPaths::cueWavFile (slot) : file;
+    }
+    else if (slot >= 1)
+    {
+        output = ProjectOutputPaths::cueWavFile (slot);
+    }
+
+    if (! output)
+    {
+        clearOutputPreview();
+    }
+    else
+    {
+        const bool exists = output->existsAsFile();
+        {
+            const juce::ScopedLock sl (stateLock);
+            workflow.outputWav = output->getFullPathName();
+            if (exists)
+            {
+                workflow.waveformReady = false;
+                workflow.previewLoading = true;
+                ++workflow.outputRevision;
+            }
+        }
+        if (exists)
+        {
+            thumbnail.clear();
+            thumbnailCache.clear();
+            postAsync ([this]
+            {
+                loadPreviewFromOutput();
+                const bool valid = isTimelineValid();
+                const juce::ScopedLock sl (stateLock);
+                if (valid && workflow.state == WorkflowState::Recorded)
+                    workflow.state = WorkflowState::Ready;
+            });
+        }
+        else
+        {
+            clearOutputPreview();
+        }
+    }
+
+    {
+        const juce::ScopedLock sl (stateLock);
+        workflow.barReadingMode = barReadingMode;
+        workflow.barCueOptions = barCueOptions;
+        workflow.previewCueOptions = previewCueOptions;
+        workflow.speechVoicePack = speechVoicePack;
+        workflow.announcementLanguage = announcementLanguage;
+    }
+    scheduleRebuildCuePreview();
 }
 
 } // namespace tollbell

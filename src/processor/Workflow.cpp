@@ -1,8 +1,13 @@
 #include "processor/PluginProcessor.h"
 
+#include "cues/ProjectOutputPaths.h"
+#include "cues/SpeechAssetLibrary.h"
+#include "cues/WavRenderer.h"
+#include "platform/PlatformServices.h"
 #include "processor/UiLocale.h"
 #include "support/DiagnosticLog.h"
 
+#include <set>
 #include <thread>
 
 namespace tollbell
@@ -12,10 +17,35 @@ namespace WorkflowMessages
 {
 juce::String exportHint()
 {
-    return UiLocale::pick ("Export the required MIDI file from your DAW's export menu",
-                           "请从 DAW 的导出菜单导出需要的 MIDI 文件");
+    return UiLocale::pick ("Export the required MIDI file from your DAW's export menu", "请从 DAW 的导出菜单导出需要的 MIDI 文件");
 }
+juce::String generating() { return UiLocale::pick ("Generating speech…", "正在生成语音…"); }
+juce::String done() { return UiLocale::pick ("Generation complete — press play", "生成完成，请播放"); }
+juce::String generationFailed() { return UiLocale::pick ("Speech generation failed", "语音生成失败"); }
+juce::String rateMismatch() { return UiLocale::pick ("Sample rate differs from recording — please re-record", "采样率与录制时不同，请重新录制"); }
+juce::String settingsChanged()
+{
+    return UiLocale::pick ("Settings updated — click \"Generate Cues\" to regenerate", "设置已更新，请点击「生成报号」重新生成");
+}
+juce::String loadedFromProject() { return UiLocale::pick ("Loaded recording data from project", "已从工程加载录制数据"); }
+juce::String recording() { return UiLocale::pick ("Recording", "正在录制"); }
+juce::String recordingFailed() { return UiLocale::pick ("Recording failed — please play again", "录制失败，请重新播放"); }
 } // namespace WorkflowMessages
+
+bool TollbellAudioProcessor::isTimelineValid() const
+{
+    const juce::ScopedLock sl (analysisLock);
+    return analysis.timeline.isValid();
+}
+
+void TollbellAudioProcessor::installAnalysis (AnalysisSnapshot snapshot)
+{
+    {
+        const juce::ScopedLock sl (analysisLock);
+        std::swap (analysis, snapshot);
+    }
+    // the previous analysis is released here, outside the lock
+}
 
 void TollbellAudioProcessor::setWorkflowState (WorkflowState state, const juce::String& message)
 {
@@ -54,14 +84,41 @@ void TollbellAudioProcessor::launchTracked (std::function<void()> function)
     }).detach();
 }
 
-void TollbellAudioProcessor::setAnnouncementLanguage (AnnouncementLanguage language)
+//==============================================================================
+void TollbellAudioProcessor::startSpeechGeneration()
 {
-    const juce::ScopedLock sl (stateLock);
-    if (workflow.state == WorkflowState::Generating || announcementLanguage == language)
+    if (! isTimelineValid())
         return;
 
-    announcementLanguage = language;
-    workflow.announcementLanguage = language;
+    if (isThreadRunning())
+    {
+        regenerationPending = true;
+        return;
+    }
+
+    const double analysisRate = getAnalysis().timeline.sampleRate;
+    const double hostRate = currentSampleRate.load();
+    if (std::abs (analysisRate - hostRate) > 1.0 && hostRate > 0.0)
+    {
+        setWorkflowState (WorkflowState::Error, WorkflowMessages::rateMismatch());
+        return;
+    }
+
+    generationRequested = true;
+    ++generationStartedCount;
+    setWorkflowState (WorkflowState::Generating, WorkflowMessages::generating());
+    startThread (juce::Thread::Priority::normal);
+}
+
+bool TollbellAudioProcessor::shouldStopGeneration() const
+{
+    return threadShouldExit() || ! asyncAlive->load();
+}
+
+void TollbellAudioProcessor::regenerationCheck()
+{
+    if (regenerationPending.exchange (false) && isTimelineValid())
+        startSpeechGeneration();
 }
 
 void TollbellAudioProcessor::run()
@@ -69,7 +126,483 @@ void TollbellAudioProcessor::run()
     if (! generationRequested.exchange (false))
         return;
 
-    ++generationFinishedCount;
+    struct FinishedCount
+    {
+        std::atomic<int32_t>& count;
+        ~FinishedCount() { ++count; }
+    } finished { generationFinishedCount };
+
+    if (shouldStopGeneration())
+        return;
+
+    BarReadingMode mode;
+    BarCueOptions bars;
+    PreviewCueOptions previews;
+    SpeechVoicePack voice;
+    AnnouncementLanguage language;
+    {
+        const juce::ScopedLock sl (stateLock);
+        mode = barReadingMode;
+        bars = barCueOptions;
+        previews = previewCueOptions;
+        voice = speechVoicePack;
+        language = announcementLanguage;
+    }
+
+    auto copyTimeline = [this]() -> std::optional<ProjectTimeline>
+    {
+        if (shouldStopGeneration())
+            return std::nullopt;
+        auto timeline = getAnalysis().timeline;
+        if (! timeline.isValid())
+            return std::nullopt;
+        return timeline;
+    };
+
+    const auto timeline = copyTimeline();
+    if (! timeline)
+        return;
+
+    auto cues = generateCues (*timeline, mode, bars, previews, language);
+    if (! copyTimeline())
+        return;
+
+    juce::String oldOutput;
+    {
+        const juce::ScopedLock sl (stateLock);
+        oldOutput = workflow.outputWav;
+    }
+
+    const auto target = projectOutputFile();
+
+    SpeechAssetLibrary library;
+    if (! library.load (voice))
+    {
+        setWorkflowState (WorkflowState::Error, library.getLastError());
+        postAsync ([this] { regenerationCheck(); });
+        return;
+    }
+    if (shouldStopGeneration())
+        return;
+
+    juce::String error;
+    const bool rendered = renderWavFromCues (target, *timeline, cues, library, error, [this] { return shouldStopGeneration(); }, language);
+
+    if (! isTimelineValid() || shouldStopGeneration())
+    {
+        if (target.existsAsFile())
+            target.deleteFile();
+        return;
+    }
+
+    if (! rendered)
+    {
+        const auto message = error.isNotEmpty() ? error : WorkflowMessages::generationFailed();
+        setWorkflowState (WorkflowState::Error, message);
+        DiagnosticLog::getInstance().log ("failed: " + error, "generate");
+        postAsync ([this] { regenerationCheck(); });
+        return;
+    }
+
+    const auto count = static_cast<int32_t> (cues.size());
+    DiagnosticLog::getInstance().log ("ok cues=" + juce::String (count) + " -> " + target.getFullPathName(), "generate");
+    {
+        const juce::ScopedLock sl (generatedCuesLock);
+        generatedCues = std::move (cues);
+    }
+    scheduleRebuildCuePreview();
+    {
+        const juce::ScopedLock sl (stateLock);
+        workflow.outputWav = target.getFullPathName();
+        workflow.generatedCueCount = count;
+        workflow.waveformReady = false;
+        workflow.previewLoading = true;
+        ++workflow.outputRevision;
+        workflow.state = WorkflowState::Ready;
+        workflow.statusMessage = WorkflowMessages::done();
+    }
+
+    const juce::File old (oldOutput);
+    if (oldOutput.isNotEmpty() && old.existsAsFile() && ! oldOutput.equalsIgnoreCase (target.getFullPathName())
+        && ProjectOutputPaths::isLegacyOutputWav (old))
+        old.deleteFile();
+
+    postAsync ([this]
+    {
+        loadPreviewFromOutput();
+        regenerationCheck();
+    });
+}
+
+//==============================================================================
+void TollbellAudioProcessor::scheduleRebuildCuePreview()
+{
+    if (! asyncAlive->load())
+        return;
+
+    ++cuePreviewRequestSerial;
+
+    if (! isTimelineValid())
+    {
+        {
+            const juce::ScopedLock sl (cuePreviewLock);
+            cuePreviewRows.clear();
+            ++cuePreviewRevision;
+        }
+        cuePreviewBusy = false;
+        return;
+    }
+
+    bool expected = false;
+    if (! cuePreviewBusy.compare_exchange_strong (expected, true))
+        return; // the running job sees the new serial and runs again
+
+    launchTracked ([this, alive = asyncAlive]
+    {
+        if (! alive->load())
+        {
+            cuePreviewBusy = false;
+            return;
+        }
+
+        const int32_t serial = cuePreviewRequestSerial.load();
+        const auto timeline = getAnalysis().timeline;
+        BarReadingMode mode;
+        BarCueOptions bars;
+        PreviewCueOptions previews;
+        AnnouncementLanguage language;
+        {
+            const juce::ScopedLock sl (stateLock);
+            mode = barReadingMode;
+            bars = barCueOptions;
+            previews = previewCueOptions;
+            language = announcementLanguage;
+        }
+
+        auto rows = buildCuePreviewRows (generateCues (timeline, mode, bars, previews, language), timeline);
+
+        if (! alive->load())
+        {
+            cuePreviewBusy = false;
+            return;
+        }
+
+        postAsync ([this, alive, serial, rows = std::move (rows)]() mutable
+        {
+            cuePreviewBusy = false;
+            if (! alive->load())
+                return;
+            if (cuePreviewRequestSerial.load() != serial)
+            {
+                scheduleRebuildCuePreview();
+                return;
+            }
+            const juce::ScopedLock sl (cuePreviewLock);
+            cuePreviewRows = std::move (rows);
+            ++cuePreviewRevision;
+        });
+        if (asyncSuspended.load() || ! alive->load())
+            cuePreviewBusy = false; // nothing was posted
+    });
+}
+
+void TollbellAudioProcessor::deleteIfOwnOutput (const juce::File& file) const
+{
+    // Remembered paths may come from a project file: only our own outputs are deleted.
+    if (file.existsAsFile() && ProjectOutputPaths::isOwnOutputFile (file))
+        file.deleteFile();
+}
+
+void TollbellAudioProcessor::invalidateGeneratedOutput()
+{
+    if (! isTimelineValid())
+        return;
+
+    bool discard = false;
+    juce::String rememberedOutput;
+    int32_t rememberedSlot = 0;
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (workflow.state == WorkflowState::Generating)
+            return;
+
+        const juce::File output (workflow.outputWav);
+        discard = workflow.state == WorkflowState::Ready || (workflow.outputWav.isNotEmpty() && output.existsAsFile());
+        rememberedOutput = workflow.outputWav;
+        rememberedSlot = cueSlotId;
+
+        if (discard)
+        {
+            workflow.outputWav.clear();
+            workflow.waveformReady = false;
+            workflow.previewLoading = false;
+            workflow.generatedCueCount = 0;
+            ++workflow.outputRevision;
+        }
+        if (workflow.state == WorkflowState::Ready || workflow.state == WorkflowState::Recorded)
+        {
+            workflow.state = WorkflowState::Recorded;
+            workflow.statusMessage = WorkflowMessages::settingsChanged();
+        }
+    }
+
+    if (! discard)
+        return;
+
+    ++previewEpoch;
+    {
+        const juce::ScopedLock sl (generatedCuesLock);
+        generatedCues.clear();
+    }
+    thumbnail.clear();
+    thumbnailCache.clear();
+    {
+        const juce::ScopedLock sl (previewLock);
+        previewBuffer.reset();
+        previewReady = false;
+    }
+
+    if (rememberedSlot <= 0)
+    {
+        if (rememberedOutput.isNotEmpty())
+            deleteIfOwnOutput (juce::File (rememberedOutput));
+    }
+    else
+    {
+        ProjectOutputPaths::deleteCueOutput (rememberedSlot);
+    }
+}
+
+void TollbellAudioProcessor::clearOutputPreview()
+{
+    ++previewEpoch;
+    const bool timelineValid = isTimelineValid();
+    {
+        const juce::ScopedLock sl (stateLock);
+        workflow.outputWav.clear();
+        workflow.waveformReady = false;
+        workflow.previewLoading = false;
+        workflow.generatedCueCount = 0;
+        ++workflow.outputRevision;
+        if (timelineValid && workflow.state == WorkflowState::Ready)
+            workflow.state = WorkflowState::Recorded;
+    }
+    thumbnail.clear();
+    thumbnailCache.clear();
+    const juce::ScopedLock sl (previewLock);
+    previewBuffer.reset();
+    previewReady = false;
+}
+
+void TollbellAudioProcessor::resetSessionState()
+{
+    ++previewEpoch;
+    {
+        const juce::ScopedLock sl (transportLock);
+        recorder.resetToIdle();
+        lastPollPlaying = false;
+        activePassLogged = false;
+    }
+    installAnalysis ({});
+    {
+        const juce::ScopedLock sl (stateLock);
+        cueSlotId = 0;
+        workflow.outputWav.clear();
+        workflow.hasCachedRecording = false;
+        workflow.waveformReady = false;
+        workflow.previewLoading = false;
+        workflow.generatedCueCount = 0;
+        workflow.recordingSummary.clear();
+        workflow.recordedBarEvents = 0;
+        workflow.tempoChanges = 0;
+        workflow.timeSigChanges = 0;
+        ++workflow.outputRevision;
+    }
+    {
+        const juce::ScopedLock sl (generatedCuesLock);
+        generatedCues.clear();
+    }
+    thumbnail.clear();
+    thumbnailCache.clear();
+    {
+        const juce::ScopedLock sl (previewLock);
+        previewBuffer.reset();
+        previewReady = false;
+    }
+    {
+        const juce::ScopedLock sl (cuePreviewLock);
+        cuePreviewRows.clear();
+        ++cuePreviewRevision;
+    }
+    setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
+}
+
+void TollbellAudioProcessor::clearSession()
+{
+    DiagnosticLog::getInstance().log ("Session cleared", {});
+    generationRequested = false;
+
+    int32_t slot = 0;
+    juce::String output;
+    {
+        const juce::ScopedLock sl (stateLock);
+        slot = cueSlotId;
+        output = workflow.outputWav;
+    }
+
+    resetSessionState();
+
+    if (output.isNotEmpty())
+        deleteIfOwnOutput (juce::File (output));
+
+    if (slot >= 1)
+    {
+        const auto slotWav = ProjectOutputPaths::cueWavFile (slot);
+        if (slotWav.existsAsFile() && ! slotWav.getFullPathName().equalsIgnoreCase (output))
+            slotWav.deleteFile();
+        ProjectOutputPaths::deleteCueOutput (slot);
+    }
+
+    ProjectOutputPaths::rootFolder().getChildFile ("analysis.json").deleteFile();
+}
+
+juce::File TollbellAudioProcessor::projectOutputFile()
+{
+    int32_t slot = 0;
+    {
+        const juce::ScopedLock sl (stateLock);
+        slot = cueSlotId;
+    }
+
+    if (slot < 1)
+    {
+        const auto root = ProjectOutputPaths::rootFolder();
+        root.createDirectory();
+        std::set<int32_t> taken;
+        for (const auto& child : root.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+        {
+            const auto name = child.getFileName();
+            int32_t number = 0;
+            if (child.isDirectory() && name.startsWith ("Tollbelled_Cue_"))
+                number = ProjectOutputPaths::parseTrailingNumber (name);
+            else if (! child.isDirectory() && name.startsWith ("Tollbelled_cue_") && name.endsWithIgnoreCase (".wav"))
+                number = ProjectOutputPaths::parseTrailingNumber (child.getFileNameWithoutExtension());
+            if (number >= 1)
+                taken.insert (number);
+        }
+        slot = 1;
+        while (taken.count (slot) > 0)
+            ++slot;
+
+        const juce::ScopedLock sl (stateLock);
+        cueSlotId = slot;
+    }
+
+    const auto file = ProjectOutputPaths::cueWavFile (slot);
+    file.getParentDirectory().createDirectory();
+    return file;
+}
+
+BarCueOptions TollbellAudioProcessor::clampBarCueOptions (const BarCueOptions& options) const
+{
+    const juce::ScopedLock sl (analysisLock);
+    return tollbell::clampBarCueOptions (options, analysis.timeline.isValid() ? analysis.timeline.totalBars : 0);
+}
+
+//==============================================================================
+void TollbellAudioProcessor::writeBarCueOptions (const BarCueOptions& options)
+{
+    barCueOptions = workflow.barCueOptions = options;
+    displayCustomStart = options.customStartBar;
+    displayUsesCustomStart = options.useCustomStartBar;
+}
+
+void TollbellAudioProcessor::afterRegeneratingSetterWrite()
+{
+    invalidateGeneratedOutput();
+    if (isTimelineValid())
+        startSpeechGeneration();
+    if (getWorkflowSnapshot().state != WorkflowState::Generating)
+        scheduleRebuildCuePreview();
+}
+
+void TollbellAudioProcessor::setBarReadingMode (BarReadingMode mode)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (workflow.state == WorkflowState::Generating || barReadingMode == mode)
+            return;
+        barReadingMode = workflow.barReadingMode = mode;
+    }
+    afterRegeneratingSetterWrite();
+}
+
+void TollbellAudioProcessor::setAnnouncementLanguage (AnnouncementLanguage language)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (workflow.state == WorkflowState::Generating || announcementLanguage == language)
+            return;
+        announcementLanguage = workflow.announcementLanguage = language;
+    }
+    afterRegeneratingSetterWrite();
+}
+
+void TollbellAudioProcessor::setSpeechVoicePack (SpeechVoicePack pack)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (workflow.state == WorkflowState::Generating || speechVoicePack == pack)
+            return;
+        speechVoicePack = workflow.speechVoicePack = pack;
+    }
+    invalidateGeneratedOutput();
+    if (isTimelineValid())
+        startSpeechGeneration();
+}
+
+void TollbellAudioProcessor::setBarCueOptions (const BarCueOptions& options)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (workflow.state == WorkflowState::Generating)
+            return;
+        const auto clamped = clampBarCueOptions (options);
+        if (clamped == barCueOptions)
+            return;
+        writeBarCueOptions (clamped);
+    }
+    invalidateGeneratedOutput();
+    scheduleRebuildCuePreview();
+}
+
+void TollbellAudioProcessor::setPreviewCueOptions (const PreviewCueOptions& options)
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (workflow.state == WorkflowState::Generating || previewCueOptions == options)
+            return;
+        previewCueOptions = workflow.previewCueOptions = options;
+    }
+    invalidateGeneratedOutput();
+    scheduleRebuildCuePreview();
+}
+
+void TollbellAudioProcessor::setPreviewMuted (bool muted)
+{
+    previewMuted = muted;
+    const juce::ScopedLock sl (stateLock);
+    workflow.previewMuted = muted;
+}
+
+void TollbellAudioProcessor::requestMidiImportParse (const juce::File& file, std::function<void (MidiImportResult)> callback)
+{
+    const double rate = currentSampleRate.load();
+    launchTracked ([this, file, rate, callback = std::move (callback)]() mutable
+    {
+        auto result = std::make_shared<MidiImportResult> (MidiTimelineImporter::buildFromFile (file, rate));
+        postAsync ([result, callback = std::move (callback)]() mutable { callback (std::move (*result)); });
+    });
 }
 
 } // namespace tollbell

@@ -38,7 +38,9 @@ TEST (ProjectOutputPaths, DeletingASlotRemovesOnlyItsFiles)
         ASSERT_TRUE (paths::cueWavFile (slot).replaceWithText ("wav"));
         ASSERT_TRUE (folder.getChildFile ("notes.txt").replaceWithText ("stray"));
         if (withSubFolder)
+        {
             ASSERT_TRUE (folder.getChildFile ("keep").createDirectory());
+        }
     };
 
     fill (1, false);

@@ -1,0 +1,341 @@
+#include "processor/PluginProcessor.h"
+
+#include "processor/UiLocale.h"
+#include "support/DiagnosticLog.h"
+#include "timeline/HostProfile.h"
+
+namespace tollbell
+{
+
+namespace
+{
+constexpr int64_t projectStartWindow = 2048;
+
+bool onMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread();
+}
+
+std::optional<int64_t> hostSampleOf (const juce::AudioPlayHead::PositionInfo& position, double rate)
+{
+    if (const auto samples = position.getTimeInSamples())
+        return static_cast<int64_t> (*samples);
+    if (const auto seconds = position.getTimeInSeconds(); seconds && rate > 0.0)
+        return roundToInt64 (*seconds * rate);
+    return std::nullopt;
+}
+
+// The display's tempo text: the integer part when the tempo is within 0.01 of it,
+// else one decimal.
+juce::String displayTempoText (double bpm)
+{
+    const double whole = std::trunc (bpm);
+    if (std::abs (bpm - whole) < 0.01)
+        return juce::String (static_cast<juce::int64> (whole));
+    return juce::String (bpm, 1);
+}
+} // namespace
+
+void TollbellAudioProcessor::updateDisplay (const juce::AudioPlayHead::PositionInfo& position, std::optional<int64_t> hostSample,
+                                            const ProjectTimeline* timeline, bool passActive)
+{
+    const juce::ScopedLock sl (displayLock);
+    auto& d = display;
+    const bool playing = position.getIsPlaying();
+    d.isPlaying = playing;
+
+    // Texts are rebuilt only when the value they show changes.
+    const auto bpm = position.getBpm();
+    const std::optional<double> bpmShown = bpm ? std::optional<double> (*bpm) : std::nullopt;
+    if (! displayTextsShown || bpmShown != shownBpm)
+    {
+        d.displayBpm = bpm ? displayTempoText (*bpm) : juce::String ("--");
+        shownBpm = bpmShown;
+    }
+    if (bpm)
+    {
+        d.bpmValue = *bpm;
+        d.bpmValid = true;
+    }
+    else
+    {
+        d.bpmValid = false;
+    }
+
+    const auto sig = position.getTimeSignature();
+    const std::optional<std::pair<int, int>> sigShown = sig ? std::optional<std::pair<int, int>> ({ sig->numerator, sig->denominator }) : std::nullopt;
+    if (! displayTextsShown || sigShown != shownTimeSig)
+    {
+        d.displayTimeSig = sig ? juce::String (sig->numerator) + "/" + juce::String (sig->denominator) : juce::String ("--/--");
+        shownTimeSig = sigShown;
+    }
+    displayTextsShown = true;
+
+    const auto count = position.getBarCount();
+    d.atProjectStartStopped = hostKind == HostKind::Cubase && timeline == nullptr && ! playing && ! passActive && hostSample
+                           && *hostSample < projectStartWindow + 1 && (! count || hostBarFromCount (*count) < 2);
+
+    auto clearBar = [&d]
+    {
+        d.displayBar = d.projectBar = 0;
+        d.displayBarIsRelative = false;
+    };
+
+    if (! playing)
+    {
+        d.beatPositionValid = false;
+        d.barOutsideAnalysis = false;
+        displayBarTracker.reset (true);
+        clearBar();
+        return;
+    }
+
+    const auto ppq = position.getPpqPosition();
+    d.beatPosition = ppq.orFallback (d.beatPosition);
+    d.beatPositionValid = ppq.hasValue();
+    d.barOutsideAnalysis = false;
+    d.displayBarValid = false;
+
+    if (timeline == nullptr || passActive)
+    {
+        clearBar();
+        return;
+    }
+    if (hostSample && HostProfile::Preview::mapSampleToPreviewIndex (hostKind, *hostSample, timeline) >= timeline->totalSamples)
+    {
+        d.barOutsideAnalysis = true;
+        clearBar();
+        return;
+    }
+    if (count && hostBarFromCount (*count) > timeline->totalBars)
+    {
+        d.barOutsideAnalysis = true;
+        clearBar();
+        return;
+    }
+
+    const auto bar = HostProfile::resolveDisplayBar (hostKind, position, timeline, hostSample.value_or (0), hostSample.has_value(), displayBarTracker);
+    if (! bar)
+    {
+        clearBar();
+        return;
+    }
+
+    d.projectBar = *bar;
+    int32_t shown = *bar;
+    if (displayUsesCustomStart.load())
+    {
+        d.displayBarIsRelative = true;
+        shown = *bar - displayCustomStart.load() + 1;
+        if (shown < 1)
+        {
+            d.displayBar = 0;
+            return;
+        }
+    }
+    else
+    {
+        d.displayBarIsRelative = false;
+    }
+    d.displayBar = shown;
+    d.displayBarValid = true;
+}
+
+void TollbellAudioProcessor::pollHostTransport (const juce::AudioPlayHead::PositionInfo* given)
+{
+    if (asyncSuspended.load() || onMessageThread())
+        return;
+
+    const juce::ScopedLock transport (transportLock);
+
+    juce::AudioPlayHead::PositionInfo asked;
+    const juce::AudioPlayHead::PositionInfo* position = given;
+    if (position == nullptr)
+    {
+        if (auto* head = getPlayHead())
+            if (const auto p = head->getPosition())
+            {
+                asked = *p;
+                position = &asked;
+            }
+    }
+    if (position == nullptr)
+    {
+        if (! recorder.active)
+            lastPollPlaying = false;
+        finishRecordingIfNeeded();
+        return;
+    }
+
+    const double rate = currentSampleRate.load();
+    const bool playing = position->getIsPlaying();
+    const auto hostSample = hostSampleOf (*position, rate);
+
+    // The analysis is only tried: when the message thread is swapping it, this poll
+    // proceeds as if there were none.
+    const juce::ScopedTryLock analysisTry (analysisLock);
+    const ProjectTimeline* timeline = analysisTry.isLocked() && analysis.timeline.isValid() ? &analysis.timeline : nullptr;
+    const bool analysisKnown = analysisTry.isLocked();
+
+    const bool armed = hostKind == HostKind::Cubase && analysisKnown && timeline == nullptr && ! requestInFlight.load();
+
+    updateDisplay (*position, hostSample, timeline, recorder.active);
+
+    if (armed || recorder.active)
+    {
+        if (armed && playing && ! recorder.active && ! recorder.wasPlaying)
+        {
+            recorder.barTracker.update (*position);
+            const auto start = hostSample.value_or (0);
+            if (TimelineRecorder::isPassStartPosition (*position, start))
+            {
+                const auto startSample = std::max<int64_t> (start, 0);
+                recorder.beginPass (*position, startSample, rate);
+                juce::String line;
+                line << "pass start engine=" << hostRecordEngineId (hostKind) << " sample=" << static_cast<juce::int64> (startSample)
+                     << " bar=1 rate=" << juce::String (rate, 1);
+                DiagnosticLog::getInstance().log (line, "record");
+            }
+        }
+
+        if (armed && playing && recorder.active)
+            recorder.observe (*position, hostSample, rate);
+    }
+
+    if (recorder.active)
+    {
+        if (! playing && recorder.wasPlaying)
+        {
+            recorder.endPass (rate);
+            recorder.wasPlaying = false;
+        }
+        else
+        {
+            recorder.wasPlaying = playing;
+            if (recorder.active && lastPollPlaying && ! playing)
+                recorder.endPass (recorder.sampleRate);
+        }
+    }
+    else
+    {
+        recorder.wasPlaying = playing;
+    }
+    lastPollPlaying = playing;
+
+    finishRecordingIfNeeded();
+}
+
+void TollbellAudioProcessor::finishRecordingIfNeeded()
+{
+    if (asyncSuspended.load())
+    {
+        recorder.resetToIdle();
+        return;
+    }
+
+    auto eventCount = [this] { return static_cast<int> (! recorder.boundaries.empty() ? recorder.boundaries.size() : recorder.barEvents.size()); };
+
+    if (recorder.active)
+    {
+        if (! activePassLogged)
+        {
+            activePassLogged = true;
+            juce::String line;
+            line << "RecordPass active engine=" << hostRecordEngineId (hostKind) << " startSample=" << static_cast<juce::int64> (recorder.passStartSample)
+                 << " events=" << eventCount();
+            DiagnosticLog::getInstance().log (line, "state");
+        }
+        // Built only when the state changes, so a running pass allocates nothing per block.
+        bool alreadyRecording = false;
+        {
+            const juce::ScopedLock sl (stateLock);
+            alreadyRecording = workflow.state == WorkflowState::RecordingActive;
+        }
+        if (! alreadyRecording)
+            setWorkflowState (WorkflowState::RecordingActive, WorkflowMessages::recording());
+        return;
+    }
+
+    activePassLogged = false;
+    if (! recorder.passEnded)
+        return;
+
+    if (! onMessageThread())
+    {
+        if (! finalizeScheduled.exchange (true))
+            postAsync ([this, alive = asyncAlive]
+            {
+                finalizeScheduled = false;
+                if (! alive->load())
+                    return;
+                const juce::ScopedLock sl (transportLock);
+                finishRecordingIfNeeded();
+            });
+        return;
+    }
+
+    const double rate = currentSampleRate.load() > 0.0 ? currentSampleRate.load() : recorder.sampleRate;
+    recorder.ensureBarAnchorBeforeEnd();
+    recorder.extendByWallClock (rate);
+    const auto timeline = recorder.finalizeTimeline (rate);
+    const auto engine = hostRecordEngineId (hostKind);
+
+    if (timeline)
+    {
+        AnalysisSnapshot snapshot;
+        snapshot.timeline = *timeline;
+        snapshot.recordedAtMs = juce::Time::currentTimeMillis();
+        snapshot.barEventCount = eventCount();
+        applyRecordingSnapshot (snapshot);
+        recorder.resetToIdle();
+
+        juce::String ok;
+        ok << "pass ok engine=" << engine << " events=" << snapshot.barEventCount << " samples=" << static_cast<juce::int64> (timeline->totalSamples);
+        DiagnosticLog::getInstance().log (ok, "record");
+        DiagnosticLog::getInstance().log (snapshot.buildSummaryText().replace ("\n", " | "), "record");
+        juce::StringArray lines;
+        lines.addLines (snapshot.buildDebugLogText());
+        for (const auto& l : lines)
+            if (l.trim().isNotEmpty())
+                DiagnosticLog::getInstance().log (l.trim(), "record");
+
+        if (isTimelineValid())
+            startSpeechGeneration();
+        return;
+    }
+
+    juce::String fail;
+    fail << "pass fail engine=" << engine << " events=" << eventCount() << " maxSample=" << static_cast<juce::int64> (recorder.maxSample)
+         << " startSample=" << static_cast<juce::int64> (recorder.passStartSample) << " polls=" << recorder.pollCount
+         << " rate=" << juce::String (currentSampleRate.load(), 1);
+    DiagnosticLog::getInstance().log (fail, "record");
+    recorder.resetToIdle();
+    DiagnosticLog::getInstance().log ("finalizeTimeline failed", "record");
+
+    if (isTimelineValid())
+        setWorkflowState (WorkflowState::Error, WorkflowMessages::recordingFailed());
+    else
+        setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
+}
+
+void TollbellAudioProcessor::applyRecordingSnapshot (const AnalysisSnapshot& snapshot)
+{
+    installAnalysis (snapshot);
+    const auto& t = snapshot.timeline;
+    const juce::ScopedLock sl (stateLock);
+    const auto clamped = tollbell::clampBarCueOptions (barCueOptions, t.isValid() ? t.totalBars : 0);
+    workflow.hasCachedRecording = t.isValid();
+    workflow.recordingSummary = snapshot.buildSummaryText();
+    workflow.recordedBarEvents = snapshot.barEventCount;
+    workflow.tempoChanges = static_cast<int32_t> (std::max<size_t> (t.tempoChanges.size(), 1) - 1);
+    workflow.timeSigChanges = static_cast<int32_t> (std::max<size_t> (t.timeSigChanges.size(), 1) - 1);
+    workflow.analysisStartBar = t.analysisStartBar;
+    workflow.analysisEndBar = t.totalBars;
+    workflow.projectLengthSamples = t.totalSamples;
+    workflow.recordedSampleRate = t.sampleRate;
+    workflow.speechVoicePack = speechVoicePack;
+    writeBarCueOptions (clamped);
+}
+
+} // namespace tollbell
