@@ -1,0 +1,252 @@
+#include "cues/ProjectOutputPaths.h"
+#include "support/DiagnosticLog.h"
+#include "support/ProcessorHarness.h"
+#include "support/ScopedUiLanguage.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using namespace tollbell::test;
+
+namespace
+{
+// A processor holding an analysis as the MIDI import flow leaves it: Recorded.
+std::unique_ptr<TollbellAudioProcessor> recordedProcessor (int32_t bars = 8, double analysisRate = 48000.0)
+{
+    auto p = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
+    p->prepareToPlay (48000.0, 512);
+    p->applyRecordingSnapshot (steadyAnalysis (bars, analysisRate));
+    p->setWorkflowState (WorkflowState::Recorded, "recorded");
+    return p;
+}
+
+bool isReady (const TollbellAudioProcessor& p) { return p.getWorkflowSnapshot().state == WorkflowState::Ready; }
+} // namespace
+
+TEST (Workflow, GenerationEndToEndWithTheShippedVoices)
+{
+    EnglishUi english;
+    DiagnosticLog::getInstance().clear();
+    auto p = recordedProcessor();
+
+    p->startSpeechGeneration();
+    EXPECT_EQ (p->getWorkflowSnapshot().state, WorkflowState::Generating);
+    EXPECT_EQ (p->getWorkflowSnapshot().statusMessage, juce::String (juce::CharPointer_UTF8 ("Generating speech…")));
+    ASSERT_TRUE (pumpUntil ([&] { return isReady (*p) && ! p->getWorkflowSnapshot().previewLoading; }));
+
+    const auto w = p->getWorkflowSnapshot();
+    EXPECT_EQ (w.statusMessage, juce::String (juce::CharPointer_UTF8 ("Generation complete — press play")));
+    EXPECT_EQ (p->getCueSlotId(), 1);
+    EXPECT_EQ (w.outputWav, ProjectOutputPaths::cueWavFile (1).getFullPathName());
+    EXPECT_TRUE (juce::File (w.outputWav).existsAsFile());
+    EXPECT_EQ (w.generatedCueCount, 8);
+    EXPECT_TRUE (p->isPreviewReady());
+    EXPECT_EQ (p->getPreviewLength(), 8 * 96000);
+    EXPECT_TRUE (w.waveformReady);
+    EXPECT_EQ (p->getGenerationStartedCount(), 1);
+    EXPECT_TRUE (pumpUntil ([&] { return p->getGenerationFinishedCount() == 1; }));
+
+    const auto log = DiagnosticLog::getInstance().getText();
+    EXPECT_TRUE (log.contains ("[state] Recorded: recorded"));
+    EXPECT_TRUE (log.contains ("[state] Generating: "));
+    EXPECT_TRUE (log.contains ("[generate] ok cues=8 -> " + w.outputWav));
+
+    ASSERT_TRUE (pumpUntil ([&] { return p->getCuePreviewRows().size() == 8; }));
+    EXPECT_EQ (p->getCuePreviewRows()[0].cueText, "one");
+}
+
+TEST (Workflow, RequestsDuringAGenerationGiveExactlyOneMore)
+{
+    auto p = recordedProcessor();
+    p->startSpeechGeneration();
+    p->startSpeechGeneration(); // the worker is busy: queued
+    p->startSpeechGeneration(); // still one queued
+    ASSERT_TRUE (pumpUntil ([&] { return p->getGenerationFinishedCount() == 2 && isReady (*p); }));
+    pumpFor (200);
+    EXPECT_EQ (p->getGenerationStartedCount(), 2);
+    EXPECT_EQ (p->getGenerationFinishedCount(), 2);
+}
+
+TEST (Workflow, SettersChangeNothingWhileGenerating)
+{
+    auto p = recordedProcessor();
+    p->setWorkflowState (WorkflowState::Generating, "busy");
+    const auto before = p->getWorkflowSnapshot();
+
+    p->setBarReadingMode (BarReadingMode::Tactical);
+    p->setAnnouncementLanguage (before.announcementLanguage == AnnouncementLanguage::English ? AnnouncementLanguage::Chinese : AnnouncementLanguage::English);
+    p->setSpeechVoicePack (SpeechVoicePack::Female);
+    BarCueOptions bars;
+    bars.announceBars = false;
+    p->setBarCueOptions (bars);
+    p->setPreviewCueOptions ({ false, false });
+
+    const auto after = p->getWorkflowSnapshot();
+    EXPECT_EQ (after.barReadingMode, before.barReadingMode);
+    EXPECT_EQ (after.announcementLanguage, before.announcementLanguage);
+    EXPECT_EQ (after.speechVoicePack, before.speechVoicePack);
+    EXPECT_EQ (after.barCueOptions, before.barCueOptions);
+    EXPECT_EQ (after.previewCueOptions, before.previewCueOptions);
+    EXPECT_EQ (p->getGenerationStartedCount(), 0);
+
+    p->setPreviewMuted (true); // not refused
+    EXPECT_TRUE (p->getWorkflowSnapshot().previewMuted);
+}
+
+TEST (Workflow, QuickBarOptionTogglesCoalesceAndEndOnTheLastSettings)
+{
+    auto p = recordedProcessor (40);
+    ASSERT_TRUE (pumpUntil ([&] { return ! p->isCuePreviewBusy(); }));
+    pumpFor (50);
+    const auto revisionBefore = p->getCuePreviewRevision();
+
+    BarCueOptions bars;
+    for (int i = 0; i < 5; ++i)
+    {
+        bars.useCustomStartBar = i % 2 == 0;
+        bars.customStartBar = 3 + i;
+        p->setBarCueOptions (bars);
+        EXPECT_LE (p->getTrackedJobCount(), 1);
+    }
+    ASSERT_TRUE (pumpUntil ([&] { return ! p->isCuePreviewBusy() && p->getCuePreviewRevision() > revisionBefore; }));
+    pumpFor (100);
+
+    EXPECT_LE (p->getCuePreviewRevision() - revisionBefore, 2);
+    const auto expected = buildCuePreviewRows (generateCues (p->getAnalysis().timeline, BarReadingMode::Standard, p->getWorkflowSnapshot().barCueOptions,
+                                                             {}, p->getWorkflowSnapshot().announcementLanguage),
+                                               p->getAnalysis().timeline);
+    EXPECT_EQ (p->getCuePreviewRows(), expected);
+    EXPECT_EQ (p->getWorkflowSnapshot().barCueOptions.customStartBar, 7);
+    EXPECT_EQ (p->getWorkflowSnapshot().state, WorkflowState::Recorded);
+}
+
+TEST (Workflow, RateMismatchRefusesGenerationButAnUnpreparedHostDoesNot)
+{
+    EnglishUi english;
+    auto p = recordedProcessor (8, 44100.0);
+    p->startSpeechGeneration();
+    EXPECT_EQ (p->getWorkflowSnapshot().state, WorkflowState::Error);
+    EXPECT_EQ (p->getWorkflowSnapshot().statusMessage, juce::String (juce::CharPointer_UTF8 ("Sample rate differs from recording — please re-record")));
+    EXPECT_EQ (p->getGenerationStartedCount(), 0);
+
+    p->prepareToPlay (0.0, 512); // a host that has not prepared the processor
+    p->startSpeechGeneration();
+    EXPECT_EQ (p->getWorkflowSnapshot().state, WorkflowState::Generating);
+    ASSERT_TRUE (pumpUntil ([&] { return p->getGenerationFinishedCount() == 1; }));
+}
+
+TEST (Workflow, FirstFreeSlotIsTaken)
+{
+    const auto root = ProjectOutputPaths::rootFolder();
+    for (int slot : { 1, 2, 4 })
+        ASSERT_TRUE (ProjectOutputPaths::cueDirectory (slot).createDirectory());
+    ASSERT_TRUE (root.getChildFile ("Tollbelled_cue_5.wav").replaceWithText ("old"));
+
+    TollbellAudioProcessor p (HostKind::Generic);
+    EXPECT_EQ (p.projectOutputFile(), ProjectOutputPaths::cueWavFile (3));
+    EXPECT_EQ (p.getCueSlotId(), 3);
+    EXPECT_TRUE (ProjectOutputPaths::cueDirectory (3).isDirectory());
+    EXPECT_EQ (p.projectOutputFile(), ProjectOutputPaths::cueWavFile (3)); // kept
+
+    TollbellAudioProcessor second (HostKind::Generic);
+    EXPECT_EQ (second.projectOutputFile(), ProjectOutputPaths::cueWavFile (6));
+}
+
+TEST (Workflow, BarOptionsAreClampedToTheAnalysis)
+{
+    auto p = recordedProcessor (120);
+    struct Case
+    {
+        bool useStart;
+        int32_t start;
+        bool useEnd;
+        int32_t end;
+        int32_t expectedStart, expectedEnd;
+    };
+    const Case cases[] = {
+        { true, 20, true, 500, 20, 120 },
+        { true, 200, true, 120, 200, 200 },
+        { false, -5, true, 0, 0, 1 },
+        { false, 12000, false, 0, 9999, 1 },
+        { false, 1, false, 20000, 1, 9999 },
+    };
+    for (const auto& c : cases)
+    {
+        BarCueOptions o;
+        o.useCustomStartBar = c.useStart;
+        o.customStartBar = c.start;
+        o.useCustomEndBar = c.useEnd;
+        o.customEndBar = c.end;
+        const auto clamped = p->clampBarCueOptions (o);
+        EXPECT_EQ (clamped.customStartBar, c.expectedStart);
+        EXPECT_EQ (clamped.customEndBar, c.expectedEnd);
+    }
+
+    TollbellAudioProcessor empty (HostKind::Generic);
+    BarCueOptions o;
+    o.useCustomEndBar = true;
+    o.customEndBar = 50;
+    EXPECT_EQ (empty.clampBarCueOptions (o).customEndBar, 1); // no analysis: 1
+}
+
+TEST (Workflow, ClearSessionForgetsEverythingAndDeletesOnlyOurFiles)
+{
+    auto p = recordedProcessor();
+    p->startSpeechGeneration();
+    ASSERT_TRUE (pumpUntil ([&] { return isReady (*p) && p->getGenerationFinishedCount() == 1; }));
+    const auto wav = ProjectOutputPaths::cueWavFile (1);
+    ASSERT_TRUE (wav.existsAsFile());
+    ASSERT_TRUE (ProjectOutputPaths::rootFolder().getChildFile ("analysis.json").replaceWithText ("{}"));
+
+    p->clearSession();
+    const auto w = p->getWorkflowSnapshot();
+    EXPECT_EQ (w.state, WorkflowState::Idle);
+    EXPECT_FALSE (w.hasCachedRecording);
+    EXPECT_TRUE (w.outputWav.isEmpty());
+    EXPECT_EQ (p->getCueSlotId(), 0);
+    EXPECT_FALSE (p->isPreviewReady());
+    EXPECT_FALSE (wav.exists());
+    EXPECT_FALSE (ProjectOutputPaths::cueDirectory (1).exists());
+    EXPECT_FALSE (ProjectOutputPaths::rootFolder().getChildFile ("analysis.json").exists());
+    EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("] Session cleared"));
+}
+
+TEST (Workflow, ChangingTheModeRegeneratesAndChangingBarsWaitsForTheUser)
+{
+    EnglishUi english;
+    auto p = recordedProcessor();
+    p->startSpeechGeneration();
+    ASSERT_TRUE (pumpUntil ([&] { return isReady (*p) && p->getGenerationFinishedCount() == 1; }));
+
+    BarCueOptions bars;
+    bars.announceBars = false;
+    p->setBarCueOptions (bars);
+    auto w = p->getWorkflowSnapshot();
+    EXPECT_EQ (w.state, WorkflowState::Recorded);
+    EXPECT_EQ (w.statusMessage, "Settings updated — click \"Generate Cues\" to regenerate");
+    EXPECT_TRUE (w.outputWav.isEmpty());
+    EXPECT_FALSE (p->isPreviewReady());
+    EXPECT_FALSE (ProjectOutputPaths::cueWavFile (1).exists());
+
+    p->setBarReadingMode (BarReadingMode::Tactical);
+    EXPECT_EQ (p->getWorkflowSnapshot().state, WorkflowState::Generating);
+    ASSERT_TRUE (pumpUntil ([&] { return isReady (*p) && p->getGenerationFinishedCount() == 2; }));
+    EXPECT_TRUE (ProjectOutputPaths::cueWavFile (1).existsAsFile());
+}
+
+TEST (Workflow, MidiImportParseDeliversOnTheMessageThread)
+{
+    auto p = recordedProcessor();
+    std::optional<MidiImportResult> delivered;
+    p->requestMidiImportParse (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"),
+                               [&delivered] (MidiImportResult r) { delivered = std::move (r); });
+    ASSERT_TRUE (pumpUntil ([&] { return delivered.has_value(); }));
+    ASSERT_TRUE (delivered->timeline.has_value()) << delivered->errorMessage;
+    EXPECT_EQ (delivered->timeline->totalBars, 21);
+
+    p->prepareForShutdown();
+    bool called = false;
+    p->requestMidiImportParse (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"), [&called] (MidiImportResult) { called = true; });
+    pumpFor (300);
+    EXPECT_FALSE (called); // callbacks are off
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+#include "support/TimelineFixtures.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+#include <thread>
+
+namespace tollbell::test
+{
+
+// A play head whose position the test sets.
+struct FakePlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! available)
+            return {};
+        return position;
+    }
+
+    PositionInfo position;
+    bool available = true;
+};
+
+// Runs the message loop until the condition holds or the time is up.
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+    return true;
+}
+
+inline void pumpFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// The audio callback runs on a thread of its own, as in a host (the transport poll
+// refuses to work on the message thread).
+inline void onAudioThread (const std::function<void()>& work)
+{
+    std::thread audio (work);
+    audio.join();
+}
+
+// Plays one block through the processor at the play head's position; returns the output.
+inline juce::AudioBuffer<float> playBlock (TollbellAudioProcessor& processor, FakePlayHead& head,
+                                           const juce::AudioPlayHead::PositionInfo& position, int length = 512)
+{
+    head.position = position;
+    juce::AudioBuffer<float> buffer (2, length);
+    juce::MidiBuffer midi;
+    onAudioThread ([&] { processor.processBlock (buffer, midi); });
+    return buffer;
+}
+
+inline juce::AudioPlayHead::PositionInfo playingAt (int64_t sample, double rate = 48000.0, bool playing = true)
+{
+    juce::AudioPlayHead::PositionInfo p;
+    p.setIsPlaying (playing);
+    p.setTimeInSamples (sample);
+    p.setTimeInSeconds (static_cast<double> (sample) / rate);
+    const double ppq = static_cast<double> (sample) / rate * 2.0; // 120 bpm
+    p.setPpqPosition (ppq);
+    p.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+    p.setBarCount (static_cast<int64_t> (std::floor (ppq / 4.0)) + 1);
+    p.setBpm (120.0);
+    p.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    return p;
+}
+
+// An analysis of `bars` 4/4 bars at 120 bpm.
+inline AnalysisSnapshot steadyAnalysis (int32_t bars, double rate = 48000.0)
+{
+    AnalysisSnapshot a;
+    a.timeline = steadyTimeline (bars, 120.0, {}, rate);
+    a.barEventCount = bars;
+    return a;
+}
+
+} // namespace tollbell::test
