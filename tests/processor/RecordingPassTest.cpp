@@ -1,0 +1,208 @@
+#include "support/DiagnosticLog.h"
+#include "support/ProcessorHarness.h"
+#include "support/ScopedUiLanguage.h"
+#include "support/TransportSimulator.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using namespace tollbell::test;
+
+namespace
+{
+// Plays the simulated blocks through processBlock on an audio thread.
+void play (TollbellAudioProcessor& p, FakePlayHead& head, const TransportSimulator& sim, int64_t from, int64_t to, int64_t* now = nullptr)
+{
+    onAudioThread ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (const auto& block : sim.play (from, to))
+        {
+            if (now != nullptr)
+                *now = block.sample;
+            head.position = block.position;
+            p.processBlock (buffer, midi);
+        }
+    });
+}
+
+void stop (TollbellAudioProcessor& p, FakePlayHead& head, const TransportSimulator& sim, int64_t at)
+{
+    onAudioThread ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        head.position = sim.positionAt (at, false);
+        p.processBlock (buffer, midi);
+    });
+}
+
+struct Rig
+{
+    explicit Rig (HostKind kind) : processor (kind)
+    {
+        processor.setRecorderClock ([this] { return static_cast<uint32_t> (1 + now * 1000 / 48000); });
+        processor.setPlayHead (&head);
+        processor.prepareToPlay (48000.0, 512);
+    }
+
+    int64_t now = 0;
+    TollbellAudioProcessor processor;
+    FakePlayHead head;
+};
+} // namespace
+
+TEST (RecordingPass, SteinbergPassFromTheStartEndsInAnAnalysisAndGeneration)
+{
+    EnglishUi english;
+    DiagnosticLog::getInstance().clear();
+    Rig rig (HostKind::Cubase);
+    SimulatedProject project;
+    project.bars = 8;
+    const TransportSimulator sim (project, 512);
+
+    const auto stopAt = sim.trueBarStarts()[4] + 20000; // inside bar 5
+    play (rig.processor, rig.head, sim, 0, sim.trueBarStarts()[1], &rig.now);
+    EXPECT_TRUE (rig.processor.isRecordingPassActive());
+    EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::RecordingActive);
+    EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage, "Recording");
+    EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("[record] pass start engine=cubase-rec-deferred-v5 sample=0 bar=1 rate=48000.0"));
+    EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("[state] RecordPass active engine=cubase-rec-deferred-v5 startSample=0 events=1"));
+
+    play (rig.processor, rig.head, sim, sim.trueBarStarts()[1], stopAt, &rig.now);
+    rig.now = stopAt;
+    stop (rig.processor, rig.head, sim, stopAt);
+
+    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getAnalysis().timeline.isValid(); }));
+    const auto analysis = rig.processor.getAnalysis();
+    EXPECT_EQ (analysis.timeline.totalBars, 5);
+    EXPECT_NEAR (static_cast<double> (analysis.timeline.totalSamples), static_cast<double> (stopAt), 512);
+    EXPECT_EQ (analysis.barEventCount, 5);
+    EXPECT_GT (analysis.recordedAtMs, 0);
+    EXPECT_TRUE (rig.processor.getWorkflowSnapshot().hasCachedRecording);
+    EXPECT_GE (rig.processor.getGenerationStartedCount(), 1);
+    const auto log = DiagnosticLog::getInstance().getText();
+    EXPECT_TRUE (log.contains ("[record] pass ok engine=cubase-rec-deferred-v5 events=5 samples="));
+    EXPECT_TRUE (log.contains (juce::String (juce::CharPointer_UTF8 ("[record] 录制完成 | 工程 1 至 5 小节"))));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getGenerationFinishedCount() >= 1; }));
+}
+
+TEST (RecordingPass, APassStartsOnlyAtTheProjectStart)
+{
+    Rig rig (HostKind::Cubase);
+    SimulatedProject project;
+    project.bars = 12;
+    const TransportSimulator sim (project, 512);
+
+    play (rig.processor, rig.head, sim, 500000, 600000, &rig.now);
+    EXPECT_FALSE (rig.processor.isRecordingPassActive());
+    play (rig.processor, rig.head, sim, 0, 20000, &rig.now); // rewound while playing: still nothing
+    EXPECT_FALSE (rig.processor.isRecordingPassActive());
+
+    stop (rig.processor, rig.head, sim, 20000);
+    play (rig.processor, rig.head, sim, 0, 20000, &rig.now);
+    EXPECT_TRUE (rig.processor.isRecordingPassActive());
+}
+
+TEST (RecordingPass, OtherHostsNeverRecordButShowTheTransport)
+{
+    SimulatedProject project;
+    project.bars = 8;
+    const TransportSimulator sim (project, 512);
+    for (auto kind : { HostKind::Logic, HostKind::ProTools, HostKind::Generic })
+    {
+        Rig rig (kind);
+        play (rig.processor, rig.head, sim, 0, 300000, &rig.now);
+        EXPECT_FALSE (rig.processor.isRecordingPassActive());
+        auto d = rig.processor.getDisplaySnapshot();
+        EXPECT_TRUE (d.isPlaying);
+        EXPECT_EQ (d.displayBpm, "120");
+        EXPECT_EQ (d.displayTimeSig, "4/4");
+        EXPECT_EQ (d.displayBar, 0); // no analysis yet
+
+        rig.processor.applyRecordingSnapshot (steadyAnalysis (8));
+        play (rig.processor, rig.head, sim, 300000, 300512, &rig.now);
+        d = rig.processor.getDisplaySnapshot();
+        EXPECT_EQ (d.projectBar, 4) << static_cast<int> (kind);
+        EXPECT_EQ (d.displayBar, 4);
+        EXPECT_TRUE (d.displayBarValid);
+    }
+}
+
+TEST (RecordingPass, DisplayCountsFromTheCustomStartBar)
+{
+    Rig rig (HostKind::Generic);
+    rig.processor.applyRecordingSnapshot (steadyAnalysis (12));
+    BarCueOptions bars;
+    bars.useCustomStartBar = true;
+    bars.customStartBar = 5;
+    rig.processor.setBarCueOptions (bars);
+
+    playBlock (rig.processor, rig.head, playingAt (6 * 96000 + 100));
+    auto d = rig.processor.getDisplaySnapshot();
+    EXPECT_EQ (d.projectBar, 7);
+    EXPECT_EQ (d.displayBar, 3);
+    EXPECT_TRUE (d.displayBarIsRelative);
+    EXPECT_TRUE (d.displayBarValid);
+
+    playBlock (rig.processor, rig.head, playingAt (3 * 96000 + 100));
+    d = rig.processor.getDisplaySnapshot();
+    EXPECT_EQ (d.projectBar, 4);
+    EXPECT_EQ (d.displayBar, 0);
+    EXPECT_FALSE (d.displayBarValid);
+
+    playBlock (rig.processor, rig.head, playingAt (20 * 96000)); // beyond the analysis
+    EXPECT_TRUE (rig.processor.getDisplaySnapshot().barOutsideAnalysis);
+}
+
+TEST (RecordingPass, TempoAndSignatureTexts)
+{
+    Rig rig (HostKind::Generic);
+    struct Case
+    {
+        double bpm;
+        const char* text;
+    };
+    for (const auto& c : { Case { 120.004, "120" }, Case { 119.996, "120.0" }, Case { 97.5, "97.5" } })
+    {
+        auto p = playingAt (1000);
+        p.setBpm (c.bpm);
+        playBlock (rig.processor, rig.head, p);
+        EXPECT_EQ (rig.processor.getDisplaySnapshot().displayBpm, c.text);
+        EXPECT_EQ (rig.processor.getDisplaySnapshot().bpmValue, c.bpm);
+    }
+
+    juce::AudioPlayHead::PositionInfo bare;
+    bare.setIsPlaying (false);
+    playBlock (rig.processor, rig.head, bare);
+    const auto d = rig.processor.getDisplaySnapshot();
+    EXPECT_EQ (d.displayBpm, "--");
+    EXPECT_EQ (d.displayTimeSig, "--/--");
+    EXPECT_FALSE (d.bpmValid);
+    EXPECT_EQ (d.bpmValue, 97.5); // keeps its old value
+}
+
+TEST (RecordingPass, APassThatNeverAdvancedFailsBackToTheExportHint)
+{
+    EnglishUi english;
+    DiagnosticLog::getInstance().clear();
+    Rig rig (HostKind::Cubase);
+    rig.processor.setRecorderClock ([] { return 0u; }); // no wall clock either
+    SimulatedProject project;
+    const TransportSimulator sim (project, 512);
+
+    onAudioThread ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        rig.head.position = sim.positionAt (0);
+        rig.processor.processBlock (buffer, midi);
+        rig.processor.processBlock (buffer, midi); // the host stands still
+        rig.head.position = sim.positionAt (0, false);
+        rig.processor.processBlock (buffer, midi);
+    });
+    ASSERT_TRUE (pumpUntil ([&] { return DiagnosticLog::getInstance().getText().contains ("finalizeTimeline failed"); }));
+    EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::Idle);
+    EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage, "Export the required MIDI file from your DAW's export menu");
+}
