@@ -1,0 +1,223 @@
+#include "cues/ProjectOutputPaths.h"
+#include "support/AllocationCounter.h"
+#include "support/ProcessorHarness.h"
+#include "support/SpeechPackFixtures.h"
+#include "support/TransportSimulator.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using namespace tollbell::test;
+
+namespace
+{
+// A cue WAV whose sample i holds a recognisable value, written into slot 1.
+juce::File writeRampWav (int length, int channels = 1, double rate = 48000.0)
+{
+    std::vector<std::vector<float>> data (static_cast<size_t> (channels), std::vector<float> (static_cast<size_t> (length)));
+    for (int i = 0; i < length; ++i)
+    {
+        data[0][static_cast<size_t> (i)] = static_cast<float> ((i % 1000) + 1) / 2000.0f;
+        for (int ch = 1; ch < channels; ++ch)
+            data[static_cast<size_t> (ch)][static_cast<size_t> (i)] = -0.25f;
+    }
+    const auto bytes = wavBytes (data, rate);
+    const auto file = ProjectOutputPaths::cueWavFile (1);
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+float rampAt (int64_t i) { return static_cast<float> ((i % 1000) + 1) / 2000.0f; }
+
+// A processor with an 8-bar analysis and the ramp WAV loaded as its preview.
+struct PreviewRig
+{
+    explicit PreviewRig (int wavLength = 8 * 96000, int wavChannels = 1) : processor (HostKind::Generic)
+    {
+        processor.setPlayHead (&head);
+        processor.prepareToPlay (48000.0, 512);
+        const auto wav = writeRampWav (wavLength, wavChannels);
+        auto analysis = steadyAnalysis (8);
+        auto* state = new juce::DynamicObject();
+        state->setProperty ("render", juce::var (new juce::DynamicObject()));
+        state->setProperty ("recording", analysis.toVar());
+        state->setProperty ("cueSlotId", 1);
+        state->setProperty ("outputWav", wav.getFullPathName());
+        const auto text = juce::JSON::toString (juce::var (state), true);
+        processor.setStateInformation (text.toRawUTF8(), static_cast<int> (text.getNumBytesAsUTF8()));
+        loaded = pumpUntil ([this] { return processor.isPreviewReady() && ! processor.getWorkflowSnapshot().previewLoading; });
+    }
+
+    TollbellAudioProcessor processor;
+    FakePlayHead head;
+    bool loaded = false;
+};
+
+float peak (const juce::AudioBuffer<float>& b) { return b.getMagnitude (0, b.getNumSamples()); }
+} // namespace
+
+TEST (PreviewPlayback, PlaysTheWavInSyncOnEveryChannel)
+{
+    PreviewRig rig;
+    ASSERT_TRUE (rig.loaded);
+    EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::Ready);
+
+    const int64_t at = 3 * 96000 + 777;
+    const auto out = playBlock (rig.processor, rig.head, playingAt (at));
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; i += 37)
+            EXPECT_NEAR (out.getSample (ch, i), rampAt (at + i), 1e-4f) << ch << " " << i;
+}
+
+TEST (PreviewPlayback, SilentWhenStoppedMutedOrWithoutOutput)
+{
+    PreviewRig rig;
+    ASSERT_TRUE (rig.loaded);
+    EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000, 48000.0, false))), 0.0f);
+
+    rig.processor.setPreviewMuted (true);
+    EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
+    rig.processor.setPreviewMuted (false);
+    EXPECT_GT (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
+
+    rig.head.available = false;
+    EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
+    rig.head.available = true;
+
+    rig.processor.clearOutputPreview();
+    EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
+}
+
+TEST (PreviewPlayback, ABlockStraddlingTheEndOfTheWavPlaysUpToIt)
+{
+    PreviewRig rig (5 * 96000 + 100); // the WAV ends inside bar 6
+    ASSERT_TRUE (rig.loaded);
+    const int64_t at = 5 * 96000;
+    const auto out = playBlock (rig.processor, rig.head, playingAt (at));
+    EXPECT_NEAR (out.getSample (0, 99), rampAt (at + 99), 1e-4f);
+    EXPECT_EQ (out.getMagnitude (0, 100, 412), 0.0f);
+    EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (at + 512))), 0.0f);
+}
+
+TEST (PreviewPlayback, HostsWithSecondsOrBarsOnly)
+{
+    PreviewRig rig;
+    ASSERT_TRUE (rig.loaded);
+
+    juce::AudioPlayHead::PositionInfo seconds;
+    seconds.setIsPlaying (true);
+    seconds.setTimeInSeconds (2.5); // bar 2, beat 2
+    seconds.setPpqPosition (5.0);
+    seconds.setPpqPositionOfLastBarStart (4.0);
+    seconds.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    auto out = playBlock (rig.processor, rig.head, seconds);
+    EXPECT_NEAR (out.getSample (1, 10), rampAt (120000 + 10), 1e-4f);
+
+    juce::AudioPlayHead::PositionInfo bars;
+    bars.setIsPlaying (true);
+    bars.setBarCount (4);
+    out = playBlock (rig.processor, rig.head, bars);
+    EXPECT_NEAR (out.getSample (0, 0), rampAt (3 * 96000), 1e-4f);
+}
+
+TEST (PreviewPlayback, OnlyTheFirstWavChannelPlays)
+{
+    PreviewRig rig (8 * 96000, 2);
+    ASSERT_TRUE (rig.loaded);
+    const auto out = playBlock (rig.processor, rig.head, playingAt (100000));
+    EXPECT_NEAR (out.getSample (1, 5), rampAt (100005), 1e-4f);
+    EXPECT_NEAR (out.getSample (0, 5), rampAt (100005), 1e-4f);
+}
+
+TEST (PreviewPlayback, ANewerLoadOrReleaseLeavesNoStaleBuffer)
+{
+    PreviewRig rig;
+    ASSERT_TRUE (rig.loaded);
+
+    rig.processor.releaseResources();
+    rig.processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f); // until the next load
+
+    rig.processor.loadPreviewFromOutput();
+    rig.processor.clearOutputPreview(); // the output changed while loading
+    pumpFor (500);
+    EXPECT_FALSE (rig.processor.isPreviewReady());
+    EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
+}
+
+TEST (PreviewPlayback, ClosingTheEditorDuringALoadDropsTheResult)
+{
+    PreviewRig rig;
+    ASSERT_TRUE (rig.loaded);
+    rig.processor.releaseResources();
+    rig.processor.prepareToPlay (48000.0, 512);
+    rig.processor.loadPreviewFromOutput();
+    rig.processor.prepareForShutdown();
+    pumpFor (500);
+    EXPECT_FALSE (rig.processor.isPreviewReady());
+    EXPECT_EQ (rig.processor.getTrackedJobCount(), 0);
+}
+
+TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
+{
+    {
+        ScopedAllocationCounter counter; // the counter itself sees allocations
+        auto probe = std::make_unique<juce::String> ("x");
+        EXPECT_GT (counter.count(), 0u);
+    }
+
+    // Preview playing on a steady transport.
+    PreviewRig rig;
+    ASSERT_TRUE (rig.loaded);
+    size_t allocations = 1;
+    onAudioThread ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int64_t s = 96000; s < 96000 + 512 * 4; s += 512) // warm-up: the display texts are built once
+        {
+            rig.head.position = playingAt (s);
+            rig.processor.processBlock (buffer, midi);
+        }
+        ScopedAllocationCounter counter;
+        for (int64_t s = 98048; s < 98048 + 512 * 200; s += 512)
+        {
+            rig.head.position = playingAt (s);
+            rig.processor.processBlock (buffer, midi);
+        }
+        allocations = counter.count();
+    });
+    EXPECT_EQ (allocations, 0u);
+
+    // A recording pass observing a steady transport.
+    TollbellAudioProcessor recorderHost (HostKind::Cubase);
+    FakePlayHead head;
+    recorderHost.setPlayHead (&head);
+    recorderHost.prepareToPlay (48000.0, 512);
+    SimulatedProject project;
+    project.bars = 40;
+    const TransportSimulator sim (project, 512);
+    allocations = 1;
+    onAudioThread ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        const auto blocks = sim.play (0, 30 * 96000);
+        size_t i = 0;
+        for (; i < 8; ++i) // the pass starts and logs its first lines
+        {
+            head.position = blocks[i].position;
+            recorderHost.processBlock (buffer, midi);
+        }
+        ScopedAllocationCounter counter;
+        for (; i < blocks.size(); ++i)
+        {
+            head.position = blocks[i].position;
+            recorderHost.processBlock (buffer, midi);
+        }
+        allocations = counter.count();
+    });
+    EXPECT_TRUE (recorderHost.isRecordingPassActive());
+    EXPECT_EQ (allocations, 0u);
+}
