@@ -32,10 +32,11 @@ std::unique_ptr<juce::AudioBuffer<float>> readWholeFile (const juce::File& file)
         auto stream = std::make_unique<juce::FileInputStream> (file);
         if (! stream->openedOk())
             continue;
-        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.get(), true));
+        // On failure the stream stays ours (and is discarded here); on success the reader owns it.
+        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.get(), false));
         if (reader == nullptr)
             continue;
-        stream.release(); // the reader owns it
+        stream.release();
 
         const auto length = reader->lengthInSamples;
         if (length < 1 || length > std::numeric_limits<int>::max())

@@ -1,0 +1,215 @@
+#include "cues/ProjectOutputPaths.h"
+#include "support/ProcessorHarness.h"
+#include "support/ScopedUiLanguage.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using namespace tollbell::test;
+
+namespace
+{
+void load (TollbellAudioProcessor& p, const juce::String& json)
+{
+    p.setStateInformation (json.toRawUTF8(), static_cast<int> (json.getNumBytesAsUTF8()));
+}
+
+juce::var save (TollbellAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return juce::JSON::parse (block.toString());
+}
+
+juce::String recordingJson (int32_t bars = 8)
+{
+    return juce::JSON::toString (steadyAnalysis (bars).toVar(), true);
+}
+
+juce::File writeFile (const juce::File& f, const juce::String& text = "RIFF")
+{
+    f.getParentDirectory().createDirectory();
+    f.replaceWithText (text);
+    return f;
+}
+} // namespace
+
+TEST (StatePersistence, StateTextHasTheStoredForm)
+{
+    TollbellAudioProcessor p (HostKind::Generic);
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    const auto text = block.toString();
+    EXPECT_TRUE (text.startsWith (R"({"render": {"barReadingMode": 0, "announceBars": true, "useCustomStartBar": false, "customStartBar": 1, )"
+                                  R"("useCustomEndBar": false, "customEndBar": 1, "announceTempoPreview": true, "announceTimeSigPreview": true, )"
+                                  R"("speechVoicePack": 2, "announcementLanguageOverride": false}})"))
+        << text;
+}
+
+TEST (StatePersistence, EmptyObjectResetsButKeepsSettings)
+{
+    TollbellAudioProcessor p (HostKind::Generic);
+    load (p, R"({"render": {"barReadingMode": 1, "announceBars": true, "customEndBar": 4}, "recording": )" + recordingJson() + "}");
+    ASSERT_EQ (p.getWorkflowSnapshot().state, WorkflowState::Recorded);
+
+    load (p, "{}");
+    const auto w = p.getWorkflowSnapshot();
+    EXPECT_EQ (w.state, WorkflowState::Idle);
+    EXPECT_EQ (w.barReadingMode, BarReadingMode::Tactical);
+    EXPECT_TRUE (w.outputWav.isEmpty());
+    EXPECT_FALSE (p.getAnalysis().timeline.isValid());
+
+    load (p, "not json");
+    load (p, "[1, 2]");
+    EXPECT_EQ (p.getWorkflowSnapshot().barReadingMode, BarReadingMode::Tactical); // ignored
+}
+
+TEST (StatePersistence, RenderValuesAreReadLeniently)
+{
+    EnglishUi english;
+    struct Case
+    {
+        const char* render;
+        int32_t customEndBar, customStartBar;
+        SpeechVoicePack voice;
+        bool overridden;
+        AnnouncementLanguage language;
+    };
+    const Case cases[] = {
+        { R"({})", 1, 0, SpeechVoicePack::Male, false, AnnouncementLanguage::English },
+        { R"({"customEndBar": 0, "speechVoicePack": 3})", 1, 0, SpeechVoicePack::Female, false, AnnouncementLanguage::English },
+        { R"({"customEndBar": -4, "speechVoicePack": 1, "customStartBar": 7})", 1, 7, SpeechVoicePack::Female, false, AnnouncementLanguage::English },
+        { R"({"customEndBar": 9, "speechVoicePack": 2})", 9, 0, SpeechVoicePack::Male, false, AnnouncementLanguage::English },
+        { R"({"speechVoicePack": 0})", 1, 0, SpeechVoicePack::Male, false, AnnouncementLanguage::English },
+        { R"({"speechVoicePack": 17})", 1, 0, SpeechVoicePack::Male, false, AnnouncementLanguage::English },
+        { R"({"announcementLanguage": 1})", 1, 0, SpeechVoicePack::Male, true, AnnouncementLanguage::English },
+        { R"({"announcementLanguage": 0})", 1, 0, SpeechVoicePack::Male, true, AnnouncementLanguage::Chinese },
+        { R"({"announcementLanguageOverride": false, "announcementLanguage": 0})", 1, 0, SpeechVoicePack::Male, false, AnnouncementLanguage::English },
+        { R"({"announcementLanguageOverride": true})", 1, 0, SpeechVoicePack::Male, true, AnnouncementLanguage::English },
+    };
+    for (const auto& c : cases)
+    {
+        TollbellAudioProcessor p (HostKind::Generic);
+        load (p, juce::String (R"({"render": )") + c.render + "}");
+        const auto w = p.getWorkflowSnapshot();
+        EXPECT_EQ (w.barCueOptions.customEndBar, c.customEndBar) << c.render;
+        EXPECT_EQ (w.barCueOptions.customStartBar, c.customStartBar) << c.render;
+        EXPECT_EQ (w.speechVoicePack, c.voice) << c.render;
+        EXPECT_EQ (p.isAnnouncementLanguageOverridden(), c.overridden) << c.render;
+        EXPECT_EQ (w.announcementLanguage, c.language) << c.render;
+
+        const auto saved = save (p).getProperty ("render", {});
+        EXPECT_EQ (static_cast<int> (saved.getProperty ("speechVoicePack", 0)), c.voice == SpeechVoicePack::Female ? 3 : 2);
+        EXPECT_EQ (saved.hasProperty ("announcementLanguage"), c.overridden);
+    }
+}
+
+TEST (StatePersistence, OutputFollowsItsSlot)
+{
+    // A moved output with a stored slot whose WAV exists: the slot's WAV.
+    {
+        const auto slotWav = writeFile (ProjectOutputPaths::cueWavFile (2));
+        TollbellAudioProcessor p (HostKind::Generic);
+        load (p, R"({"recording": )" + recordingJson() + R"(, "cueSlotId": 2, "outputWav": "/nowhere/moved.wav"})");
+        EXPECT_EQ (p.getWorkflowSnapshot().outputWav, slotWav.getFullPathName());
+        EXPECT_EQ (p.getCueSlotId(), 2);
+    }
+    // A legacy output name and no slot: the number becomes the slot.
+    {
+        const auto legacy = writeFile (ProjectOutputPaths::rootFolder().getChildFile ("Tollbelled_cue_7.wav"));
+        TollbellAudioProcessor p (HostKind::Generic);
+        load (p, R"({"recording": )" + recordingJson() + R"(, "outputWav": ")" + legacy.getFullPathName() + R"("})");
+        EXPECT_EQ (p.getCueSlotId(), 7);
+        EXPECT_EQ (p.getWorkflowSnapshot().outputWav, legacy.getFullPathName());
+    }
+    // A missing output without a slot: no output, nothing deleted, still Recorded.
+    {
+        TollbellAudioProcessor p (HostKind::Generic);
+        load (p, R"({"recording": )" + recordingJson() + R"(, "outputWav": "/nowhere/gone.wav"})");
+        EXPECT_TRUE (p.getWorkflowSnapshot().outputWav.isEmpty());
+        EXPECT_EQ (p.getWorkflowSnapshot().state, WorkflowState::Recorded);
+    }
+}
+
+TEST (StatePersistence, WithoutAnalysisOnlyRenderAndSlotAreSaved)
+{
+    TollbellAudioProcessor p (HostKind::Generic);
+    EXPECT_EQ (save (p).getDynamicObject()->getProperties().size(), 1);
+    p.projectOutputFile();
+    const auto saved = save (p);
+    EXPECT_EQ (saved.getDynamicObject()->getProperties().size(), 2);
+    EXPECT_EQ (static_cast<int> (saved.getProperty ("cueSlotId", 0)), 1);
+}
+
+TEST (StatePersistence, RoundTripRestoresSettingsAnalysisSlotAndPreview)
+{
+    TollbellAudioProcessor first (HostKind::Generic);
+    first.prepareToPlay (48000.0, 512);
+    first.applyRecordingSnapshot (steadyAnalysis (8));
+    first.setWorkflowState (WorkflowState::Recorded, "imported");
+    first.setSpeechVoicePack (SpeechVoicePack::Female); // starts a generation
+    ASSERT_TRUE (pumpUntil ([&] { return first.getWorkflowSnapshot().state == WorkflowState::Ready && first.isPreviewReady(); }));
+    BarCueOptions bars;
+    bars.useCustomStartBar = true;
+    bars.customStartBar = 2;
+    first.setBarCueOptions (bars);
+    first.startSpeechGeneration();
+    ASSERT_TRUE (pumpUntil ([&] { return first.getGenerationFinishedCount() == 2 && first.isPreviewReady(); }));
+
+    juce::MemoryBlock block;
+    first.getStateInformation (block);
+
+    TollbellAudioProcessor second (HostKind::Generic);
+    second.prepareToPlay (48000.0, 512);
+    second.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    ASSERT_TRUE (pumpUntil ([&] { return second.isPreviewReady() && ! second.getWorkflowSnapshot().previewLoading; }));
+
+    const auto a = first.getWorkflowSnapshot(), b = second.getWorkflowSnapshot();
+    EXPECT_EQ (b.state, WorkflowState::Ready);
+    EXPECT_EQ (b.speechVoicePack, SpeechVoicePack::Female);
+    EXPECT_EQ (b.barCueOptions, a.barCueOptions);
+    EXPECT_EQ (b.outputWav, a.outputWav);
+    EXPECT_EQ (second.getCueSlotId(), first.getCueSlotId());
+    EXPECT_EQ (second.getAnalysis(), first.getAnalysis());
+    EXPECT_EQ (second.getPreviewLength(), first.getPreviewLength());
+    EXPECT_EQ (second.getGenerationStartedCount(), 0); // loading never generates
+}
+
+TEST (StatePersistence, RemembredPathsOutsideOurFolderAreNeverDeleted)
+{
+    // A crafted state names a user's file; clearing and invalidating must leave it alone.
+    const auto precious = writeFile (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("thesis/final.wav"), "precious");
+    const auto alsoPrecious = writeFile (ProjectOutputPaths::rootFolder().getChildFile ("my-notes.wav"), "mine");
+
+    for (const auto& target : { precious, alsoPrecious })
+    {
+        TollbellAudioProcessor p (HostKind::Generic);
+        load (p, R"({"recording": )" + recordingJson() + R"(, "outputWav": ")" + target.getFullPathName() + R"("})");
+        EXPECT_EQ (p.getCueSlotId(), 0);
+        pumpFor (200);
+        BarCueOptions bars;
+        bars.announceBars = false;
+        p.setBarCueOptions (bars); // invalidates the output
+        EXPECT_TRUE (target.existsAsFile()) << target.getFullPathName();
+
+        load (p, R"({"recording": )" + recordingJson() + R"(, "outputWav": ")" + target.getFullPathName() + R"("})");
+        p.clearSession();
+        EXPECT_TRUE (target.existsAsFile()) << target.getFullPathName();
+    }
+    EXPECT_EQ (precious.loadFileAsString(), "precious");
+}
+
+TEST (StatePersistence, DestroyingDuringARenderReturnsAndRunsNoCallbackAfter)
+{
+    auto p = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
+    p->prepareToPlay (48000.0, 512);
+    p->applyRecordingSnapshot (steadyAnalysis (300));
+    p->startSpeechGeneration();
+    juce::Thread::sleep (20);
+
+    const auto started = juce::Time::getMillisecondCounter();
+    p.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 12000u);
+    pumpFor (300); // any callback still queued must find the processor gone and do nothing
+    SUCCEED();
+}
