@@ -70,6 +70,9 @@ target_compile_definitions(Tollbell
         JUCE_REPORT_APP_USAGE=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_MODAL_LOOPS_PERMITTED=1
+        # Hosting VST3 lets the tests load the built bundle across the binary boundary
+        # with the same compiled modules (a plug-in that can host is supported by JUCE).
+        JUCE_PLUGINHOST_VST3=1
         TOLLBELL_VERSION_STRING="1.5.1"
         TOLLBELL_BUILD_NUMBER="45")
 

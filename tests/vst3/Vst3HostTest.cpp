@@ -1,0 +1,159 @@
+// Loads the built Tollbell.vst3 through JUCE's own VST3 hosting, across the binary
+// boundary, as a DAW would.
+
+#include "CommandLine.h"
+#include "support/ProcessorHarness.h"
+#include "support/WavFiles.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+using namespace tollbell;
+using namespace tollbell::test;
+
+namespace
+{
+const juce::File bundle (TOLLBELL_VST3_BUNDLE);
+const juce::File exampleSong = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::PluginDescription& description)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    if (found.isEmpty())
+        return nullptr;
+    description = *found[0];
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (description, 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+// The state the plug-in would have saved after rendering the example song: the analysis
+// and the WAV, both made by the `tollbell` command line.
+juce::MemoryBlock stateFromCommandLine (juce::File& wavOut)
+{
+    juce::MemoryOutputStream out, err;
+    wavOut = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("song-cues.wav");
+    EXPECT_EQ (cli::run ({ "render", exampleSong.getFullPathName(), "-o", wavOut.getFullPathName() }, out, err), 0) << err.toString();
+
+    juce::MemoryOutputStream listing, listingErr;
+    EXPECT_EQ (cli::run ({ "cues", exampleSong.getFullPathName(), "--json" }, listing, listingErr), 0);
+    const auto timeline = juce::JSON::parse (listing.toString()).getProperty ("timeline", {});
+
+    auto* render = new juce::DynamicObject();
+    render->setProperty ("announcementLanguageOverride", true);
+    render->setProperty ("announcementLanguage", 1);
+    auto* state = new juce::DynamicObject();
+    state->setProperty ("render", juce::var (render));
+    state->setProperty ("recording", timeline);
+    state->setProperty ("outputWav", wavOut.getFullPathName());
+    const auto text = juce::JSON::toString (juce::var (state), true);
+    return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+// A host keeps a VST3 plug-in's state as the component's own bytes inside its wrapper
+// (JUCE's host: base64 in a "VST3PluginState" XML): wrap and unwrap ours.
+juce::MemoryBlock hostState (const juce::MemoryBlock& pluginState)
+{
+    juce::XmlElement xml ("VST3PluginState");
+    xml.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (xml, block);
+    return block;
+}
+
+juce::String pluginStateText (const juce::MemoryBlock& hostBlock)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (hostBlock.getData(), static_cast<int> (hostBlock.getSize()));
+    if (xml == nullptr || xml->getChildByName ("IComponent") == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (xml->getChildByName ("IComponent")->getAllSubText());
+    return component.toString();
+}
+
+// Plays blocks at the given samples (120 bpm, 4/4, the pickup second before bar 1) and
+// compares every output channel with the WAV. Waits (bounded) for the preview to load.
+void expectOutputMatchesWav (juce::AudioPluginInstance& plugin, FakePlayHead& head, const std::vector<float>& wav)
+{
+    auto blockAt = [&] (int64_t sample)
+    {
+        juce::AudioPlayHead::PositionInfo p;
+        p.setIsPlaying (true);
+        p.setTimeInSamples (sample);
+        p.setTimeInSeconds (static_cast<double> (sample) / 48000.0);
+        const double ppq = static_cast<double> (sample - 48000) / 24000.0;
+        p.setPpqPosition (ppq);
+        p.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+        p.setBpm (120.0);
+        p.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+        head.position = p;
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        onAudioThread ([&] { plugin.processBlock (buffer, midi); });
+        return buffer;
+    };
+
+    const int64_t probe = 48000 + 2 * 96000; // bar 3
+    const bool sounding = pumpUntil ([&] { return blockAt (probe).getMagnitude (0, 512) > 0.0f; }, 20000);
+    ASSERT_TRUE (sounding) << "the preview never started";
+
+    for (int64_t start : { probe, probe + 777, int64_t { 48000 + 7 * 96000 }, int64_t { 48000 + 8 * 96000 - 256 } })
+    {
+        const auto out = blockAt (start);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_NEAR (out.getSample (ch, i), wav[static_cast<size_t> (start + i)], 1e-6f) << "sample " << start + i;
+    }
+}
+} // namespace
+
+TEST (Vst3Host, LoadsPlaysAndRestoresAcrossTheBinaryBoundary)
+{
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+
+    juce::PluginDescription description;
+    auto plugin = loadPlugin (description);
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (description.name, "Tollbell");
+    EXPECT_EQ (description.version, "1.5.1");
+    EXPECT_TRUE (description.isInstrument);
+    EXPECT_EQ (description.category, "Instrument|Synth");
+    EXPECT_EQ (plugin->getBusCount (true), 0);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+
+    juce::File wavFile;
+    const auto state = stateFromCommandLine (wavFile);
+    const auto wav = readWav (wavFile).samples;
+    ASSERT_FALSE (wav.empty());
+
+    FakePlayHead head;
+    plugin->setPlayHead (&head);
+    plugin->prepareToPlay (48000.0, 512);
+    const auto wrapped = hostState (state);
+    plugin->setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
+    expectOutputMatchesWav (*plugin, head, wav);
+
+    // Saved through the wrapper and loaded into a second instance: the same output.
+    juce::MemoryBlock saved;
+    plugin->getStateInformation (saved);
+    const auto savedText = pluginStateText (saved);
+    EXPECT_TRUE (savedText.contains ("\"outputWav\": \"" + wavFile.getFullPathName() + "\"")) << savedText;
+    EXPECT_TRUE (savedText.contains ("\"recording\": {\"version\": 1"));
+    plugin->releaseResources();
+    plugin.reset();
+
+    juce::PluginDescription again;
+    auto second = loadPlugin (again);
+    ASSERT_NE (second, nullptr);
+    FakePlayHead secondHead;
+    second->setPlayHead (&secondHead);
+    second->prepareToPlay (48000.0, 512);
+    second->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    expectOutputMatchesWav (*second, secondHead, wav);
+    second->releaseResources();
+}
