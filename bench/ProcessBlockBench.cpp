@@ -72,7 +72,6 @@ static void BM_ProcessBlock_PreviewPlaying (benchmark::State& state)
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     int64_t sample = 96000;
-    double totalSeconds = 0.0;
     // The transport poll refuses the message thread, as in a host: run on a worker.
     std::thread audio ([&]
     {
@@ -92,9 +91,10 @@ static void BM_ProcessBlock_PreviewPlaying (benchmark::State& state)
         }
     });
     audio.join();
-    benchmark::DoNotOptimize (buffer.getSample (0, 0));
-    (void) totalSeconds;
-    state.counters["budgetShare"] = benchmark::Counter (static_cast<double> (state.iterations()) * (512.0 / 48000.0),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (buffer.getMagnitude (0, 512) == 0.0f)
+        state.SkipWithError ("the preview was silent");
+    // Per cent of one block's real-time budget (512 samples at 48 kHz = 10.67 ms).
+    state.counters["budgetPercent"] = benchmark::Counter (static_cast<double> (state.iterations()) * (512.0 / 48000.0) / 100.0,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_ProcessBlock_PreviewPlaying)->Unit (benchmark::kMicrosecond)->UseRealTime();
