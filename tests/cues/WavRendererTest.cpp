@@ -20,10 +20,10 @@ class TestVoice
 public:
     explicit TestVoice (std::vector<std::pair<int, float>> atoms)
     {
-        std::vector<AtomSpec> specs;
+        std::vector<AtomSpec> files;
         for (const auto& [length, level] : atoms)
-            specs.push_back ({ key (length, level), key (length, level).replace ("@", "_") + ".wav", wavBytes ({ burst (length, level) }) });
-        reader = readerFor ({ makePack (malePackId, specs) });
+            files.push_back ({ key (length, level), key (length, level).replace ("@", "_") + ".wav", wavBytes ({ burst (length, level) }) });
+        reader = readerFor ({ makePack (malePackId, files) });
         library = std::make_unique<SpeechAssetLibrary> (reader);
         library->load (SpeechVoicePack::Male);
     }
