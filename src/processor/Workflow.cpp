@@ -13,6 +13,11 @@
 namespace tollbell
 {
 
+namespace
+{
+constexpr int workerExitWaitMs = 2000;
+} // namespace
+
 namespace WorkflowMessages
 {
 juce::String exportHint()
@@ -117,8 +122,13 @@ bool TollbellAudioProcessor::shouldStopGeneration() const
 
 void TollbellAudioProcessor::regenerationCheck()
 {
-    if (regenerationPending.exchange (false) && isTimelineValid())
-        startSpeechGeneration();
+    if (! regenerationPending.exchange (false) || ! isTimelineValid())
+        return;
+
+    // The job posts this check as its last act; let its thread finish returning, or the
+    // new request would only be queued again with nobody left to start it.
+    waitForThreadToExit (workerExitWaitMs);
+    startSpeechGeneration();
 }
 
 void TollbellAudioProcessor::run()
