@@ -1,5 +1,7 @@
 #include "cues/CueGenerator.h"
 
+#include "support/Utf8.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -14,8 +16,6 @@ constexpr double sameTempo = 0.01;       // tempi closer than this are equal
 constexpr double barStartBeat = 1.01;    // a change at or before this beat starts its bar (as TempoAtBarStart)
 constexpr double bigTempoJump = 8.0;     // always announced
 constexpr double mediumTempoJump = 0.5;  // announced only as the first change of a run
-
-juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
 
 struct DigitTable
 {

@@ -1,5 +1,7 @@
 #include "cues/CuePreviewRows.h"
 
+#include "support/Utf8.h"
+
 #include "timeline/AnalysisSnapshot.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@ namespace
 {
 constexpr int32_t windowBars = 128;
 
-juce::String utf8 (const char* s) { return juce::String (juce::CharPointer_UTF8 (s)); }
 } // namespace
 
 std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>& cues, const ProjectTimeline& timeline)

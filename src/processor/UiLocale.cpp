@@ -2,6 +2,7 @@
 
 #include "platform/PlatformServices.h"
 #include "processor/UserPreferences.h"
+#include "support/Utf8.h"
 
 #include <juce_events/juce_events.h>
 
@@ -26,7 +27,7 @@ bool UiLocale::isEnglish()
 
 juce::String UiLocale::pick (const char* englishUtf8, const char* chineseUtf8)
 {
-    return juce::String (juce::CharPointer_UTF8 (isEnglish() ? englishUtf8 : chineseUtf8));
+    return utf8 (isEnglish() ? englishUtf8 : chineseUtf8);
 }
 
 std::function<void()>& UiLocale::localeChangedHandler()

@@ -1,6 +1,7 @@
 #include "processor/UiStrings.h"
 
 #include "processor/UiLocale.h"
+#include "support/Utf8.h"
 
 namespace tollbell::UiStrings
 {
@@ -16,7 +17,7 @@ juce::String barCue (int bar)
 {
     if (UiLocale::isEnglish())
         return "Bar " + juce::String (bar);
-    return juce::String (juce::CharPointer_UTF8 ("第 ")) + juce::String (bar) + juce::String (juce::CharPointer_UTF8 (" 小节"));
+    return utf8 ("第 ") + juce::String (bar) + utf8 (" 小节");
 }
 
 juce::String errorSpeechManifestNotFound (const juce::String& what)
@@ -28,8 +29,8 @@ juce::String errorSpeechPackNotInReleaseBundle (const juce::String& packId)
 {
     if (UiLocale::isEnglish())
         return "Release speech.pak does not include \"" + packId + "\"; please rebuild speech.pak.";
-    return juce::String (juce::CharPointer_UTF8 ("发行版 speech.pak 未包含「")) + packId
-         + juce::String (juce::CharPointer_UTF8 ("」；请重新打包 speech.pak。"));
+    return utf8 ("发行版 speech.pak 未包含「") + packId
+         + utf8 ("」；请重新打包 speech.pak。");
 }
 
 juce::String errorSpeechFileMissing (const juce::String& what)
@@ -95,7 +96,7 @@ std::optional<juce::String> extractQuotedPackId (const juce::String& text)
 
     if (auto quoted = between ("\"", "\""))
         return quoted;
-    return between (juce::String (juce::CharPointer_UTF8 ("「")), juce::String (juce::CharPointer_UTF8 ("」")));
+    return between (utf8 ("「"), utf8 ("」"));
 }
 
 std::optional<juce::String> stripEitherPrefix (const juce::String& text, const juce::String& english, const juce::String& chinese)

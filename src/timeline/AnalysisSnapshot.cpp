@@ -1,5 +1,7 @@
 #include "timeline/AnalysisSnapshot.h"
 
+#include "support/Utf8.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,11 +11,6 @@ namespace tollbell
 namespace
 {
 constexpr int32_t debugListingMaxBars = 128;
-
-juce::String utf8 (const char* text)
-{
-    return juce::String (juce::CharPointer_UTF8 (text));
-}
 
 juce::var tempoChangeToVar (const TempoChange& change)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/UserPreferences.h"
+#include "support/Utf8.h"
 
 #include <juce_core/juce_core.h>
 
@@ -20,6 +21,6 @@ struct EnglishUi : ScopedUiLanguage
 };
 
 // A UTF-8 literal as a juce::String.
-inline juce::String u (const char* utf8) { return juce::String (juce::CharPointer_UTF8 (utf8)); }
+inline juce::String u (const char* text) { return utf8 (text); }
 
 } // namespace tollbell::test
