@@ -124,6 +124,18 @@ private:
     bool shouldStopGeneration() const;
     void regenerationCheck();
     void afterRegeneratingSetterWrite();
+
+    // The setters' common step: refused while generating or when unchanged; otherwise the
+    // setting and its workflow mirror are written together under stateLock.
+    template <typename Value>
+    bool writeSetting (Value& setting, Value& mirror, const Value& value)
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (workflow.state == WorkflowState::Generating || setting == value)
+            return false;
+        setting = mirror = value;
+        return true;
+    }
     void deleteIfOwnOutput (const juce::File& file) const;
     bool isTimelineValid() const;
     void writeBarCueOptions (const BarCueOptions& options); // with stateLock held

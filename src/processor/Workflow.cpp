@@ -538,34 +538,20 @@ void TollbellAudioProcessor::afterRegeneratingSetterWrite()
 
 void TollbellAudioProcessor::setBarReadingMode (BarReadingMode mode)
 {
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (workflow.state == WorkflowState::Generating || barReadingMode == mode)
-            return;
-        barReadingMode = workflow.barReadingMode = mode;
-    }
-    afterRegeneratingSetterWrite();
+    if (writeSetting (barReadingMode, workflow.barReadingMode, mode))
+        afterRegeneratingSetterWrite();
 }
 
 void TollbellAudioProcessor::setAnnouncementLanguage (AnnouncementLanguage language)
 {
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (workflow.state == WorkflowState::Generating || announcementLanguage == language)
-            return;
-        announcementLanguage = workflow.announcementLanguage = language;
-    }
-    afterRegeneratingSetterWrite();
+    if (writeSetting (announcementLanguage, workflow.announcementLanguage, language))
+        afterRegeneratingSetterWrite();
 }
 
 void TollbellAudioProcessor::setSpeechVoicePack (SpeechVoicePack pack)
 {
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (workflow.state == WorkflowState::Generating || speechVoicePack == pack)
-            return;
-        speechVoicePack = workflow.speechVoicePack = pack;
-    }
+    if (! writeSetting (speechVoicePack, workflow.speechVoicePack, pack))
+        return;
     invalidateGeneratedOutput();
     if (isTimelineValid())
         startSpeechGeneration();
@@ -588,12 +574,8 @@ void TollbellAudioProcessor::setBarCueOptions (const BarCueOptions& options)
 
 void TollbellAudioProcessor::setPreviewCueOptions (const PreviewCueOptions& options)
 {
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (workflow.state == WorkflowState::Generating || previewCueOptions == options)
-            return;
-        previewCueOptions = workflow.previewCueOptions = options;
-    }
+    if (! writeSetting (previewCueOptions, workflow.previewCueOptions, options))
+        return;
     invalidateGeneratedOutput();
     scheduleRebuildCuePreview();
 }
