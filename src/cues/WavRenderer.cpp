@@ -170,7 +170,7 @@ bool renderWavFromCues (const juce::File& outputFile,
         errorText = pickText ("Invalid timeline length or sample rate", "无效的时间轴长度或采样率");
         return false;
     }
-    if (totalSamples > std::numeric_limits<int32_t>::max())
+    if (totalSamples > ProjectTimeline::maxTotalSamples)
     {
         errorText = pickText ("Project is too long to render (2^31 samples or more)", "工程过长，无法渲染（超过 2^31 个采样）");
         return false;

@@ -110,7 +110,9 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
     const auto recording = state.getProperty ("recording", {});
     const auto snapshot = recording.getDynamicObject() != nullptr ? AnalysisSnapshot::fromVar (recording) : AnalysisSnapshot {};
     const auto& t = snapshot.timeline;
-    if (t.sampleRate > 0.0 && t.totalSamples > 0 && t.totalBars > 0)
+    // A state is outside input: an analysis beyond the limits the import keeps (millions of
+    // bars) would exhaust memory in cue generation, so it is treated like an invalid one.
+    if (t.sampleRate > 0.0 && t.totalSamples > 0 && t.totalBars > 0 && t.isWithinLimits())
     {
         applyRecordingSnapshot (snapshot);
         setWorkflowState (WorkflowState::Recorded, WorkflowMessages::loadedFromProject());

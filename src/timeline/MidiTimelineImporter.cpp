@@ -125,7 +125,7 @@ public:
                     break;
                 const int64_t start = end - length < 1 ? 0 : end - length;
                 backward.push_back (start);
-                if (static_cast<int64_t> (backward.size()) > MidiTimelineImporter::maxBars)
+                if (static_cast<int64_t> (backward.size()) > ProjectTimeline::maxBars)
                     return false;
                 end = start;
             }
@@ -143,7 +143,7 @@ public:
                 break; // the walk ends at an invalid signature
             start += length;
             starts.push_back (start);
-            if (static_cast<int64_t> (starts.size()) > static_cast<int64_t> (MidiTimelineImporter::maxBars) + 1)
+            if (static_cast<int64_t> (starts.size()) > static_cast<int64_t> (ProjectTimeline::maxBars) + 1)
                 return false;
         }
         return true;
@@ -431,7 +431,7 @@ MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t 
     if (timeline.timeSigChanges.empty())
         timeline.timeSigChanges.push_back ({ 1, 4, 4 });
 
-    if (! timeline.isValid() || timeline.totalBars > maxBars || timeline.totalSamples > maxTotalSamples)
+    if (! timeline.isValid() || ! timeline.isWithinLimits())
         return failure (Messages::invalidTimeline());
 
     return { std::move (timeline), {} };

@@ -21,10 +21,8 @@ struct MidiImportResult
 // tempo map, and the tempo and signature change lists. Stateless; never throws.
 struct MidiTimelineImporter
 {
-    // Limits that keep any file within bounded time and memory.
+    // Files beyond this are refused before parsing (bounded time and memory).
     static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;
-    static constexpr int32_t maxBars = 100000;
-    static constexpr int64_t maxTotalSamples = 2147483647; // 2^31 - 1
 
     static MidiImportResult buildFromFile (const juce::File& file, double sampleRate);
 

@@ -64,6 +64,12 @@ struct ProjectTimeline
     // The one validity test every consumer uses.
     bool isValid() const noexcept { return totalBars >= 1 && totalSamples >= 1 && sampleRate > 0.0; }
 
+    // The largest project the plug-in takes in (from a file or a saved state): beyond it
+    // the per-bar work and the 32-bit sample counts of the cue WAV would not hold.
+    static constexpr int32_t maxBars = 100000;
+    static constexpr int64_t maxTotalSamples = 2147483647; // 2^31 - 1
+    bool isWithinLimits() const noexcept { return totalBars <= maxBars && totalSamples <= maxTotalSamples; }
+
     // Lookups by bar (see the definitions on each).
     double tempoAtBar (int32_t bar) const noexcept;
     TimeSignature timeSignatureAtBar (int32_t bar) const noexcept;

@@ -14,7 +14,7 @@ constexpr int64_t passStartWindow = 2048;
 constexpr double tempoTolerance = 0.5;      // bpm: smaller changes are not stored
 constexpr int64_t nearBoundary = 4095;      // samples
 constexpr int64_t regridSlack = 4096;       // samples
-constexpr int32_t maxSynthesisedBars = 100000;
+constexpr int32_t maxSynthesisedBars = ProjectTimeline::maxBars;
 
 // Reserved once so that a typical pass never allocates on the audio thread.
 constexpr size_t boundaryCapacity = 4096, observationCapacity = 4096;

@@ -141,6 +141,21 @@ TEST (StatePersistence, WithoutAnalysisOnlyRenderAndSlotAreSaved)
     EXPECT_EQ (static_cast<int> (saved.getProperty ("cueSlotId", 0)), 1);
 }
 
+TEST (StatePersistence, AnAnalysisBeyondTheLimitsIsRefused)
+{
+    TollbellAudioProcessor p (HostKind::Generic);
+    load (p, R"({"recording": {"sampleRate": 48000, "totalSamples": 2000000000, "totalBars": 2000000000, "analysisStartBar": 1}})");
+    EXPECT_EQ (p.getWorkflowSnapshot().state, WorkflowState::Idle);
+    EXPECT_FALSE (p.getAnalysis().timeline.isValid());
+
+    load (p, R"({"recording": {"sampleRate": 48000, "totalSamples": 4294967296, "totalBars": 4}})");
+    EXPECT_EQ (p.getWorkflowSnapshot().state, WorkflowState::Idle);
+
+    load (p, R"({"recording": {"sampleRate": 48000, "totalSamples": 384000, "totalBars": 4}})");
+    EXPECT_EQ (p.getWorkflowSnapshot().state, WorkflowState::Recorded);
+    pumpFor (200);
+}
+
 TEST (StatePersistence, RoundTripRestoresSettingsAnalysisSlotAndPreview)
 {
     TollbellAudioProcessor first (HostKind::Generic);
