@@ -125,6 +125,17 @@ private:
     void regenerationCheck();
     void afterRegeneratingSetterWrite();
 
+    // What a background job works from: the render settings copied under stateLock.
+    struct RenderSettings
+    {
+        BarReadingMode mode;
+        BarCueOptions bars;
+        PreviewCueOptions previews;
+        SpeechVoicePack voice;
+        AnnouncementLanguage language;
+    };
+    RenderSettings copyRenderSettings() const;
+
     // The setters' common step: refused while generating or when unchanged; otherwise the
     // setting and its workflow mirror are written together under stateLock.
     template <typename Value>

@@ -115,6 +115,12 @@ void TollbellAudioProcessor::startSpeechGeneration()
     startThread (juce::Thread::Priority::normal);
 }
 
+TollbellAudioProcessor::RenderSettings TollbellAudioProcessor::copyRenderSettings() const
+{
+    const juce::ScopedLock sl (stateLock);
+    return { barReadingMode, barCueOptions, previewCueOptions, speechVoicePack, announcementLanguage };
+}
+
 bool TollbellAudioProcessor::shouldStopGeneration() const
 {
     return threadShouldExit() || ! asyncAlive->load();
@@ -145,19 +151,7 @@ void TollbellAudioProcessor::run()
     if (shouldStopGeneration())
         return;
 
-    BarReadingMode mode;
-    BarCueOptions bars;
-    PreviewCueOptions previews;
-    SpeechVoicePack voice;
-    AnnouncementLanguage language;
-    {
-        const juce::ScopedLock sl (stateLock);
-        mode = barReadingMode;
-        bars = barCueOptions;
-        previews = previewCueOptions;
-        voice = speechVoicePack;
-        language = announcementLanguage;
-    }
+    const auto settings = copyRenderSettings();
 
     auto copyTimeline = [this]() -> std::optional<ProjectTimeline>
     {
@@ -173,7 +167,7 @@ void TollbellAudioProcessor::run()
     if (! timeline)
         return;
 
-    auto cues = generateCues (*timeline, mode, bars, previews, language);
+    auto cues = generateCues (*timeline, settings.mode, settings.bars, settings.previews, settings.language);
     if (! copyTimeline())
         return;
 
@@ -186,7 +180,7 @@ void TollbellAudioProcessor::run()
     const auto target = projectOutputFile();
 
     SpeechAssetLibrary library;
-    if (! library.load (voice))
+    if (! library.load (settings.voice))
     {
         setWorkflowState (WorkflowState::Error, library.getLastError());
         postAsync ([this] { regenerationCheck(); });
@@ -196,7 +190,7 @@ void TollbellAudioProcessor::run()
         return;
 
     juce::String error;
-    const bool rendered = renderWavFromCues (target, *timeline, cues, library, error, [this] { return shouldStopGeneration(); }, language);
+    const bool rendered = renderWavFromCues (target, *timeline, cues, library, error, [this] { return shouldStopGeneration(); }, settings.language);
 
     if (! isTimelineValid() || shouldStopGeneration())
     {
@@ -277,19 +271,8 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
 
         const int32_t serial = cuePreviewRequestSerial.load();
         const auto timeline = getAnalysis().timeline;
-        BarReadingMode mode;
-        BarCueOptions bars;
-        PreviewCueOptions previews;
-        AnnouncementLanguage language;
-        {
-            const juce::ScopedLock sl (stateLock);
-            mode = barReadingMode;
-            bars = barCueOptions;
-            previews = previewCueOptions;
-            language = announcementLanguage;
-        }
-
-        auto rows = buildCuePreviewRows (generateCues (timeline, mode, bars, previews, language), timeline);
+        const auto settings = copyRenderSettings();
+        auto rows = buildCuePreviewRows (generateCues (timeline, settings.mode, settings.bars, settings.previews, settings.language), timeline);
 
         if (! alive->load())
         {
