@@ -219,7 +219,8 @@ TEST (CueGenerator, AnnouncedTempoDecidesTheDirection)
 {
     auto t = steadyTimeline (16);
     t.tempoChanges.push_back ({ 9, 1.0, 140.0, 100.0 }); // announced as a slow-down
-    const auto* preview = findCue (generate (t), 8, CueKind::TempoPreview);
+    const auto cues = generate (t);
+    const auto* preview = findCue (cues, 8, CueKind::TempoPreview);
     ASSERT_NE (preview, nullptr);
     EXPECT_EQ (preview->spokenText, "slow");
 }

@@ -1,4 +1,5 @@
 #include "cues/ProjectOutputPaths.h"
+#include "cues/SpeechPackReader.h"
 #include "support/ProcessorHarness.h"
 #include "support/ScopedUiLanguage.h"
 
@@ -216,6 +217,7 @@ TEST (StatePersistence, RemembredPathsOutsideOurFolderAreNeverDeleted)
 
 TEST (StatePersistence, DestroyingDuringARenderReturnsAndRunsNoCallbackAfter)
 {
+    SpeechPackReader::shared(); // read once per process beforehand: this is about the render
     auto p = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
     p->prepareToPlay (48000.0, 512);
     p->applyRecordingSnapshot (steadyAnalysis (300));
