@@ -148,6 +148,7 @@ private:
         return true;
     }
     void deleteIfOwnOutput (const juce::File& file) const;
+    void dropPreview(); // thumbnail, its cache and the preview buffer
     bool isTimelineValid() const;
     void writeBarCueOptions (const BarCueOptions& options); // with stateLock held
     void installAnalysis (AnalysisSnapshot snapshot);

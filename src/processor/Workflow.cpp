@@ -299,6 +299,19 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
     });
 }
 
+void TollbellAudioProcessor::dropPreview()
+{
+    thumbnail.clear();
+    thumbnailCache.clear();
+    std::unique_ptr<juce::AudioBuffer<float>> old;
+    {
+        const juce::ScopedLock sl (previewLock);
+        std::swap (old, previewBuffer);
+        previewReady = false;
+    }
+    // the buffer is released here, outside the lock the audio thread takes
+}
+
 void TollbellAudioProcessor::deleteIfOwnOutput (const juce::File& file) const
 {
     // Remembered paths may come from a project file: only our own outputs are deleted.
@@ -347,13 +360,7 @@ void TollbellAudioProcessor::invalidateGeneratedOutput()
         const juce::ScopedLock sl (generatedCuesLock);
         generatedCues.clear();
     }
-    thumbnail.clear();
-    thumbnailCache.clear();
-    {
-        const juce::ScopedLock sl (previewLock);
-        previewBuffer.reset();
-        previewReady = false;
-    }
+    dropPreview();
 
     if (rememberedSlot <= 0)
     {
@@ -380,11 +387,7 @@ void TollbellAudioProcessor::clearOutputPreview()
         if (timelineValid && workflow.state == WorkflowState::Ready)
             workflow.state = WorkflowState::Recorded;
     }
-    thumbnail.clear();
-    thumbnailCache.clear();
-    const juce::ScopedLock sl (previewLock);
-    previewBuffer.reset();
-    previewReady = false;
+    dropPreview();
 }
 
 void TollbellAudioProcessor::resetSessionState()
@@ -415,13 +418,7 @@ void TollbellAudioProcessor::resetSessionState()
         const juce::ScopedLock sl (generatedCuesLock);
         generatedCues.clear();
     }
-    thumbnail.clear();
-    thumbnailCache.clear();
-    {
-        const juce::ScopedLock sl (previewLock);
-        previewBuffer.reset();
-        previewReady = false;
-    }
+    dropPreview();
     {
         const juce::ScopedLock sl (cuePreviewLock);
         cuePreviewRows.clear();
