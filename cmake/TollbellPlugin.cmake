@@ -24,6 +24,7 @@ juce_add_plugin(Tollbell
 
 set(TOLLBELL_SOURCES
     src/support/DiagnosticLog.cpp
+    src/support/BoundedJson.cpp
     src/platform/PlatformServices.cpp
     src/timeline/ProjectTimeline.cpp
     src/timeline/HostKind.cpp
@@ -39,6 +40,7 @@ set(TOLLBELL_SOURCES
     src/cues/SpeechAssetLibrary.cpp
     src/cues/ProjectOutputPaths.cpp
     src/cues/WavRenderer.cpp
+    src/cues/PcmWav.cpp
     src/processor/UiLocale.cpp
     src/processor/UiStrings.cpp
     src/processor/UserPreferences.cpp

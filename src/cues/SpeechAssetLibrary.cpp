@@ -1,5 +1,7 @@
 #include "cues/SpeechAssetLibrary.h"
 
+#include "cues/PcmWav.h"
+
 #include "processor/UiLocale.h"
 #include "processor/UiStrings.h"
 
@@ -13,40 +15,23 @@ namespace tollbell
 namespace
 {
 constexpr double defaultPackRate = 48000.0;
+constexpr double minPackRate = 8000.0;
+constexpr double maxPackRate = 384000.0;
 
+// Atoms come out of a file the user's machine may have altered: only the WAV shape the
+// voice script writes is decoded, and only as many samples as the atom's bytes hold.
 std::optional<std::vector<float>> decodeMono (const juce::MemoryBlock& bytes)
 {
-    if (bytes.isEmpty())
+    juce::MemoryInputStream stream (bytes, false);
+    const auto layout = readPcmWavLayout (stream);
+    if (! layout)
         return std::nullopt;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-    {
-        auto* stream = new juce::MemoryInputStream (bytes, false);
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.getKnownFormat (i)->createReaderFor (stream, true));
-        if (reader == nullptr)
-            continue;
-
-        const auto channels = static_cast<int> (reader->numChannels);
-        const auto length = static_cast<int> (reader->lengthInSamples);
-        if (channels < 1 || length < 0)
-            return std::nullopt;
-
-        juce::AudioBuffer<float> buffer (channels, length);
-        reader->read (&buffer, 0, length, 0, true, true);
-
-        std::vector<float> mono (static_cast<size_t> (length), 0.0f);
-        const float scale = 1.0f / static_cast<float> (channels);
-        for (int ch = 0; ch < channels; ++ch)
-        {
-            const auto* data = buffer.getReadPointer (ch);
-            for (int s = 0; s < length; ++s)
-                mono[static_cast<size_t> (s)] += data[s] * scale;
-        }
-        return mono;
-    }
-    return std::nullopt;
+    if (layout->frameCount == 0)
+        return std::vector<float> {};
+    auto mono = readPcmWavMono (stream, *layout, layout->frameCount, MonoFold::average);
+    if (mono.empty())
+        return std::nullopt;
+    return mono;
 }
 } // namespace
 
@@ -81,7 +66,13 @@ bool SpeechAssetLibrary::load (SpeechVoicePack voice)
         return false;
     }
 
+    // The atoms are resampled from this rate: an absurd one would make any length.
     sampleRate = static_cast<double> (manifest.getProperty ("sampleRate", defaultPackRate));
+    if (! (sampleRate >= minPackRate && sampleRate <= maxPackRate))
+    {
+        lastError = UiLocale::pick ("Speech manifest format is invalid", "语音清单格式无效");
+        return false;
+    }
 
     const auto* list = manifest.getProperty ("entries", {}).getArray();
     if (list == nullptr || list->isEmpty())
@@ -146,7 +137,10 @@ std::optional<std::vector<float>> SpeechAssetLibrary::getAtom (const juce::Strin
 
     const auto cacheKey = std::make_pair (key.toStdString(), outputRate);
     if (const auto cached = cache.find (cacheKey); cached != cache.end())
+    {
+        lastError.clear();
         return cached->second;
+    }
 
     const auto& fileName = entry->second.fileName;
     const auto bytes = reader.getAtomWavBytes (packId, fileName);
@@ -167,6 +161,7 @@ std::optional<std::vector<float>> SpeechAssetLibrary::getAtom (const juce::Strin
         audio = resample (*audio, sampleRate, outputRate);
 
     cache[cacheKey] = *audio;
+    lastError.clear();
     return audio;
 }
 

@@ -1,6 +1,7 @@
 #include "cues/SpeechPackReader.h"
 
 #include "cues/SpeechPackFormat.h"
+#include "support/BoundedJson.h"
 #include "processor/UiLocale.h"
 #include "processor/UiStrings.h"
 
@@ -22,6 +23,12 @@ uint32_t readLE (const juce::uint8* p, int bytes)
     return value;
 }
 
+// A pack's JSON (manifest and hex atoms) is a few megabytes; a payload that inflates
+// beyond this is not one of ours and is refused before it can exhaust memory.
+constexpr size_t maxPayloadJsonBytes = 256u << 20;
+constexpr int maxPayloadJsonDepth = 8;
+constexpr int inflateChunkBytes = 1 << 16;
+
 juce::var decodePayload (const juce::uint8* payload, size_t size)
 {
     juce::MemoryBlock scrambled (payload, size);
@@ -29,14 +36,19 @@ juce::var decodePayload (const juce::uint8* payload, size_t size)
 
     juce::MemoryInputStream compressed (scrambled, false);
     juce::GZIPDecompressorInputStream gunzip (&compressed, false, juce::GZIPDecompressorInputStream::gzipFormat);
-    juce::MemoryBlock json;
-    juce::MemoryOutputStream out (json, false);
-    out.writeFromInputStream (gunzip, -1);
-    out.flush();
+    juce::MemoryOutputStream json;
+    juce::HeapBlock<char> chunk (inflateChunkBytes);
+    for (;;)
+    {
+        const int got = gunzip.read (chunk.get(), inflateChunkBytes);
+        if (got <= 0)
+            break;
+        if (json.getDataSize() + static_cast<size_t> (got) > maxPayloadJsonBytes)
+            return {};
+        json.write (chunk.get(), static_cast<size_t> (got));
+    }
 
-    if (json.isEmpty())
-        return {};
-    return juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (json.getData()), static_cast<int> (json.getSize())));
+    return parseBoundedJson (static_cast<const char*> (json.getData()), json.getDataSize(), { maxPayloadJsonBytes, maxPayloadJsonDepth });
 }
 } // namespace
 

@@ -10,9 +10,6 @@ void TollbellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     juce::ScopedNoDenormals noDenormals;
     buffer.clear();
 
-    if (asyncSuspended.load())
-        return;
-
     auto* head = getPlayHead();
     if (head == nullptr)
         return;
@@ -39,7 +36,11 @@ void TollbellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         return;
     const ProjectTimeline* timeline = analysis.timeline.isValid() ? &analysis.timeline : nullptr;
 
+    // A WAV rendered at another rate would play its cues at the wrong places: silent
+    // until it is made again at the host's rate.
     const double rate = currentSampleRate.load();
+    if (timeline != nullptr && std::abs (timeline->sampleRate - rate) > 1.0)
+        return;
     int64_t p = 0;
     if (const auto samples = position->getTimeInSamples())
         p = static_cast<int64_t> (*samples);

@@ -45,7 +45,8 @@ TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostKind> hostKind
 void TollbellAudioProcessor::signalShutdownToJobs()
 {
     asyncSuspended = true;
-    asyncAlive->store (false);
+    asyncAlive.close();
+    ++editorSession;
     ++previewEpoch;
     signalThreadShouldExit();
     ++cuePreviewRequestSerial;
@@ -54,7 +55,7 @@ void TollbellAudioProcessor::signalShutdownToJobs()
     regenerationPending = false;
     finalizeScheduled = false;
     const juce::ScopedLock sl (transportLock);
-    recorder.resetToIdle();
+    abandonRecordingPass();
 }
 
 TollbellAudioProcessor::~TollbellAudioProcessor()
@@ -72,6 +73,21 @@ void TollbellAudioProcessor::prepareForShutdown()
     signalShutdownToJobs();
     juce::PopupMenu::dismissAllActiveMenus();
     waitForTrackedJobs (editorCloseJobWaitMs);
+    waitForThreadToExit (editorCloseJobWaitMs);
+
+    // Only what the closing editor asked for is gone: the instance goes on sounding,
+    // polling and finishing its own work with its window closed.
+    settleCancelledGeneration();
+    reopenWorkingPeriod();
+    scheduleRebuildCuePreview();
+    if (getWorkflowSnapshot().previewLoading)
+        loadPreviewFromOutput(); // the load that the close cancelled
+}
+
+void TollbellAudioProcessor::reopenWorkingPeriod()
+{
+    asyncAlive.reopen();
+    asyncSuspended = false;
 }
 
 bool TollbellAudioProcessor::waitForTrackedJobs (int timeoutMs) const
@@ -96,7 +112,7 @@ bool TollbellAudioProcessor::hasEditor() const { return true; }
 int TollbellAudioProcessor::getNumPrograms() { return 1; }
 int TollbellAudioProcessor::getCurrentProgram() { return 0; }
 void TollbellAudioProcessor::setCurrentProgram (int) {}
-const juce::String TollbellAudioProcessor::getProgramName (int) { return {}; }
+const juce::String TollbellAudioProcessor::getProgramName (int) { return "Default"; }
 void TollbellAudioProcessor::changeProgramName (int, const juce::String&) {}
 
 bool TollbellAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -110,23 +126,21 @@ bool TollbellAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 juce::AudioProcessorEditor* TollbellAudioProcessor::createEditor()
 {
-    asyncSuspended = false;
-    asyncAlive->store (true);
+    reopenWorkingPeriod();
     return new TollbellAudioProcessorEditor (*this);
 }
 
 void TollbellAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    asyncSuspended = false;
-    asyncAlive->store (true);
+    reopenWorkingPeriod();
     currentSampleRate = sampleRate;
+    markOutputForSampleRate();
 }
 
 void TollbellAudioProcessor::releaseResources()
 {
-    const juce::ScopedLock sl (previewLock);
-    previewBuffer.reset();
-    previewReady = false;
+    // The preview is the session's output, not a playback resource: hosts release and
+    // prepare again on every buffer-size change, and the cues must still sound after it.
 }
 
 //==============================================================================

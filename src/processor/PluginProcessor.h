@@ -3,6 +3,7 @@
 #include "cues/CueGenerator.h"
 #include "cues/CueOptions.h"
 #include "cues/CuePreviewRows.h"
+#include "processor/CallbackPeriod.h"
 #include "processor/SessionEnums.h"
 #include "processor/SessionSnapshots.h"
 #include "timeline/AnalysisSnapshot.h"
@@ -25,6 +26,28 @@ namespace tollbell
 // One plug-in instance: its render settings, analysis, output and workflow, and the
 // background machinery that does the slow work. The editor reads copies of the
 // snapshots and calls the operations below; it never touches members directly.
+//
+// Threads: "message" is the host's message thread, "audio" the host's audio thread,
+// "worker" the generation thread, "job" a tracked one-shot thread. Unless an operation
+// says otherwise it is for the message thread.
+//
+// Locks, in the only order in which one may be taken while another is held (a lock on
+// the left may be held while taking one on its right, never the other way):
+//
+//   transportLock -> stateLock -> analysisLock -> generatedCuesLock -> cuePreviewLock
+//                 -> displayLock -> previewLock
+//
+// - transportLock: the recorder and the poll's own state. Held by the audio thread for a
+//   whole poll and by the message thread while it finishes a pass.
+// - stateLock: the render settings, the workflow record and the slot.
+// - analysisLock: the analysis; held only to copy, swap or read it. The audio thread only
+//   tries it, and releases it before it takes stateLock.
+// - generatedCuesLock, cuePreviewLock: the generated cues and the cue preview rows.
+// - displayLock: the display record, written by the poll.
+// - previewLock: the preview buffer; the innermost lock, held by the audio thread while
+//   it mixes, so nothing is taken or allocated while holding it.
+//
+// All of them are juce::CriticalSection (recursive). No job holds a lock while posting.
 class TollbellAudioProcessor : public juce::AudioProcessor,
                                public juce::Thread
 {
@@ -61,40 +84,42 @@ public:
     void prepareForShutdown();
 
     //==========================================================================
-    // Snapshot access: each copies the whole record under its lock.
-    WorkflowSnapshot getWorkflowSnapshot() const;
-    DisplaySnapshot getDisplaySnapshot() const;
-    AnalysisSnapshot getAnalysis() const;
-    std::vector<CuePreviewRow> getCuePreviewRows() const;
-    int32_t getCuePreviewRevision() const;
-    std::vector<GeneratedCue> getGeneratedCues() const;
+    // Snapshot access: each copies the whole record under its lock. Any thread but the
+    // audio thread.
+    WorkflowSnapshot getWorkflowSnapshot() const; // stateLock
+    DisplaySnapshot getDisplaySnapshot() const;   // displayLock
+    AnalysisSnapshot getAnalysis() const;         // analysisLock
+    std::vector<CuePreviewRow> getCuePreviewRows() const; // cuePreviewLock
+    int32_t getCuePreviewRevision() const;                // cuePreviewLock
+    std::vector<GeneratedCue> getGeneratedCues() const;   // generatedCuesLock
     HostKind getHostKind() const noexcept { return hostKind; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate.load(); }
-    bool isAnnouncementLanguageOverridden() const;
-    void setAnnouncementLanguageOverride (bool overridden);
-    int32_t getCueSlotId() const;
-    bool isPreviewReady() const;
-    int getPreviewLength() const;
+    bool isAnnouncementLanguageOverridden() const;              // stateLock
+    void setAnnouncementLanguageOverride (bool overridden);     // stateLock
+    int32_t getCueSlotId() const;                               // stateLock
+    bool isPreviewReady() const;                                // previewLock
+    int getPreviewLength() const;                               // previewLock
     int32_t getGenerationStartedCount() const noexcept { return generationStartedCount.load(); }
     int32_t getGenerationFinishedCount() const noexcept { return generationFinishedCount.load(); }
     bool isCuePreviewBusy() const noexcept { return cuePreviewBusy.load(); }
-    bool isRecordingPassActive() const;
+    bool isRecordingPassActive() const; // transportLock
     juce::AudioThumbnail& getThumbnail() noexcept { return thumbnail; }
     void setRequestInFlight (bool inFlight) noexcept { requestInFlight = inFlight; }
 
     //==========================================================================
-    // Workflow and background jobs.
-    void setWorkflowState (WorkflowState state, const juce::String& message);
-    void postAsync (std::function<void()> function);
-    void launchTracked (std::function<void()> function);
+    // Workflow and background jobs. Message thread, no lock held by the caller; each
+    // takes the locks it needs in the order above.
+    void setWorkflowState (WorkflowState state, const juce::String& message); // any thread; stateLock
+    void postAsync (std::function<void()> function);                         // any thread
+    void launchTracked (std::function<void()> function);                     // any thread
     void startSpeechGeneration();
     void scheduleRebuildCuePreview();
     void invalidateGeneratedOutput();
     void clearOutputPreview();
     void resetSessionState();
     void clearSession();
-    juce::File projectOutputFile();
-    BarCueOptions clampBarCueOptions (const BarCueOptions& options) const;
+    juce::File projectOutputFile(); // message or worker; stateLock
+    BarCueOptions clampBarCueOptions (const BarCueOptions& options) const; // analysisLock (stateLock may be held)
 
     void setBarReadingMode (BarReadingMode mode);
     void setBarCueOptions (const BarCueOptions& options);
@@ -103,14 +128,16 @@ public:
     void setPreviewCueOptions (const PreviewCueOptions& options);
     void setPreviewMuted (bool muted);
 
+    // Parses on a job; the callback runs on the message thread unless the editor that
+    // asked has closed in between (prepareForShutdown), or the file's result is dropped.
     void requestMidiImportParse (const juce::File& file, std::function<void (MidiImportResult)> callback);
 
     //==========================================================================
     // Recording pass control and the audio callback's halves.
-    void pollHostTransport (const juce::AudioPlayHead::PositionInfo* position);
-    void finishRecordingIfNeeded();
-    void applyRecordingSnapshot (const AnalysisSnapshot& snapshot);
-    void loadPreviewFromOutput();
+    void pollHostTransport (const juce::AudioPlayHead::PositionInfo* position); // audio; takes transportLock
+    void finishRecordingIfNeeded();   // audio or message, with transportLock held
+    void applyRecordingSnapshot (const AnalysisSnapshot& snapshot); // message; analysisLock, then stateLock
+    void loadPreviewFromOutput();     // message
 
     int getTrackedJobCount() const noexcept { return trackedJobCount->load(); }
 
@@ -121,7 +148,12 @@ private:
     static BusesProperties makeBusesProperties();
     bool waitForTrackedJobs (int timeoutMs) const;
     void signalShutdownToJobs();
-    bool shouldStopGeneration() const;
+    void runGenerationJob();
+    void abandonRecordingPass(); // with transportLock held
+    void settleCancelledGeneration();
+    void reopenWorkingPeriod();
+    void markOutputForSampleRate();
+    bool shouldStopGeneration (const CallbackPeriod::Token& alive) const;
     void regenerationCheck();
     void afterRegeneratingSetterWrite();
 
@@ -177,6 +209,8 @@ private:
     WorkflowSnapshot workflow;
     DisplaySnapshot display;
     int32_t cueSlotId = 0;
+    // Set while the output stands for another sample rate than the host's (stateLock).
+    bool outputStaleForRate = false;
     std::atomic<double> currentSampleRate { 44100.0 };
     HostKind hostKind = HostKind::Generic;
     TimelineRecorder recorder;
@@ -187,10 +221,12 @@ private:
     std::unique_ptr<juce::AudioBuffer<float>> previewBuffer;
     bool previewReady = false;
 
-    // Atomics and flags. The two shared ones outlive the processor so that a job that
-    // ends after destruction only touches them.
-    std::shared_ptr<std::atomic<bool>> asyncAlive = std::make_shared<std::atomic<bool>> (true);
+    // Atomics and flags. The working period's token and the job count outlive the
+    // processor so that a job that ends after destruction only touches them.
+    CallbackPeriod asyncAlive;
     std::atomic<bool> asyncSuspended { false };
+    // Advanced whenever an editor closes: a result asked for by that editor is dropped.
+    std::atomic<int32_t> editorSession { 0 };
     std::shared_ptr<std::atomic<int32_t>> trackedJobCount = std::make_shared<std::atomic<int32_t>> (0);
     std::atomic<bool> generationRequested { false };
     std::atomic<bool> regenerationPending { false };
@@ -208,13 +244,15 @@ private:
     bool lastPollPlaying = false;
     bool activePassLogged = false;
     std::atomic<bool> finalizeScheduled { false };
+    // What the workflow showed when the running pass began (stateLock), restored when
+    // the pass is abandoned.
+    std::optional<std::pair<WorkflowState, juce::String>> workflowBeforePass;
     // The values the display texts show, so the texts are rebuilt only when they change.
     std::optional<double> shownBpm;
     std::optional<std::pair<int, int>> shownTimeSig;
     bool displayTextsShown = false;
 
-    // Locks (recursive, priority-inheriting). Order: transport before display;
-    // preview released before state.
+    // Locks: see the order at the top of the class.
     mutable juce::CriticalSection stateLock;
     mutable juce::CriticalSection cuePreviewLock;
     mutable juce::CriticalSection displayLock;
@@ -222,6 +260,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TollbellAudioProcessor)
 };
+
+// Runs background work so that no exception escapes its thread (it would end the host):
+// one is logged under `what` and answered with false.
+bool runGuarded (const std::function<void()>& work, const char* what) noexcept;
 
 // Status texts of the workflow, built in the UI language when called.
 namespace WorkflowMessages

@@ -1,5 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "cues/PcmWav.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 namespace tollbell
@@ -11,47 +13,51 @@ constexpr int thumbnailSamplesPerPoint = 512;
 constexpr int thumbnailPollMs = 20;
 constexpr int thumbnailMaxPolls = 60002;
 
-// Changes with the file's modification time, so a rewritten WAV gets a new thumbnail.
-juce::int64 thumbnailHash (const juce::File& file)
+// The thumbnail's source, under the one key it is stored and looked up by: the key
+// changes with the file's modification time, so a rewritten WAV gets a new thumbnail.
+juce::FileInputSource* thumbnailSource (const juce::File& file)
 {
-    return juce::FileInputSource (file, true).hashCode();
+    return new juce::FileInputSource (file, true);
 }
 
-std::unique_ptr<juce::AudioBuffer<float>> readWholeFile (const juce::File& file)
+juce::int64 thumbnailHash (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    return std::unique_ptr<juce::FileInputSource> (thumbnailSource (file))->hashCode();
+}
+
+// The cue WAV of an analysis: 16-bit at the analysis' rate and no longer than it; its
+// first channel is loaded, so the preview never costs more than the analysis in mono.
+// A remembered path may name any file; one that does not fit is not loaded, so nothing
+// is ever allocated from a length the file merely declares.
+std::optional<PcmWavLayout> cueWavLayoutFor (const juce::File& file, double analysisRate, int64_t analysisSamples)
+{
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
+        return std::nullopt;
+    const auto layout = readPcmWavLayout (stream);
+    if (! layout || std::abs (layout->sampleRate - analysisRate) > 1.0 || layout->frameCount < 1
+        || layout->frameCount > analysisSamples || layout->frameCount > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return layout;
+}
+
+std::unique_ptr<juce::AudioBuffer<float>> readCueWav (const juce::File& file, const PcmWavLayout& layout)
+{
+    juce::FileInputStream stream (file);
+    if (! stream.openedOk())
         return nullptr;
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    for (int i = 0; i < formats.getNumKnownFormats(); ++i)
-    {
-        auto* format = formats.getKnownFormat (i);
-        if (! format->canHandleFile (file))
-            continue;
-        auto stream = std::make_unique<juce::FileInputStream> (file);
-        if (! stream->openedOk())
-            continue;
-        // On failure the stream stays ours (and is discarded here); on success the reader owns it.
-        std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.get(), false));
-        if (reader == nullptr)
-            continue;
-        stream.release();
-
-        const auto length = reader->lengthInSamples;
-        if (length < 1 || length > std::numeric_limits<int>::max())
-            return nullptr;
-        auto buffer = std::make_unique<juce::AudioBuffer<float>> (static_cast<int> (reader->numChannels), static_cast<int> (length));
-        reader->read (buffer.get(), 0, static_cast<int> (length), 0, true, true);
-        return buffer;
-    }
-    return nullptr;
+    const auto samples = readPcmWavMono (stream, layout, layout.frameCount, MonoFold::firstChannel);
+    if (samples.empty())
+        return nullptr;
+    auto buffer = std::make_unique<juce::AudioBuffer<float>> (1, static_cast<int> (samples.size()));
+    std::copy (samples.begin(), samples.end(), buffer->getWritePointer (0));
+    return buffer;
 }
 } // namespace
 
 void TollbellAudioProcessor::loadPreviewFromOutput()
 {
-    if (! asyncAlive->load())
+    if (! asyncAlive.isOpen())
         return;
 
     juce::String path;
@@ -63,6 +69,17 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
     if (path.isEmpty() || ! file.existsAsFile())
         return;
 
+    double analysisRate = 0.0;
+    int64_t analysisSamples = 0;
+    {
+        const juce::ScopedLock sl (analysisLock);
+        if (analysis.timeline.isValid())
+        {
+            analysisRate = analysis.timeline.sampleRate;
+            analysisSamples = analysis.timeline.totalSamples;
+        }
+    }
+
     const int32_t epoch = ++previewEpoch;
     thumbnail.clear();
     {
@@ -73,36 +90,41 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
     }
     const auto hash = thumbnailHash (file);
 
-    launchTracked ([this, alive = asyncAlive, file, hash, epoch]
+    launchTracked ([this, alive = asyncAlive.token(), file, hash, epoch, analysisRate, analysisSamples]
     {
         auto current = [this, &alive, epoch] { return alive->load() && previewEpoch.load() == epoch; };
         if (previewEpoch.load() != epoch)
             return;
 
+        const auto layout = cueWavLayoutFor (file, analysisRate, analysisSamples);
+        std::shared_ptr<juce::AudioBuffer<float>> loaded;
+        if (layout)
         {
-            juce::AudioFormatManager formats;
-            formats.registerBasicFormats();
-            juce::AudioThumbnailCache privateCache (1);
-            juce::AudioThumbnail privateThumbnail (thumbnailSamplesPerPoint, formats, privateCache);
-            if (file.existsAsFile() && privateThumbnail.setSource (new juce::FileInputSource (file)))
             {
-                for (int polls = 0; ! privateThumbnail.isFullyLoaded() && polls < thumbnailMaxPolls; ++polls)
+                juce::AudioFormatManager formats;
+                formats.registerBasicFormats();
+                juce::AudioThumbnailCache privateCache (1);
+                juce::AudioThumbnail privateThumbnail (thumbnailSamplesPerPoint, formats, privateCache);
+                if (privateThumbnail.setSource (thumbnailSource (file)))
                 {
-                    if (! current())
-                        return;
-                    juce::Thread::sleep (thumbnailPollMs);
+                    for (int polls = 0; ! privateThumbnail.isFullyLoaded() && polls < thumbnailMaxPolls; ++polls)
+                    {
+                        if (! current())
+                            return;
+                        juce::Thread::sleep (thumbnailPollMs);
+                    }
+                    if (current() && privateThumbnail.isFullyLoaded())
+                        thumbnailCache.storeThumb (privateThumbnail, hash);
                 }
-                if (current() && privateThumbnail.isFullyLoaded())
-                    thumbnailCache.storeThumb (privateThumbnail, hash);
             }
+            if (previewEpoch.load() != epoch)
+                return;
+            loaded = readCueWav (file, *layout);
         }
-        if (previewEpoch.load() != epoch)
-            return;
-
-        std::shared_ptr<juce::AudioBuffer<float>> loaded = readWholeFile (file);
         if (! current())
             return;
 
+        // The completion also runs for a file that does not fit, so the loading ends.
         postAsync ([this, alive, file, epoch, loaded]
         {
             if (! alive->load() || previewEpoch.load() != epoch)
@@ -114,7 +136,8 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
             }
 
             thumbnail.clear();
-            thumbnail.setSource (new juce::FileInputSource (file));
+            if (loaded != nullptr)
+                thumbnail.setSource (thumbnailSource (file));
 
             auto copy = loaded != nullptr ? std::make_unique<juce::AudioBuffer<float>> (*loaded) : nullptr;
             {
@@ -126,7 +149,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
 
             const juce::ScopedLock sl (stateLock);
             workflow.previewLoading = false;
-            workflow.waveformReady = thumbnail.getTotalLength() > 0.0;
+            workflow.waveformReady = loaded != nullptr && thumbnail.getTotalLength() > 0.0;
             ++workflow.outputRevision;
         });
     });

@@ -31,8 +31,8 @@ std::optional<int64_t> hostSampleOf (const juce::AudioPlayHead::PositionInfo& po
 juce::String displayTempoText (double bpm)
 {
     const double whole = std::trunc (bpm);
-    if (std::abs (bpm - whole) < 0.01)
-        return juce::String (static_cast<juce::int64> (whole));
+    if (std::abs (bpm - whole) < 0.01 || ! std::isfinite (bpm))
+        return juce::String (static_cast<juce::int64> (roundToInt64 (whole)));
     return juce::String (bpm, 1);
 }
 } // namespace
@@ -173,14 +173,20 @@ void TollbellAudioProcessor::pollHostTransport (const juce::AudioPlayHead::Posit
     const auto hostSample = hostSampleOf (*position, rate);
 
     // The analysis is only tried: when the message thread is swapping it, this poll
-    // proceeds as if there were none.
-    const juce::ScopedTryLock analysisTry (analysisLock);
-    const ProjectTimeline* timeline = analysisTry.isLocked() && analysis.timeline.isValid() ? &analysis.timeline : nullptr;
-    const bool analysisKnown = analysisTry.isLocked();
+    // proceeds as if there were none. It is released before the pass is finished, which
+    // takes stateLock (see the lock order).
+    bool analysisKnown = false;
+    bool hasTimeline = false;
+    {
+        const juce::ScopedTryLock analysisTry (analysisLock);
+        analysisKnown = analysisTry.isLocked();
+        const ProjectTimeline* timeline = analysisKnown && analysis.timeline.isValid() ? &analysis.timeline : nullptr;
+        hasTimeline = timeline != nullptr;
+        updateDisplay (*position, hostSample, timeline, recorder.active);
+    }
 
-    const bool armed = hostKind == HostKind::Cubase && analysisKnown && timeline == nullptr && ! requestInFlight.load();
-
-    updateDisplay (*position, hostSample, timeline, recorder.active);
+    // An offline bounce is not a playback pass: it never starts a recording.
+    const bool armed = hostKind == HostKind::Cubase && analysisKnown && ! hasTimeline && ! requestInFlight.load() && ! isNonRealtime();
 
     if (armed || recorder.active)
     {
@@ -230,7 +236,7 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
 {
     if (asyncSuspended.load())
     {
-        recorder.resetToIdle();
+        abandonRecordingPass();
         return;
     }
 
@@ -251,6 +257,8 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
         {
             const juce::ScopedLock sl (stateLock);
             alreadyRecording = workflow.state == WorkflowState::RecordingActive;
+            if (! alreadyRecording)
+                workflowBeforePass = std::make_pair (workflow.state, workflow.statusMessage);
         }
         if (! alreadyRecording)
             setWorkflowState (WorkflowState::RecordingActive, WorkflowMessages::recording());
@@ -264,7 +272,7 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
     if (! onMessageThread())
     {
         if (! finalizeScheduled.exchange (true))
-            postAsync ([this, alive = asyncAlive]
+            postAsync ([this, alive = asyncAlive.token()]
             {
                 finalizeScheduled = false;
                 if (! alive->load())
@@ -275,6 +283,10 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
         return;
     }
 
+    {
+        const juce::ScopedLock sl (stateLock);
+        workflowBeforePass.reset();
+    }
     const double rate = currentSampleRate.load() > 0.0 ? currentSampleRate.load() : recorder.sampleRate;
     recorder.ensureBarAnchorBeforeEnd();
     recorder.extendByWallClock (rate);
@@ -317,6 +329,20 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
         setWorkflowState (WorkflowState::Error, WorkflowMessages::recordingFailed());
     else
         setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
+}
+
+void TollbellAudioProcessor::abandonRecordingPass()
+{
+    recorder.resetToIdle();
+    activePassLogged = false;
+
+    const juce::ScopedLock sl (stateLock);
+    if (! workflowBeforePass)
+        return;
+    const auto before = *workflowBeforePass;
+    workflowBeforePass.reset();
+    if (workflow.state == WorkflowState::RecordingActive)
+        setWorkflowState (before.first, before.second);
 }
 
 void TollbellAudioProcessor::applyRecordingSnapshot (const AnalysisSnapshot& snapshot)

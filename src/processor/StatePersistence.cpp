@@ -2,6 +2,7 @@
 
 #include "cues/ProjectOutputPaths.h"
 #include "processor/UiLocale.h"
+#include "support/BoundedJson.h"
 
 namespace tollbell
 {
@@ -9,11 +10,29 @@ namespace tollbell
 namespace
 {
 constexpr int maleStateNumber = 2;
+// A real state is a few megabytes at most (100,000 bars with a tempo change each) and
+// four levels deep.
+constexpr size_t maxStateBytes = 32u << 20;
+constexpr int maxStateDepth = 8;
 constexpr int femaleStateNumber = 3;
 
 bool isExistingFile (const juce::String& path)
 {
     return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+}
+
+// A number of the state as an int: out-of-range values are clamped, non-numbers give the
+// fallback (a plain cast of 1e300 would be undefined).
+int clampedInt (const juce::var& value, int fallback)
+{
+    constexpr auto low = static_cast<double> (std::numeric_limits<int>::min());
+    constexpr auto high = static_cast<double> (std::numeric_limits<int>::max());
+    if (value.isInt() || value.isInt64() || value.isBool())
+        return static_cast<int> (std::clamp<juce::int64> (static_cast<juce::int64> (value), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    const auto number = static_cast<double> (value);
+    if (! std::isfinite (number))
+        return fallback;
+    return static_cast<int> (std::clamp (number, low, high));
 }
 
 AnnouncementLanguage uiAnnouncementLanguage()
@@ -66,16 +85,22 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
+    // A project file can hold anything: a state beyond what a real one can be (its size
+    // or nesting) is refused before the parser sees it.
     const auto text = juce::String::createStringFromData (data, sizeInBytes);
-    const auto state = juce::JSON::parse (text);
+    const auto state = parseBoundedJson (text, { maxStateBytes, maxStateDepth });
     if (state.getDynamicObject() == nullptr)
         return;
+
+    // Restoring a project opens a working period of its own: the preview of the restored
+    // output loads even when no editor is open and the host has not prepared yet.
+    reopenWorkingPeriod();
 
     // Render settings, as stored; the bar options are clamped when the analysis is applied.
     if (const auto render = state.getProperty ("render", {}); render.getDynamicObject() != nullptr)
     {
         auto readBool = [&render] (const char* key) { return static_cast<bool> (render.getProperty (key, false)); };
-        auto readInt = [&render] (const char* key, int fallback) { return static_cast<int> (render.getProperty (key, fallback)); };
+        auto readInt = [&render] (const char* key, int fallback) { return clampedInt (render.getProperty (key, fallback), fallback); };
 
         BarCueOptions bars;
         bars.announceBars = readBool ("announceBars");
@@ -126,8 +151,12 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
     int32_t slot = 0;
     {
         const juce::ScopedLock sl (stateLock);
-        if (state.hasProperty ("cueSlotId"))
-            cueSlotId = static_cast<int> (state.getProperty ("cueSlotId", 0));
+        // A state without a slot has none: keeping the previous one would pair this
+        // analysis with another analysis's WAV.
+        const auto storedSlot = state.getProperty ("cueSlotId", 0);
+        const bool slotInRange = (storedSlot.isInt() || storedSlot.isInt64()) && static_cast<juce::int64> (storedSlot) >= 0
+                              && static_cast<juce::int64> (storedSlot) <= std::numeric_limits<int32_t>::max();
+        cueSlotId = slotInRange ? static_cast<int32_t> (static_cast<juce::int64> (storedSlot)) : 0;
         slot = cueSlotId;
     }
 

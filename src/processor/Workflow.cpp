@@ -18,6 +18,25 @@ namespace
 constexpr int workerExitWaitMs = 2000;
 } // namespace
 
+bool runGuarded (const std::function<void()>& work, const char* what) noexcept
+{
+    // A background thread that lets an exception escape takes the whole host down.
+    try
+    {
+        work();
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        DiagnosticLog::getInstance().log (juce::String (what) + " failed: " + e.what(), "app");
+    }
+    catch (...)
+    {
+        DiagnosticLog::getInstance().log (juce::String (what) + " failed", "app");
+    }
+    return false;
+}
+
 namespace WorkflowMessages
 {
 juce::String exportHint()
@@ -65,14 +84,15 @@ void TollbellAudioProcessor::setWorkflowState (WorkflowState state, const juce::
 
 void TollbellAudioProcessor::postAsync (std::function<void()> function)
 {
-    if (! asyncAlive->load() || asyncSuspended.load())
+    auto alive = asyncAlive.token();
+    if (! alive->load() || asyncSuspended.load())
         return;
 
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr || mm->hasStopMessageBeenSent())
         return;
 
-    juce::MessageManager::callAsync ([alive = asyncAlive, fn = std::move (function)]
+    juce::MessageManager::callAsync ([alive = std::move (alive), fn = std::move (function)]
     {
         if (alive->load())
             fn();
@@ -84,7 +104,7 @@ void TollbellAudioProcessor::launchTracked (std::function<void()> function)
     trackedJobCount->fetch_add (1);
     std::thread ([count = trackedJobCount, fn = std::move (function)]
     {
-        fn();
+        runGuarded (fn, "job");
         count->fetch_sub (1);
     }).detach();
 }
@@ -105,6 +125,10 @@ void TollbellAudioProcessor::startSpeechGeneration()
     const double hostRate = currentSampleRate.load();
     if (std::abs (analysisRate - hostRate) > 1.0 && hostRate > 0.0)
     {
+        {
+            const juce::ScopedLock sl (stateLock);
+            outputStaleForRate = true;
+        }
         setWorkflowState (WorkflowState::Error, WorkflowMessages::rateMismatch());
         return;
     }
@@ -121,9 +145,53 @@ TollbellAudioProcessor::RenderSettings TollbellAudioProcessor::copyRenderSetting
     return { barReadingMode, barCueOptions, previewCueOptions, speechVoicePack, announcementLanguage };
 }
 
-bool TollbellAudioProcessor::shouldStopGeneration() const
+bool TollbellAudioProcessor::shouldStopGeneration (const CallbackPeriod::Token& alive) const
 {
-    return threadShouldExit() || ! asyncAlive->load();
+    return threadShouldExit() || ! alive->load();
+}
+
+void TollbellAudioProcessor::settleCancelledGeneration()
+{
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (workflow.state != WorkflowState::Generating)
+            return;
+        workflow.state = WorkflowState::Recorded; // out of Generating, so the output can be invalidated
+    }
+    invalidateGeneratedOutput();
+    if (isTimelineValid())
+        setWorkflowState (WorkflowState::Recorded, WorkflowMessages::settingsChanged());
+    else
+        setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
+}
+
+void TollbellAudioProcessor::markOutputForSampleRate()
+{
+    double analysisRate = 0.0;
+    {
+        const juce::ScopedLock sl (analysisLock);
+        if (! analysis.timeline.isValid())
+            return;
+        analysisRate = analysis.timeline.sampleRate;
+    }
+    const bool matches = std::abs (analysisRate - currentSampleRate.load()) <= 1.0;
+
+    const juce::ScopedLock sl (stateLock);
+    if (! matches && (workflow.state == WorkflowState::Ready || workflow.state == WorkflowState::Recorded))
+    {
+        outputStaleForRate = true;
+        setWorkflowState (WorkflowState::Error, WorkflowMessages::rateMismatch());
+    }
+    else if (matches && outputStaleForRate)
+    {
+        outputStaleForRate = false;
+        if (workflow.state != WorkflowState::Error)
+            return;
+        if (workflow.outputWav.isNotEmpty() && juce::File (workflow.outputWav).existsAsFile())
+            setWorkflowState (WorkflowState::Ready, WorkflowMessages::done());
+        else
+            setWorkflowState (WorkflowState::Recorded, WorkflowMessages::settingsChanged());
+    }
 }
 
 void TollbellAudioProcessor::regenerationCheck()
@@ -139,6 +207,12 @@ void TollbellAudioProcessor::regenerationCheck()
 
 void TollbellAudioProcessor::run()
 {
+    if (! runGuarded ([this] { runGenerationJob(); }, "generation"))
+        setWorkflowState (WorkflowState::Error, WorkflowMessages::generationFailed());
+}
+
+void TollbellAudioProcessor::runGenerationJob()
+{
     if (! generationRequested.exchange (false))
         return;
 
@@ -148,14 +222,16 @@ void TollbellAudioProcessor::run()
         ~FinishedCount() { ++count; }
     } finished { generationFinishedCount };
 
-    if (shouldStopGeneration())
+    const auto alive = asyncAlive.token();
+    auto cancelled = [this, &alive] { return shouldStopGeneration (alive); };
+    if (cancelled())
         return;
 
     const auto settings = copyRenderSettings();
 
-    auto copyTimeline = [this]() -> std::optional<ProjectTimeline>
+    auto copyTimeline = [this, &cancelled]() -> std::optional<ProjectTimeline>
     {
-        if (shouldStopGeneration())
+        if (cancelled())
             return std::nullopt;
         auto timeline = getAnalysis().timeline;
         if (! timeline.isValid())
@@ -183,16 +259,17 @@ void TollbellAudioProcessor::run()
     if (! library.load (settings.voice))
     {
         setWorkflowState (WorkflowState::Error, library.getLastError());
+        DiagnosticLog::getInstance().log ("failed: " + library.getLastError(), "generate");
         postAsync ([this] { regenerationCheck(); });
         return;
     }
-    if (shouldStopGeneration())
+    if (cancelled())
         return;
 
     juce::String error;
-    const bool rendered = renderWavFromCues (target, *timeline, cues, library, error, [this] { return shouldStopGeneration(); }, settings.language);
+    const bool rendered = renderWavFromCues (target, *timeline, cues, library, error, cancelled, settings.language);
 
-    if (! isTimelineValid() || shouldStopGeneration())
+    if (! isTimelineValid() || cancelled())
     {
         if (target.existsAsFile())
             target.deleteFile();
@@ -241,7 +318,7 @@ void TollbellAudioProcessor::run()
 //==============================================================================
 void TollbellAudioProcessor::scheduleRebuildCuePreview()
 {
-    if (! asyncAlive->load())
+    if (! asyncAlive.isOpen())
         return;
 
     ++cuePreviewRequestSerial;
@@ -261,7 +338,7 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
     if (! cuePreviewBusy.compare_exchange_strong (expected, true))
         return; // the running job sees the new serial and runs again
 
-    launchTracked ([this, alive = asyncAlive]
+    launchTracked ([this, alive = asyncAlive.token()]
     {
         if (! alive->load())
         {
@@ -403,6 +480,8 @@ void TollbellAudioProcessor::resetSessionState()
     {
         const juce::ScopedLock sl (stateLock);
         cueSlotId = 0;
+        outputStaleForRate = false;
+        workflowBeforePass.reset();
         workflow.outputWav.clear();
         workflow.hasCachedRecording = false;
         workflow.waveformReady = false;
@@ -570,10 +649,16 @@ void TollbellAudioProcessor::setPreviewMuted (bool muted)
 void TollbellAudioProcessor::requestMidiImportParse (const juce::File& file, std::function<void (MidiImportResult)> callback)
 {
     const double rate = currentSampleRate.load();
-    launchTracked ([this, file, rate, callback = std::move (callback)]() mutable
+    const int32_t session = editorSession.load();
+    launchTracked ([this, file, rate, session, callback = std::move (callback)]() mutable
     {
         auto result = std::make_shared<MidiImportResult> (MidiTimelineImporter::buildFromFile (file, rate));
-        postAsync ([result, callback = std::move (callback)]() mutable { callback (std::move (*result)); });
+        // The callback belongs to the editor that asked: dropped once that editor closed.
+        postAsync ([this, session, result, callback = std::move (callback)]() mutable
+        {
+            if (editorSession.load() == session)
+                callback (std::move (*result));
+        });
     });
 }
 

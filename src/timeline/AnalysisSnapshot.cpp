@@ -33,20 +33,61 @@ juce::var timeSigChangeToVar (const TimeSigChange& change)
     return juce::var (object);
 }
 
-int32_t readInt (const juce::var& object, const char* key)
+// Reads the numbers of a saved analysis. A state is outside input: a number that its
+// field cannot hold (non-finite, or beyond the field's range) would be undefined in the
+// conversion, so it marks the whole reading as failed instead. Absent values read as 0.
+class NumberReader
 {
-    return static_cast<int32_t> (static_cast<int> (object.getProperty (key, 0)));
-}
+public:
+    int32_t readInt (const juce::var& object, const char* key) { return narrow<int32_t> (object.getProperty (key, 0)); }
+    int64_t readInt64 (const juce::var& object, const char* key) { return narrow<int64_t> (object.getProperty (key, 0)); }
+    int32_t readInt (const juce::var& value) { return narrow<int32_t> (value); }
+    int64_t readInt64 (const juce::var& value) { return narrow<int64_t> (value); }
 
-int64_t readInt64 (const juce::var& object, const char* key)
-{
-    return static_cast<int64_t> (static_cast<juce::int64> (object.getProperty (key, 0)));
-}
+    double readDouble (const juce::var& object, const char* key)
+    {
+        const auto value = toDouble (object.getProperty (key, 0.0));
+        if (! std::isfinite (value))
+        {
+            failed = true;
+            return 0.0;
+        }
+        return value;
+    }
 
-double readDouble (const juce::var& object, const char* key)
-{
-    return static_cast<double> (object.getProperty (key, 0.0));
-}
+    bool failed = false;
+
+private:
+    static double toDouble (const juce::var& value)
+    {
+        if (value.isInt() || value.isInt64() || value.isBool())
+            return static_cast<double> (static_cast<juce::int64> (value));
+        return static_cast<double> (value);
+    }
+
+    template <typename Int>
+    Int narrow (const juce::var& value)
+    {
+        if (value.isInt() || value.isInt64() || value.isBool())
+        {
+            const auto whole = static_cast<juce::int64> (value);
+            if (whole >= std::numeric_limits<Int>::min() && whole <= std::numeric_limits<Int>::max())
+                return static_cast<Int> (whole);
+        }
+        else
+        {
+            // Doubles and texts: the range test is done on the double itself, with the
+            // bounds as doubles (2^63 is exactly representable, INT64_MAX is not).
+            const double number = toDouble (value);
+            const double low = static_cast<double> (std::numeric_limits<Int>::min());
+            const double high = -low;
+            if (std::isfinite (number) && number >= low && number < high)
+                return static_cast<Int> (number);
+        }
+        failed = true;
+        return 0;
+    }
+};
 
 } // namespace
 
@@ -58,8 +99,8 @@ juce::String formatTimeSig (TimeSignature signature)
 juce::String formatTempoText (double bpm)
 {
     const double nearest = std::round (bpm);
-    if (std::abs (bpm - nearest) < 0.01)
-        return juce::String (static_cast<juce::int64> (nearest));
+    if (std::abs (bpm - nearest) < 0.01 || ! std::isfinite (bpm))
+        return juce::String (static_cast<juce::int64> (roundToInt64 (nearest)));
     return juce::String (std::round (bpm * 10.0) / 10.0, 1);
 }
 
@@ -92,15 +133,16 @@ juce::var AnalysisSnapshot::toVar() const
 
 AnalysisSnapshot AnalysisSnapshot::fromVar (const juce::var& object)
 {
+    NumberReader in;
     AnalysisSnapshot result;
     auto& t = result.timeline;
-    t.sampleRate = readDouble (object, "sampleRate");
-    t.totalSamples = readInt64 (object, "totalSamples");
-    t.analysisStartSample = readInt64 (object, "analysisStartSample");
-    t.analysisStartBar = readInt (object, "analysisStartBar");
-    t.totalBars = readInt (object, "totalBars");
-    result.barEventCount = readInt (object, "barEventCount");
-    result.recordedAtMs = readInt64 (object, "recordedAtMs");
+    t.sampleRate = in.readDouble (object, "sampleRate");
+    t.totalSamples = in.readInt64 (object, "totalSamples");
+    t.analysisStartSample = in.readInt64 (object, "analysisStartSample");
+    t.analysisStartBar = in.readInt (object, "analysisStartBar");
+    t.totalBars = in.readInt (object, "totalBars");
+    result.barEventCount = in.readInt (object, "barEventCount");
+    result.recordedAtMs = in.readInt64 (object, "recordedAtMs");
 
     if (const auto* tempos = object.getProperty ("tempoChanges", {}).getArray())
     {
@@ -109,12 +151,12 @@ AnalysisSnapshot AnalysisSnapshot::fromVar (const juce::var& object)
             if (element.getDynamicObject() == nullptr)
                 continue;
             TempoChange change;
-            change.bar = readInt (element, "bar");
-            change.beatInBar = readDouble (element, "beatInBar");
+            change.bar = in.readInt (element, "bar");
+            change.beatInBar = in.readDouble (element, "beatInBar");
             if (change.beatInBar <= 0.0)
                 change.beatInBar = 1.0;
-            change.bpm = readDouble (element, "bpm");
-            change.announceBpm = readDouble (element, "announceBpm");
+            change.bpm = in.readDouble (element, "bpm");
+            change.announceBpm = in.readDouble (element, "announceBpm");
             t.tempoChanges.push_back (change);
         }
     }
@@ -122,14 +164,15 @@ AnalysisSnapshot AnalysisSnapshot::fromVar (const juce::var& object)
     if (const auto* signatures = object.getProperty ("timeSigChanges", {}).getArray())
         for (const auto& element : *signatures)
             if (element.getDynamicObject() != nullptr)
-                t.timeSigChanges.push_back ({ readInt (element, "bar"), readInt (element, "num"), readInt (element, "den") });
+                t.timeSigChanges.push_back ({ in.readInt (element, "bar"), in.readInt (element, "num"), in.readInt (element, "den") });
 
     if (const auto* map = object.getProperty ("barSampleMap", {}).getArray())
         for (const auto& element : *map)
             if (const auto* pair = element.getArray(); pair != nullptr && pair->size() >= 2)
-                t.barSampleMap.push_back ({ static_cast<int32_t> (static_cast<int> (pair->getReference (0))),
-                                            static_cast<int64_t> (static_cast<juce::int64> (pair->getReference (1))) });
+                t.barSampleMap.push_back ({ in.readInt (pair->getReference (0)), in.readInt64 (pair->getReference (1)) });
 
+    if (in.failed)
+        return {};
     return result;
 }
 
@@ -142,8 +185,8 @@ juce::String AnalysisSnapshot::buildSummaryText() const
     juce::String text;
     text << utf8 ("录制完成\n");
     text << utf8 ("工程 ") << t.analysisStartBar << utf8 (" 至 ") << t.totalBars << utf8 (" 小节（")
-         << (t.totalBars - t.analysisStartBar + 1) << utf8 (" 小节）\n");
-    text << static_cast<juce::int64> (t.sampleRate) << " Hz\n";
+         << (static_cast<juce::int64> (t.totalBars) - t.analysisStartBar + 1) << utf8 (" 小节）\n");
+    text << static_cast<juce::int64> (roundToInt64 (std::trunc (t.sampleRate))) << " Hz\n";
 
     if (! t.tempoChanges.empty())
     {
@@ -173,37 +216,38 @@ juce::String AnalysisSnapshot::buildDebugLogText() const
     if (! t.isValid())
         return utf8 ("（尚无录制数据）");
 
-    juce::String text;
+    // One stream for the whole text: appending to a string bar by bar copies it each time.
+    juce::MemoryOutputStream text;
     text << utf8 ("小节 | BPM | 拍号\n");
 
     const int64_t lastListed = std::min<int64_t> (t.totalBars, static_cast<int64_t> (t.analysisStartBar) + debugListingMaxBars - 1);
     for (int64_t b = t.analysisStartBar; b <= lastListed; ++b)
     {
         const auto bar = static_cast<int32_t> (b);
-        text << bar << " | " << formatTempoText (TempoAtBarStart::walk (t.tempoChanges, bar)) << " | " << formatTimeSig (t.timeSignatureAtBar (bar)) << "\n";
+        text << juce::String (bar) << " | " << formatTempoText (TempoAtBarStart::walk (t.tempoChanges, bar)) << " | " << formatTimeSig (t.timeSignatureAtBar (bar)) << "\n";
     }
 
     if (static_cast<int64_t> (t.totalBars) > static_cast<int64_t> (t.analysisStartBar) + debugListingMaxBars - 1)
-        text << utf8 ("… 共 ") << (static_cast<int64_t> (t.totalBars) - t.analysisStartBar + 1) << utf8 (" 小节，仅列前 ")
-             << debugListingMaxBars << utf8 ("条\n");
+        text << utf8 ("… 共 ") << juce::String (static_cast<juce::int64> (t.totalBars) - t.analysisStartBar + 1) << utf8 (" 小节，仅列前 ")
+             << juce::String (debugListingMaxBars) << utf8 ("条\n");
 
     if (! t.barSampleMap.empty())
     {
         text << "\n" << utf8 ("录制到的小节（样本位置）\n");
         for (const auto& entry : t.barSampleMap)
-            text << "bar " << entry.bar << " @ " << static_cast<juce::int64> (entry.sample) << "\n";
+            text << "bar " << juce::String (entry.bar) << " @ " << juce::String (static_cast<juce::int64> (entry.sample)) << "\n";
     }
 
     if (t.tempoChanges.size() > 1 || t.timeSigChanges.size() > 1)
     {
         text << "\n" << utf8 ("变化点\n");
         for (size_t i = 1; i < t.tempoChanges.size(); ++i)
-            text << utf8 ("速度 bar ") << t.tempoChanges[i].bar << " -> " << formatTempoText (t.tempoChanges[i].bpm) << "\n";
+            text << utf8 ("速度 bar ") << juce::String (t.tempoChanges[i].bar) << " -> " << formatTempoText (t.tempoChanges[i].bpm) << "\n";
         for (size_t i = 1; i < t.timeSigChanges.size(); ++i)
-            text << utf8 ("拍号 bar ") << t.timeSigChanges[i].bar << " -> " << formatTimeSig (t.timeSigChanges[i].signature()) << "\n";
+            text << utf8 ("拍号 bar ") << juce::String (t.timeSigChanges[i].bar) << " -> " << formatTimeSig (t.timeSigChanges[i].signature()) << "\n";
     }
 
-    return text;
+    return text.toUTF8();
 }
 
 } // namespace tollbell

@@ -142,6 +142,28 @@ double TempoAtBarStart::at (int32_t bar) const
     return walk (changes, bar);
 }
 
+bool ProjectTimeline::isWithinLimits() const noexcept
+{
+    auto barInRange = [] (int32_t bar) { return bar >= 0 && bar <= maxBars + 1; };
+    auto sampleInRange = [] (int64_t sample) { return sample >= 0 && sample <= maxTotalSamples; };
+
+    if (totalBars < 0 || totalBars > maxBars || ! sampleInRange (totalSamples) || ! sampleInRange (analysisStartSample)
+        || ! barInRange (analysisStartBar) || ! (sampleRate >= minSampleRate && sampleRate <= maxSampleRate))
+        return false;
+
+    for (const auto& change : tempoChanges)
+        if (! barInRange (change.bar) || ! (change.bpm > 0.0 && change.bpm <= maxBpm) || ! (change.beatInBar >= 0.0 && change.beatInBar <= maxBeatInBar)
+            || ! (change.announceBpm <= maxBpm))
+            return false;
+    for (const auto& change : timeSigChanges)
+        if (! barInRange (change.bar) || change.num < 1 || change.num > maxSignatureValue || change.den < 1 || change.den > maxSignatureValue)
+            return false;
+    for (const auto& entry : barSampleMap)
+        if (! barInRange (entry.bar) || ! sampleInRange (entry.sample))
+            return false;
+    return true;
+}
+
 int64_t roundToInt64 (double value) noexcept
 {
     if (! std::isfinite (value))

@@ -66,9 +66,17 @@ struct ProjectTimeline
 
     // The largest project the plug-in takes in (from a file or a saved state): beyond it
     // the per-bar work and the 32-bit sample counts of the cue WAV would not hold.
+    // Every number is checked, because a saved state can hold anything: what lies beyond
+    // these ranges is no project a host plays, and would overflow the arithmetic of
+    // cue generation, the texts and the renderer.
     static constexpr int32_t maxBars = 100000;
     static constexpr int64_t maxTotalSamples = 2147483647; // 2^31 - 1
-    bool isWithinLimits() const noexcept { return totalBars <= maxBars && totalSamples <= maxTotalSamples; }
+    static constexpr double minSampleRate = 8000.0;
+    static constexpr double maxSampleRate = 768000.0;
+    static constexpr double maxBpm = 1.0e7;
+    static constexpr double maxBeatInBar = 1.0e6;
+    static constexpr int32_t maxSignatureValue = 1 << 30;
+    bool isWithinLimits() const noexcept;
 
     // Lookups by bar (see the definitions on each).
     double tempoAtBar (int32_t bar) const noexcept;

@@ -111,7 +111,7 @@ TEST (PluginProcessor, PluginPropertiesAndBuses)
     EXPECT_EQ (processor.getTailLengthSeconds(), 0.0);
     EXPECT_EQ (processor.getNumPrograms(), 1);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    EXPECT_EQ (processor.getProgramName (0), "Default"); // hosts and validators list the one program by name
     EXPECT_TRUE (processor.hasEditor());
     EXPECT_TRUE (processor.getParameters().isEmpty());
 
@@ -182,7 +182,7 @@ TEST (PluginProcessor, TrackedJobsAreWaitedForOnEditorClose)
     EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("[app] prepareForShutdown"));
 }
 
-TEST (PluginProcessor, PostedCallbacksRunOnlyWhileCallbacksAreOn)
+TEST (PluginProcessor, ClosingTheEditorDropsQueuedCallbacksButNotLaterWork)
 {
     TollbellAudioProcessor processor (HostKind::Generic);
     int ran = 0;
@@ -197,14 +197,15 @@ TEST (PluginProcessor, PostedCallbacksRunOnlyWhileCallbacksAreOn)
     pump();
     EXPECT_EQ (ran, 1);
 
-    processor.postAsync ([&ran] { ++ran; }); // suspended: not even posted
-    pump();
-    EXPECT_EQ (ran, 1);
-
-    processor.prepareToPlay (44100.0, 256); // reopens the working period
+    // The instance goes on working with its window closed.
     processor.postAsync ([&ran] { ++ran; });
     pump();
     EXPECT_EQ (ran, 2);
+
+    processor.postAsync ([&ran] { ++ran; });
+    processor.prepareToPlay (44100.0, 256); // an open period stays open: nothing queued is lost
+    pump();
+    EXPECT_EQ (ran, 3);
 }
 
 TEST (PluginProcessor, WorkflowTransitionsLogOnlyWhenSomethingChanges)

@@ -130,14 +130,15 @@ TEST (PreviewPlayback, OnlyTheFirstWavChannelPlays)
     EXPECT_NEAR (out.getSample (0, 5), rampAt (100005), 1e-4f);
 }
 
-TEST (PreviewPlayback, ANewerLoadOrReleaseLeavesNoStaleBuffer)
+TEST (PreviewPlayback, ABufferSizeChangeKeepsThePreviewAndANewerLoadLeavesNoStaleBuffer)
 {
     PreviewRig rig;
     ASSERT_TRUE (rig.loaded);
 
+    // Hosts release and prepare again on every buffer-size change: the cues keep sounding.
     rig.processor.releaseResources();
-    rig.processor.prepareToPlay (48000.0, 512);
-    EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f); // until the next load
+    rig.processor.prepareToPlay (48000.0, 256);
+    EXPECT_NEAR (playBlock (rig.processor, rig.head, playingAt (200000)).getSample (0, 3), rampAt (200003), 1e-4f);
 
     rig.processor.loadPreviewFromOutput();
     rig.processor.clearOutputPreview(); // the output changed while loading
@@ -146,17 +147,22 @@ TEST (PreviewPlayback, ANewerLoadOrReleaseLeavesNoStaleBuffer)
     EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
 }
 
-TEST (PreviewPlayback, ClosingTheEditorDuringALoadDropsTheResult)
+TEST (PreviewPlayback, ClosingTheEditorNeitherSilencesNorLosesThePreview)
 {
     PreviewRig rig;
     ASSERT_TRUE (rig.loaded);
-    rig.processor.releaseResources();
-    rig.processor.prepareToPlay (48000.0, 512);
+
+    // Closed while playing: the next block still sounds, and the transport is polled.
+    rig.processor.prepareForShutdown();
+    EXPECT_NEAR (playBlock (rig.processor, rig.head, playingAt (100000)).getSample (1, 7), rampAt (100007), 1e-4f);
+    EXPECT_TRUE (rig.processor.getDisplaySnapshot().isPlaying);
+
+    // Closed during a load: the load is made again for the instance itself.
     rig.processor.loadPreviewFromOutput();
     rig.processor.prepareForShutdown();
-    pumpFor (500);
-    EXPECT_FALSE (rig.processor.isPreviewReady());
-    EXPECT_EQ (rig.processor.getTrackedJobCount(), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.isPreviewReady() && ! rig.processor.getWorkflowSnapshot().previewLoading; }));
+    EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::Ready);
+    EXPECT_NEAR (playBlock (rig.processor, rig.head, playingAt (100000)).getSample (0, 7), rampAt (100007), 1e-4f);
 }
 
 TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)

@@ -244,9 +244,16 @@ TEST (Workflow, MidiImportParseDeliversOnTheMessageThread)
     ASSERT_TRUE (delivered->timeline.has_value()) << delivered->errorMessage;
     EXPECT_EQ (delivered->timeline->totalBars, 21);
 
-    p->prepareForShutdown();
+    // A result for an editor that has closed in between is dropped; the next editor's
+    // requests are answered.
     bool called = false;
     p->requestMidiImportParse (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"), [&called] (MidiImportResult) { called = true; });
+    p->prepareForShutdown();
     pumpFor (300);
-    EXPECT_FALSE (called); // callbacks are off
+    EXPECT_FALSE (called);
+
+    delivered.reset();
+    p->requestMidiImportParse (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"),
+                               [&delivered] (MidiImportResult r) { delivered = std::move (r); });
+    EXPECT_TRUE (pumpUntil ([&] { return delivered.has_value(); }));
 }
