@@ -68,6 +68,7 @@ std::optional<PcmWavLayout> readPcmWavLayout (juce::InputStream& stream)
             const int64_t present = std::min<int64_t> (size, total - body); // a short last chunk: what is there
             layout.dataOffset = body;
             layout.frameCount = present / (2 * layout.channels);
+            layout.declaredFrameCount = size / (2 * layout.channels);
             return layout;
         }
 

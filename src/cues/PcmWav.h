@@ -16,7 +16,8 @@ struct PcmWavLayout
     int channels = 0;
     double sampleRate = 0.0;
     int64_t dataOffset = 0; // in the stream
-    int64_t frameCount = 0; // frames present, not merely declared
+    int64_t frameCount = 0;         // frames present, not merely declared
+    int64_t declaredFrameCount = 0; // what the header says
 };
 
 // The WAV shapes Tollbell reads (its speech atoms and its own cue WAVs): RIFF/WAVE, PCM

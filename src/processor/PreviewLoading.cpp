@@ -26,7 +26,9 @@ juce::int64 thumbnailHash (const juce::File& file)
 }
 
 // The cue WAV of an analysis: 16-bit at the analysis' rate and no longer than it; its
-// first channel is loaded, so the preview never costs more than the analysis in mono.
+// first channel is loaded, so the preview never costs more than the analysis in mono. A
+// header that claims more samples than the file holds is refused too: the waveform's
+// reader would wait for them.
 // A remembered path may name any file; one that does not fit is not loaded, so nothing
 // is ever allocated from a length the file merely declares.
 std::optional<PcmWavLayout> cueWavLayoutFor (const juce::File& file, double analysisRate, int64_t analysisSamples)
@@ -35,7 +37,7 @@ std::optional<PcmWavLayout> cueWavLayoutFor (const juce::File& file, double anal
     if (! stream.openedOk())
         return std::nullopt;
     const auto layout = readPcmWavLayout (stream);
-    if (! layout || std::abs (layout->sampleRate - analysisRate) > 1.0 || layout->frameCount < 1
+    if (! layout || layout->declaredFrameCount != layout->frameCount || std::abs (layout->sampleRate - analysisRate) > 1.0 || layout->frameCount < 1
         || layout->frameCount > analysisSamples || layout->frameCount > std::numeric_limits<int>::max())
         return std::nullopt;
     return layout;

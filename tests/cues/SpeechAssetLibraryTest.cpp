@@ -105,6 +105,47 @@ TEST (SpeechAssetLibrary, AtomFailuresSayWhy)
     EXPECT_EQ (library.getLastError(), "Missing speech asset: atom/en/concise/7");
     EXPECT_FALSE (library.getAtom ("bad", 48000.0).has_value());
     EXPECT_EQ (library.getLastError(), "Cannot read: bad.bin");
+
+    // A success clears the error of the failure before it.
+    EXPECT_TRUE (library.getAtom ("good", 48000.0).has_value());
+    EXPECT_TRUE (library.getLastError().isEmpty());
+}
+
+TEST (SpeechAssetLibrary, OnlyTheAtomShapeTheVoiceScriptWritesIsDecodedAndNeverBeyondItsBytes)
+{
+    EnglishUi english;
+    auto hex = [] (const char* text)
+    {
+        juce::MemoryBlock block;
+        block.loadFromHexString (text);
+        return block;
+    };
+    // A 52-byte WAV atom declaring 0x7ffffffe data bytes: only the 4 samples present.
+    const auto liar = hex ("524946462c00000057415645666d7420100000000100010080bb0000007701000200100064617461feffff7f0040004000400040");
+    // A 38-byte AIFF atom with 0xC000 bits per sample (a reader that trusts it never ends).
+    const auto aiff = hex ("464f524d0000001e41494646434f4d4d00000012000100000010c000400ebb80000000000000");
+    // 24-bit and 8-bit PCM, a format the voice script never writes.
+    juce::MemoryBlock wide;
+    {
+        juce::AudioBuffer<float> buffer (1, 16);
+        buffer.clear();
+        juce::WavAudioFormat wav;
+        auto* stream = new juce::MemoryOutputStream (wide, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream, 48000.0, 1, 24, {}, 0));
+        writer->writeFromAudioSampleBuffer (buffer, 0, 16);
+    }
+
+    const auto reader = readerFor ({ makePack (malePackId, { { "liar", "liar.wav", liar }, { "aiff", "aiff.aif", aiff }, { "wide", "wide.wav", wide } }) });
+    SpeechAssetLibrary library (reader);
+    ASSERT_TRUE (library.load (SpeechVoicePack::Male));
+
+    const auto atom = library.getAtom ("liar", 48000.0);
+    ASSERT_TRUE (atom.has_value());
+    EXPECT_EQ (atom->size(), 4u);
+    EXPECT_NEAR ((*atom)[0], 0.5f, 1e-6f);
+    EXPECT_FALSE (library.getAtom ("aiff", 48000.0).has_value());
+    EXPECT_EQ (library.getLastError(), "Cannot read: aiff.aif");
+    EXPECT_FALSE (library.getAtom ("wide", 48000.0).has_value());
 }
 
 TEST (SpeechAssetLibrary, CatalogListsBothVoicesWithTheirState)

@@ -1,4 +1,5 @@
 #include "cues/CueGenerator.h"
+#include "cues/SpeechPackFormat.h"
 #include "cues/SpeechPackReader.h"
 #include "processor/UserPreferences.h"
 #include "support/SpeechPackFixtures.h"
@@ -200,5 +201,29 @@ TEST (SpeechPackReader, TheShippedPackHasEveryAtomCuesCanAskFor)
         }
         for (const auto& key : keys)
             EXPECT_EQ (present.count (key), 1u) << pack << " lacks " << key;
+    }
+}
+
+TEST (SpeechPackReader, AnInflatingOrDeeplyNestedPayloadIsRefusedAsCorrupt)
+{
+    EnglishUi english;
+    // 300 MiB of JSON whitespace from a payload of a few hundred kilobytes.
+    juce::MemoryBlock bomb;
+    {
+        juce::MemoryOutputStream out (bomb, false);
+        juce::GZIPCompressorOutputStream gzip (out, 9, juce::GZIPCompressorOutputStream::windowBitsGZIP);
+        gzip.write ("{\"manifest\": ", 13);
+        const std::vector<char> spaces (1 << 20, ' ');
+        for (int i = 0; i < 300; ++i)
+            gzip.write (spaces.data(), spaces.size());
+    }
+    SpeechPackFormat::applyPayloadKey (static_cast<uint8_t*> (bomb.getData()), bomb.getSize());
+    const auto deep = SpeechPackWriter::encodePayload (juce::String::repeatedString ("[", 100000));
+
+    for (const auto& payload : { bomb, deep })
+    {
+        const auto reader = SpeechPackReader::readFrom (writePackFile (SpeechPackWriter::buildContainer ({ { malePackId, payload } })));
+        EXPECT_FALSE (reader.hasPack (malePackId));
+        EXPECT_TRUE (reader.getLastError().startsWith ("Speech pack")) << reader.getLastError();
     }
 }

@@ -2,6 +2,7 @@
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
 #include "support/SpeechPackFixtures.h"
+#include "support/ScopedUiLanguage.h"
 #include "support/TransportSimulator.h"
 
 #include <gtest/gtest.h>
@@ -226,4 +227,47 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
     });
     EXPECT_TRUE (recorderHost.isRecordingPassActive());
     EXPECT_EQ (allocations, 0u);
+}
+
+TEST (PreviewPlayback, ASampleRateChangeMarksTheOutputStaleUntilTheRateIsBack)
+{
+    EnglishUi english;
+    PreviewRig rig;
+    ASSERT_TRUE (rig.loaded);
+
+    rig.processor.prepareToPlay (44100.0, 512);
+    auto w = rig.processor.getWorkflowSnapshot();
+    EXPECT_EQ (w.state, WorkflowState::Error);
+    EXPECT_EQ (w.statusMessage, "Sample rate differs from recording — please re-record");
+    EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (100000, 44100.0))), 0.0f); // not at the wrong places
+
+    rig.processor.prepareToPlay (48000.0, 512);
+    w = rig.processor.getWorkflowSnapshot();
+    EXPECT_EQ (w.state, WorkflowState::Ready);
+    EXPECT_NEAR (playBlock (rig.processor, rig.head, playingAt (100000)).getSample (0, 1), rampAt (100001), 1e-4f);
+}
+
+TEST (PreviewPlayback, AnOfflineBounceStaysSampleAligned)
+{
+    PreviewRig rig;
+    ASSERT_TRUE (rig.loaded);
+    rig.processor.setNonRealtime (true);
+
+    // Blocks back to back as fast as the host can render them, of an odd size.
+    const int blockSize = 1000;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int mismatches = 0;
+    onAudioThread ([&]
+    {
+        for (int64_t at = 96000; at < 96000 + 50 * blockSize; at += blockSize)
+        {
+            rig.head.position = playingAt (at);
+            rig.processor.processBlock (buffer, midi);
+            for (int i = 0; i < blockSize; ++i)
+                if (std::abs (buffer.getSample (1, i) - rampAt (at + i)) > 1e-4f)
+                    ++mismatches;
+        }
+    });
+    EXPECT_EQ (mismatches, 0);
 }

@@ -1,5 +1,6 @@
 #include "support/DiagnosticLog.h"
 #include "support/ProcessorHarness.h"
+#include "support/RecordingRig.h"
 #include "support/ScopedUiLanguage.h"
 #include "support/TransportSimulator.h"
 
@@ -8,50 +9,6 @@
 using namespace tollbell;
 using namespace tollbell::test;
 
-namespace
-{
-// Plays the simulated blocks through processBlock on an audio thread.
-void play (TollbellAudioProcessor& p, FakePlayHead& head, const TransportSimulator& sim, int64_t from, int64_t to, int64_t* now = nullptr)
-{
-    onAudioThread ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        for (const auto& block : sim.play (from, to))
-        {
-            if (now != nullptr)
-                *now = block.sample;
-            head.position = block.position;
-            p.processBlock (buffer, midi);
-        }
-    });
-}
-
-void stop (TollbellAudioProcessor& p, FakePlayHead& head, const TransportSimulator& sim, int64_t at)
-{
-    onAudioThread ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        head.position = sim.positionAt (at, false);
-        p.processBlock (buffer, midi);
-    });
-}
-
-struct Rig
-{
-    explicit Rig (HostKind kind) : processor (kind)
-    {
-        processor.setRecorderClock ([this] { return static_cast<uint32_t> (1 + now * 1000 / 48000); });
-        processor.setPlayHead (&head);
-        processor.prepareToPlay (48000.0, 512);
-    }
-
-    int64_t now = 0;
-    TollbellAudioProcessor processor;
-    FakePlayHead head;
-};
-} // namespace
 
 TEST (RecordingPass, SteinbergPassFromTheStartEndsInAnAnalysisAndGeneration)
 {
@@ -138,6 +95,8 @@ TEST (RecordingPass, DisplayCountsFromTheCustomStartBar)
     bars.useCustomStartBar = true;
     bars.customStartBar = 5;
     rig.processor.setBarCueOptions (bars);
+    // The poll only tries the analysis lock: let the cue preview job finish copying it.
+    ASSERT_TRUE (pumpUntil ([&] { return ! rig.processor.isCuePreviewBusy(); }));
 
     playBlock (rig.processor, rig.head, playingAt (6 * 96000 + 100));
     auto d = rig.processor.getDisplaySnapshot();
@@ -205,4 +164,22 @@ TEST (RecordingPass, APassThatNeverAdvancedFailsBackToTheExportHint)
     ASSERT_TRUE (pumpUntil ([&] { return DiagnosticLog::getInstance().getText().contains ("finalizeTimeline failed"); }));
     EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::Idle);
     EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage, "Export the required MIDI file from your DAW's export menu");
+}
+
+TEST (RecordingPass, AnOfflineBounceNeverStartsAPass)
+{
+    Rig rig (HostKind::Cubase);
+    rig.processor.setNonRealtime (true);
+    SimulatedProject project;
+    project.bars = 8;
+    const TransportSimulator sim (project, 512);
+
+    play (rig.processor, rig.head, sim, 0, sim.trueBarStarts()[3], &rig.now);
+    EXPECT_FALSE (rig.processor.isRecordingPassActive());
+    EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::Idle);
+
+    rig.processor.setNonRealtime (false);
+    stop (rig.processor, rig.head, sim, sim.trueBarStarts()[3]);
+    play (rig.processor, rig.head, sim, 0, 4096, &rig.now);
+    EXPECT_TRUE (rig.processor.isRecordingPassActive()); // real playback from the start does
 }

@@ -230,3 +230,106 @@ TEST (StatePersistence, DestroyingDuringARenderReturnsAndRunsNoCallbackAfter)
     pumpFor (300); // any callback still queued must find the processor gone and do nothing
     SUCCEED();
 }
+
+TEST (StatePersistence, AStateWithoutSlotOrOutputNeverKeepsThePreviousInstancesWav)
+{
+    TollbellAudioProcessor p (HostKind::Generic);
+    p.prepareToPlay (48000.0, 512);
+    p.applyRecordingSnapshot (steadyAnalysis (4));
+    p.setWorkflowState (WorkflowState::Recorded, "imported");
+    p.startSpeechGeneration();
+    ASSERT_TRUE (pumpUntil ([&] { return p.isPreviewReady() && ! p.getWorkflowSnapshot().previewLoading; }));
+    ASSERT_EQ (p.getCueSlotId(), 1);
+
+    // Another project's state: an analysis of its own, no slot and no output yet.
+    load (p, R"({"recording": )" + recordingJson (6) + "}");
+    pumpFor (200);
+    const auto w = p.getWorkflowSnapshot();
+    EXPECT_EQ (p.getCueSlotId(), 0);
+    EXPECT_TRUE (w.outputWav.isEmpty());
+    EXPECT_EQ (w.state, WorkflowState::Recorded);
+    EXPECT_FALSE (p.isPreviewReady());
+    EXPECT_EQ (p.getAnalysis().timeline.totalBars, 6);
+}
+
+TEST (StatePersistence, CorruptOrAbsurdStatesEndInTheOrdinaryFailurePath)
+{
+    // Each of these is refused as a whole or gives an invalid analysis: nothing crashes,
+    // overflows or allocates beyond reason, and the instance stays usable.
+    const juce::String deep = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
+    auto recordingWith = [] (const juce::String& fields)
+    {
+        return R"({"recording": {"sampleRate": 48000, "totalSamples": 384000, "totalBars": 4, "analysisStartBar": 1)" + fields + "}}";
+    };
+    const juce::String states[] = {
+        deep,
+        R"({"render": )" + deep + "}",
+        R"({"recording": {"sampleRate": 1e300, "totalSamples": 384000, "totalBars": 4}})",
+        R"({"recording": {"sampleRate": 48000, "totalSamples": 5e30, "totalBars": 4}})",
+        recordingWith (R"(, "analysisStartBar": -2147483648)"),
+        recordingWith (R"(, "analysisStartBar": 4294967297)"),
+        recordingWith (R"(, "recordedAtMs": 1e300)"),
+        recordingWith (R"(, "tempoChanges": [{"bar": 1, "bpm": 1e20}])"),
+        recordingWith (R"(, "tempoChanges": [{"bar": 1, "bpm": 120, "beatInBar": 1e999}])"),
+        recordingWith (R"(, "timeSigChanges": [{"bar": 1, "num": 4, "den": 0}])"),
+        recordingWith (R"(, "barSampleMap": [[1, 0], [2, 9223372036854775807]])"),
+    };
+    for (const auto& text : states)
+    {
+        TollbellAudioProcessor p (HostKind::Generic);
+        load (p, text);
+        EXPECT_FALSE (p.getAnalysis().timeline.isValid()) << text.substring (0, 120);
+        EXPECT_NE (p.getWorkflowSnapshot().state, WorkflowState::Recorded) << text.substring (0, 120);
+    }
+
+    // Absurd render numbers are clamped, not converted blindly.
+    TollbellAudioProcessor p (HostKind::Generic);
+    load (p, R"({"render": {"customStartBar": 1e300, "customEndBar": -1e300, "barReadingMode": 1e19, "speechVoicePack": NaN}, "cueSlotId": 1e300})");
+    EXPECT_EQ (p.getCueSlotId(), 0);
+}
+
+TEST (StatePersistence, APreviewIsLoadedOnlyWhenTheWavFitsTheAnalysis)
+{
+    // A remembered WAV that declares far more samples than the analysis holds (or is of
+    // another rate) is not loaded, and the loading ends.
+    const auto wavFor = [] (double rate, uint32_t declaredBytes)
+    {
+        juce::MemoryOutputStream out;
+        out.write ("RIFF", 4);
+        out.writeInt (36 + static_cast<int> (std::min<uint32_t> (declaredBytes, 1u << 30)));
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort (1);
+        out.writeShort (1);
+        out.writeInt (static_cast<int> (rate));
+        out.writeInt (static_cast<int> (rate) * 2);
+        out.writeShort (2);
+        out.writeShort (16);
+        out.write ("data", 4);
+        out.writeInt (static_cast<int> (declaredBytes));
+        for (int i = 0; i < 4800; ++i)
+            out.writeShort (8000);
+        return out.getMemoryBlock();
+    };
+    struct Case
+    {
+        double rate;
+        uint32_t declaredBytes;
+        bool loads;
+    };
+    const Case cases[] = { { 48000.0, 0x7ffffffe, false }, { 44100.0, 9600, false }, { 48000.0, 9600, true } };
+    for (const auto& c : cases)
+    {
+        const auto file = ProjectOutputPaths::cueWavFile (1);
+        file.getParentDirectory().createDirectory();
+        const auto bytes = wavFor (c.rate, c.declaredBytes);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+
+        TollbellAudioProcessor p (HostKind::Generic);
+        load (p, R"({"recording": )" + recordingJson (4) + R"(, "cueSlotId": 1, "outputWav": ")" + file.getFullPathName() + R"("})");
+        ASSERT_TRUE (pumpUntil ([&] { return ! p.getWorkflowSnapshot().previewLoading; })) << c.declaredBytes;
+        EXPECT_EQ (p.isPreviewReady(), c.loads) << c.rate << " " << c.declaredBytes;
+        if (c.loads)
+            EXPECT_EQ (p.getPreviewLength(), 4800);
+    }
+}
