@@ -324,7 +324,14 @@ bool renderWavFromCues (const juce::File& outputFile,
     if (cancelled())
         return false;
 
-    outputFile.deleteFile();
+    // Replace a previous render, never a folder (deleting a path removes an empty one).
+    if (outputFile.isDirectory())
+    {
+        errorText = pickText ("Cannot create output file", "无法创建输出文件");
+        return false;
+    }
+    if (outputFile.existsAsFile())
+        outputFile.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (outputFile, outputBufferBytes);
     if (! stream->openedOk())
     {

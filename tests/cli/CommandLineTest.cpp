@@ -64,14 +64,89 @@ TEST (CommandLine, ParsesEveryOption)
     EXPECT_EQ (o->outputFile.getFileName(), "x.wav");
 }
 
-TEST (CommandLine, ErrorsPrintTheSystemsMessageAndExitWithOne)
+TEST (CommandLine, ErrorsPrintTheSystemsMessageWithThePathAndExitWithOne)
 {
-    const auto missing = runCli ({ "render", home().getChildFile ("none.mid").getFullPathName() });
+    const auto none = home().getChildFile ("none.mid");
+    const auto missing = runCli ({ "render", none.getFullPathName() });
     EXPECT_EQ (missing.code, 1);
     EXPECT_TRUE (missing.err.contains ("MIDI file not found") || missing.err.contains (juce::CharPointer_UTF8 ("找不到 MIDI 文件")));
+    EXPECT_TRUE (missing.err.contains (none.getFullPathName()));
 
-    const auto badRate = runCli ({ "cues", exampleSong.getFullPathName(), "--rate", "0" });
-    EXPECT_EQ (badRate.code, 1);
+    // Rates the renderer and the WAV header cannot take are bad usage, naming the bounds.
+    for (const char* rate : { "0", "0.5", "7999", "100000000" })
+    {
+        const auto badRate = runCli ({ "cues", exampleSong.getFullPathName(), "--rate", rate });
+        EXPECT_EQ (badRate.code, 2) << rate;
+        EXPECT_TRUE (badRate.err.contains ("from 8000 to 768000")) << rate;
+    }
+}
+
+TEST (CommandLine, RenderNeverDestroysWhatItWasNotAskedToWrite)
+{
+    const auto folder = home().getChildFile ("work");
+    const auto song = folder.getChildFile ("song.mid");
+    folder.createDirectory();
+    ASSERT_TRUE (exampleSong.copyFileTo (song));
+    const auto songBytes = song.getSize();
+    const auto emptyFolder = folder.getChildFile ("empty");
+    emptyFolder.createDirectory();
+    const auto link = folder.getChildFile ("link.mid");
+    ASSERT_TRUE (song.createSymbolicLink (link, true));
+    const auto aFile = folder.getChildFile ("notes.txt");
+    aFile.replaceWithText ("mine");
+
+    struct Case
+    {
+        juce::String output;
+        const char* says;
+    };
+    const Case cases[] = {
+        { song.getFullPathName(), "would replace the MIDI file itself" },
+        { folder.getFullPathName() + "/../work/./song.mid", "would replace the MIDI file itself" },
+        { link.getFullPathName(), "would replace the MIDI file itself" },
+        { emptyFolder.getFullPathName(), "is a folder" },
+        { ".", "is a folder" },
+        { "", "output path is empty" },
+        { aFile.getFullPathName() + "/out.wav", "folder is a file" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto previous = juce::File::getCurrentWorkingDirectory();
+        emptyFolder.setAsCurrentWorkingDirectory();
+        // With a song that does not exist: an unusable output is found before the import.
+        const auto refusedFirst = runCli ({ "render", folder.getChildFile ("absent.mid").getFullPathName(), "-o", c.output });
+        const auto r = runCli ({ "render", song.getFullPathName(), "-o", c.output });
+        previous.setAsCurrentWorkingDirectory();
+
+        EXPECT_EQ (r.code, 1) << c.output;
+        EXPECT_TRUE (r.err.contains (c.says)) << c.output << ": " << r.err;
+        if (! juce::String (c.says).contains ("MIDI file"))
+        {
+            EXPECT_TRUE (refusedFirst.err.contains (c.says)) << refusedFirst.err;
+        }
+        EXPECT_TRUE (r.out.isEmpty());
+    }
+    EXPECT_EQ (song.getSize(), songBytes);
+    EXPECT_TRUE (emptyFolder.isDirectory());
+    EXPECT_TRUE (link.isSymbolicLink());
+    EXPECT_EQ (aFile.loadFileAsString(), "mine");
+
+    // Re-rendering over an earlier WAV is normal, and the default output lies beside the song.
+    const auto again = folder.getChildFile ("song.cues.wav");
+    again.replaceWithText ("an older render");
+    const auto r = runCli ({ "render", song.getFullPathName() });
+    EXPECT_EQ (r.code, 0) << r.err;
+    EXPECT_EQ (test::readWav (again).channels, 1);
+    EXPECT_TRUE (runCli ({ "--help" }).out.contains ("default output: SONG.cues.wav beside the song"));
+}
+
+TEST (CommandLine, OutOfRangeStartAndEndBarsAreClampedWithANote)
+{
+    const auto r = runCli ({ "cues", exampleSong.getFullPathName(), "--start-bar", "-4", "--end-bar", "500" });
+    EXPECT_EQ (r.code, 0);
+    EXPECT_TRUE (r.err.contains ("note: --start-bar -4 is outside the song's 21 bars; using 0")) << r.err;
+    EXPECT_TRUE (r.err.contains ("note: --end-bar 500 is outside the song's 21 bars; using 21")) << r.err;
+    EXPECT_TRUE (runCli ({ "cues", exampleSong.getFullPathName(), "--end-bar", "20" }).err.isEmpty());
 }
 
 TEST (CommandLine, ExampleSongRendersWithEveryBarOnItsSample)

@@ -7,6 +7,8 @@
 #include "timeline/AnalysisSnapshot.h"
 #include "timeline/MidiTimelineImporter.h"
 
+#include <filesystem>
+
 namespace tollbell::cli
 {
 
@@ -32,7 +34,7 @@ bool parseRate (const juce::String& text, double& value)
     if (t.isEmpty() || ! t.containsOnly ("0123456789.") || t.indexOfChar ('.') != t.lastIndexOfChar ('.'))
         return false;
     value = t.getDoubleValue();
-    return true;
+    return value >= ProjectTimeline::minSampleRate && value <= ProjectTimeline::maxSampleRate;
 }
 
 juce::String formatLength (int64_t samples, double rate)
@@ -83,23 +85,78 @@ struct Prepared
     BarCueOptions barOptions;
 };
 
+// The bar options as the song allows them, with a note on what was used instead when a
+// requested bar lies outside it.
+BarCueOptions clampForSong (const BarCueOptions& requested, int32_t totalBars, juce::OutputStream& err)
+{
+    const auto used = clampBarCueOptions (requested, totalBars);
+    auto note = [&] (const char* option, int32_t asked, int32_t taken)
+    {
+        if (asked != taken)
+            writeLine (err, "tollbell: note: " + juce::String (option) + " " + juce::String (asked) + " is outside the song's " + juce::String (totalBars)
+                                + " bars; using " + juce::String (taken));
+    };
+    if (requested.useCustomStartBar)
+        note ("--start-bar", requested.customStartBar, used.customStartBar);
+    if (requested.useCustomEndBar)
+        note ("--end-bar", requested.customEndBar, used.customEndBar);
+    return used;
+}
+
 std::optional<Prepared> importAndGenerate (const Options& o, juce::OutputStream& err)
 {
     auto imported = MidiTimelineImporter::buildFromFile (o.midiFile, o.sampleRate);
     if (! imported.timeline)
     {
-        writeLine (err, imported.errorMessage);
+        writeLine (err, "tollbell: " + imported.errorMessage + ": " + o.midiFile.getFullPathName());
         return std::nullopt;
     }
     Prepared p;
     p.timeline = std::move (*imported.timeline);
-    p.barOptions = clampBarCueOptions (o.barOptions, p.timeline.isValid() ? p.timeline.totalBars : 0);
+    p.barOptions = clampForSong (o.barOptions, p.timeline.isValid() ? p.timeline.totalBars : 0, err);
     p.cues = generateCues (p.timeline, o.mode, p.barOptions, o.previewOptions, o.language);
     return p;
 }
 
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error) && ! error;
+}
+
+// Why the output may not be written, before any work is done: the command never destroys
+// what it was not asked to write (the song itself, a folder), and an unwritable place is
+// found before the import and render rather than after them.
+juce::String outputProblem (const Options& o, const juce::File& target)
+{
+    if (o.outputPathEmpty)
+        return "the output path is empty";
+    const auto path = target.getFullPathName();
+    if (target.isDirectory())
+        return "the output is a folder, not a file: " + path;
+    if (target.exists() && isSameFile (target, o.midiFile))
+        return "the output would replace the MIDI file itself: " + path;
+
+    const auto folder = target.getParentDirectory();
+    if (folder.existsAsFile())
+        return "the output's folder is a file: " + folder.getFullPathName();
+    if (! folder.isDirectory() && ! folder.createDirectory())
+        return "cannot create the output's folder: " + folder.getFullPathName();
+    if (! folder.hasWriteAccess() || (target.existsAsFile() && ! target.hasWriteAccess()))
+        return "cannot write the output: " + path;
+    return {};
+}
+
 int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& err)
 {
+    const auto target = o.outputFile != juce::File() ? o.outputFile
+                                                     : o.midiFile.getSiblingFile (o.midiFile.getFileNameWithoutExtension() + ".cues.wav");
+    if (const auto problem = outputProblem (o, target); problem.isNotEmpty())
+    {
+        writeLine (err, "tollbell: " + problem);
+        return 1;
+    }
+
     auto prepared = importAndGenerate (o, err);
     if (! prepared)
         return 1;
@@ -107,18 +164,14 @@ int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& er
     SpeechAssetLibrary library;
     if (! library.load (o.voice))
     {
-        writeLine (err, library.getLastError());
+        writeLine (err, "tollbell: " + library.getLastError());
         return 1;
     }
-
-    const auto target = o.outputFile != juce::File() ? o.outputFile
-                                                     : o.midiFile.getSiblingFile (o.midiFile.getFileNameWithoutExtension() + ".cues.wav");
-    target.getParentDirectory().createDirectory();
 
     juce::String error;
     if (! renderWavFromCues (target, prepared->timeline, prepared->cues, library, error, {}, o.language))
     {
-        writeLine (err, error.isNotEmpty() ? error : juce::String ("Rendering failed"));
+        writeLine (err, "tollbell: " + (error.isNotEmpty() ? error : juce::String ("Rendering failed")) + ": " + target.getFullPathName());
         return 1;
     }
 
@@ -171,19 +224,21 @@ juce::String usageText()
 {
     return "usage:\n"
            "  tollbell render SONG.mid [-o OUT.wav] [options]   render the spoken bar cues to a WAV\n"
+           "                                                    (default output: SONG.cues.wav beside the song)\n"
            "  tollbell cues SONG.mid [options] [--json]         list the cues (or print them as JSON)\n"
            "  tollbell voices                                   list the voices and whether they are installed\n"
            "options:\n"
            "  --mode standard|tactical   plain digits or radio digits (default standard)\n"
            "  --lang en|zh               cue language (default en)\n"
            "  --voice male|female        voice (default male)\n"
-           "  --rate HZ                  project sample rate (default 48000)\n"
+           "  --rate HZ                  project sample rate, 8000 to 768000 (default 48000)\n"
            "  --no-bars                  keep bar numbers silent\n"
            "  --no-tempo-preview         keep tempo previews silent\n"
            "  --no-timesig-preview       keep time-signature previews silent\n"
            "  --start-bar N              project bar spoken as \"one\"\n"
            "  --end-bar N                last bar with a cue\n"
-           "  --help                     this text\n";
+           "  --help                     this text\n"
+           "An existing WAV at the output is replaced; the song itself and folders never are.\n";
 }
 
 std::optional<Options> parseArguments (const juce::StringArray& args, juce::String& problem)
@@ -228,7 +283,9 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
                 problem = v ? "-o is only for render" : problem;
                 return std::nullopt;
             }
-            o.outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
+            o.outputPathEmpty = v->isEmpty();
+            if (! o.outputPathEmpty)
+                o.outputFile = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
         }
         else if (a == "--mode")
         {
@@ -265,7 +322,8 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
             const auto v = value (i, a);
             if (! v || ! parseRate (*v, o.sampleRate))
             {
-                problem = "--rate takes a sample rate in Hz";
+                problem = "--rate takes a sample rate in Hz from " + juce::String (ProjectTimeline::minSampleRate, 0) + " to "
+                        + juce::String (ProjectTimeline::maxSampleRate, 0);
                 return std::nullopt;
             }
         }

@@ -17,6 +17,7 @@ struct Options
     juce::String command; // "render", "cues", "voices", "help"
     juce::File midiFile;
     juce::File outputFile; // render: empty = beside the MIDI file, "<name>.cues.wav"
+    bool outputPathEmpty = false; // -o "" was given: refused before any work
     BarReadingMode mode = BarReadingMode::Standard;
     AnnouncementLanguage language = AnnouncementLanguage::English;
     SpeechVoicePack voice = SpeechVoicePack::Male;
