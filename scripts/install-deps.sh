@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and the tools need.
+# Installs every Debian package that building, testing and the tools need, plus any
+# package named on the command line (scripts/fuzz.sh asks for clang's).
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ PACKAGES=(
   xvfb xauth
   fonts-inter fonts-noto-cjk
   espeak-ng sox
+  "$@"
 )
 
 missing=()

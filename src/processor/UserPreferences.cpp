@@ -1,6 +1,7 @@
 #include "processor/UserPreferences.h"
 
 #include "platform/PlatformServices.h"
+#include "support/BoundedJson.h"
 
 namespace tollbell
 {
@@ -47,15 +48,17 @@ juce::String UserPreferences::uiLanguageToken (UiLanguagePreference language)
 
 void UserPreferences::load()
 {
+    const auto file = prefsFile();
+    readJsonText (file.existsAsFile() && file.getSize() <= static_cast<juce::int64> (maxFileBytes) ? file.loadFileAsString() : juce::String());
+}
+
+void UserPreferences::readJsonText (const juce::String& text)
+{
     suppressMidiTimelineImportWarning = false;
     uiLanguage = UiLanguagePreference::System;
 
-    const auto file = prefsFile();
-    if (! file.existsAsFile())
-        return;
-
-    juce::var parsed;
-    if (juce::JSON::parse (file.loadFileAsString(), parsed).failed())
+    const auto parsed = parseBoundedJson (text, { maxFileBytes, maxFileDepth });
+    if (parsed.getDynamicObject() == nullptr)
         return;
 
     suppressMidiTimelineImportWarning = static_cast<bool> (parsed.getProperty ("suppressMidiTimelineImportWarning", false));

@@ -24,8 +24,11 @@ public:
 
     static juce::File prefsFile();
 
-    // Resets to the defaults, then reads the file; a missing or malformed file keeps them.
+    // Resets to the defaults, then reads the file; a missing, malformed or oversized file
+    // keeps them.
     void load();
+    // The same from the file's text.
+    void readJsonText (const juce::String& text);
     // Writes both members; a failed write is ignored.
     void save() const;
 
@@ -38,6 +41,10 @@ public:
 
 private:
     UserPreferences() = default;
+
+    // Two short members: a file beyond this is not ours.
+    static constexpr size_t maxFileBytes = 64 * 1024;
+    static constexpr int maxFileDepth = 4;
 };
 
 } // namespace tollbell

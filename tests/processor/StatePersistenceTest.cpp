@@ -330,6 +330,8 @@ TEST (StatePersistence, APreviewIsLoadedOnlyWhenTheWavFitsTheAnalysis)
         ASSERT_TRUE (pumpUntil ([&] { return ! p.getWorkflowSnapshot().previewLoading; })) << c.declaredBytes;
         EXPECT_EQ (p.isPreviewReady(), c.loads) << c.rate << " " << c.declaredBytes;
         if (c.loads)
+        {
             EXPECT_EQ (p.getPreviewLength(), 4800);
+        }
     }
 }

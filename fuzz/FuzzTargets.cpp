@@ -1,0 +1,139 @@
+#include "FuzzTargets.h"
+
+#include "cues/CueGenerator.h"
+#include "cues/CuePreviewRows.h"
+#include "cues/SpeechAssetLibrary.h"
+#include "cues/SpeechPackReader.h"
+#include "cues/SpeechPackWriter.h"
+#include "processor/PluginProcessor.h"
+#include "processor/UserPreferences.h"
+#include "timeline/MidiTimelineImporter.h"
+
+#include <cstring>
+
+namespace tollbell::fuzz
+{
+
+namespace
+{
+juce::File scratchFile (const char* name)
+{
+    // HOME is a temporary folder in the fuzzers and the tests alike.
+    static const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("fuzz-scratch");
+    folder.createDirectory();
+    return folder.getChildFile (name);
+}
+
+void readEveryAtom (const juce::File& pack)
+{
+    const auto reader = SpeechPackReader::readFrom (pack);
+    for (auto voice : { SpeechVoicePack::Male, SpeechVoicePack::Female })
+    {
+        SpeechAssetLibrary library (reader);
+        if (! library.load (voice))
+            continue;
+        const auto manifest = reader.getManifest (SpeechAssetLibrary::packIdFor (voice)).value_or (juce::var());
+        if (const auto* entries = manifest.getProperty ("entries", {}).getArray())
+            for (const auto& entry : *entries)
+                for (double rate : { 48000.0, 44100.0 })
+                    library.getAtom (entry.getProperty ("key", {}).toString(), rate);
+    }
+}
+
+void restoreState (const void* data, int size)
+{
+    {
+        TollbellAudioProcessor processor (HostKind::Generic);
+        processor.setStateInformation (data, size);
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        processor.getAnalysis().buildDebugLogText();
+    }
+    // Let the completions the restore posted find the processor gone.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
+juce::String numberText (double value)
+{
+    if (std::isnan (value))
+        return "0";
+    if (std::isinf (value))
+        return value > 0 ? "1e999" : "-1e999";
+    char text[40];
+    std::snprintf (text, sizeof (text), "%.17g", value);
+    return text;
+}
+} // namespace
+
+void midiImport (const uint8_t* data, size_t size)
+{
+    const auto result = MidiTimelineImporter::buildFromData (data, size, 48000.0);
+    if (! result.timeline)
+        return;
+    const auto cues = generateCues (*result.timeline, BarReadingMode::Tactical, {}, {}, AnnouncementLanguage::English);
+    buildCuePreviewRows (cues, *result.timeline);
+}
+
+void speechPackContainer (const uint8_t* data, size_t size)
+{
+    const auto file = scratchFile ("container.pak");
+    file.replaceWithData (data, size);
+    readEveryAtom (file);
+}
+
+void speechPackPayload (const uint8_t* data, size_t size)
+{
+    const auto payload = SpeechPackWriter::encodePayload (juce::MemoryBlock (data, size));
+    const auto file = scratchFile ("payload.pak");
+    const auto container = SpeechPackWriter::buildContainer ({ { malePackId, payload }, { femalePackId, payload } });
+    file.replaceWithData (container.getData(), container.getSize());
+    readEveryAtom (file);
+}
+
+void stateRestore (const uint8_t* data, size_t size)
+{
+    restoreState (data, static_cast<int> (std::min<size_t> (size, std::numeric_limits<int>::max())));
+}
+
+void stateFields (const uint8_t* data, size_t size)
+{
+    size_t at = 0;
+    auto next = [&]
+    {
+        double value = 0.0;
+        if (at + sizeof (double) <= size)
+            std::memcpy (&value, data + at, sizeof (double));
+        at += sizeof (double);
+        return numberText (value);
+    };
+
+    juce::String json;
+    json << "{\"render\": {\"customStartBar\": " << next() << ", \"customEndBar\": " << next() << ", \"barReadingMode\": " << next()
+         << "}, \"cueSlotId\": " << next() << ", \"recording\": {\"sampleRate\": " << next() << ", \"totalSamples\": " << next()
+         << ", \"analysisStartSample\": " << next() << ", \"analysisStartBar\": " << next() << ", \"totalBars\": " << next()
+         << ", \"barEventCount\": " << next() << ", \"recordedAtMs\": " << next() << ", \"tempoChanges\": [{\"bar\": " << next()
+         << ", \"beatInBar\": " << next() << ", \"bpm\": " << next() << ", \"announceBpm\": " << next() << "}], \"timeSigChanges\": [{\"bar\": "
+         << next() << ", \"num\": " << next() << ", \"den\": " << next() << "}], \"barSampleMap\": [[" << next() << ", " << next() << "]]}}";
+    restoreState (json.toRawUTF8(), static_cast<int> (json.getNumBytesAsUTF8()));
+}
+
+void preferences (const uint8_t* data, size_t size)
+{
+    auto& prefs = UserPreferences::instance();
+    prefs.readJsonText (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (std::min<size_t> (size, 1u << 24))));
+    prefs.readJsonText ({});
+}
+
+Entry entryNamed (const char* name)
+{
+    static const std::pair<const char*, Entry> entries[] = {
+        { "midi-import", midiImport },     { "speech-pack-container", speechPackContainer }, { "speech-pack-payload", speechPackPayload },
+        { "state-restore", stateRestore }, { "state-fields", stateFields },                  { "preferences", preferences },
+    };
+    for (const auto& [entryName, entry] : entries)
+        if (std::strcmp (entryName, name) == 0)
+            return entry;
+    return nullptr;
+}
+
+} // namespace tollbell::fuzz

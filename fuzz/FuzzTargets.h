@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The entry points through which outside bytes reach Tollbell, one per kind of input.
+// Each must come back, in bounded time and memory, whatever the bytes: the fuzzers call
+// them with generated inputs, and the regression test with the crafted inputs of
+// fuzz/corpus/<entry point>/. JUCE must be initialised (a message manager) first.
+namespace tollbell::fuzz
+{
+
+// A Standard MIDI File dropped on the editor, then the cues and preview rows of it.
+void midiImport (const uint8_t* data, size_t size);
+
+// speech.pak as a whole file, then every atom of both voices.
+void speechPackContainer (const uint8_t* data, size_t size);
+
+// A voice pack's JSON text (manifest and hex atoms), wrapped in a valid container.
+void speechPackPayload (const uint8_t* data, size_t size);
+
+// The plug-in state as the host hands it back, raw.
+void stateRestore (const uint8_t* data, size_t size);
+
+// The numbers of a saved analysis, eight bytes each, in a well-formed state.
+void stateFields (const uint8_t* data, size_t size);
+
+// user-prefs.json's text.
+void preferences (const uint8_t* data, size_t size);
+
+// Every entry point by the name of its corpus folder; nullptr for an unknown name.
+using Entry = void (*) (const uint8_t*, size_t);
+Entry entryNamed (const char* name);
+
+} // namespace tollbell::fuzz

@@ -1,0 +1,23 @@
+// One libFuzzer program per entry point: TOLLBELL_FUZZ_ENTRY names its corpus folder.
+#include "FuzzTargets.h"
+
+#include <juce_events/juce_events.h>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // Never the real user's folders: HOME and the XDG folders in a fresh temporary one.
+    static const auto home = juce::File::createTempFile ("tollbell-fuzz-home");
+    home.createDirectory();
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
+    static juce::ScopedJuceInitialiser_GUI juce;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    static const auto entry = tollbell::fuzz::entryNamed (TOLLBELL_FUZZ_ENTRY);
+    entry (data, size);
+    return 0;
+}
