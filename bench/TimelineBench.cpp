@@ -7,12 +7,13 @@ using namespace tollbell;
 
 namespace
 {
-// A 2,000-bar timeline with a tempo change every bar and a signature change every 16 bars.
-ProjectTimeline busyTimeline (bool measured)
+// A timeline (2,000 bars unless asked) with a tempo change every bar and a signature
+// change every 16 bars.
+ProjectTimeline busyTimeline (bool measured, int32_t bars = 2000)
 {
     ProjectTimeline t;
     t.sampleRate = 48000.0;
-    t.totalBars = 2000;
+    t.totalBars = bars;
     int64_t sample = 0;
     for (int32_t bar = 1; bar <= t.totalBars; ++bar)
     {
@@ -64,3 +65,13 @@ static void BM_AnalysisJsonRoundTrip (benchmark::State& state)
     }
 }
 BENCHMARK (BM_AnalysisJsonRoundTrip)->Unit (benchmark::kMillisecond);
+
+// The debug listing of a measured map: linear in the number of bars (10,000 and 40,000).
+static void BM_DebugLogText (benchmark::State& state)
+{
+    AnalysisSnapshot a;
+    a.timeline = busyTimeline (true, static_cast<int32_t> (state.range (0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize (a.buildDebugLogText());
+}
+BENCHMARK (BM_DebugLogText)->Arg (10000)->Arg (40000)->Unit (benchmark::kMillisecond);
