@@ -15,6 +15,7 @@ constexpr double tempoTolerance = 0.5;      // bpm: smaller changes are not stor
 constexpr int64_t nearBoundary = 4095;      // samples
 constexpr int64_t regridSlack = 4096;       // samples
 constexpr int32_t maxSynthesisedBars = ProjectTimeline::maxBars;
+constexpr int64_t maxPollStep = 8192;       // samples: larger advances are jumps, not blocks
 
 // Reserved once so that a typical pass never allocates on the audio thread.
 constexpr size_t boundaryCapacity = 4096, observationCapacity = 4096;
@@ -29,6 +30,17 @@ double quartersPerBar (int32_t num, int32_t den) noexcept
 bool matchesBarLength (double quarters, const RecordedBarBoundary& b) noexcept
 {
     return b.num >= 1 && b.den >= 1 && std::abs (quarters - 4.0 * b.num / b.den) <= 0.05;
+}
+
+// Whether a bar-start distance is two or more whole bars of the boundary's own signature:
+// bar starts the host never reported (the filling step restores them), not a longer bar.
+bool spansWholeBars (double quarters, const RecordedBarBoundary& b) noexcept
+{
+    if (b.num < 1 || b.den < 1)
+        return false;
+    const double bar = 4.0 * b.num / b.den;
+    const double bars = std::round (quarters / bar);
+    return bars >= 2.0 && std::abs (quarters - bars * bar) <= 0.05;
 }
 
 int32_t countForQuarterDistance (double dq) noexcept
@@ -101,6 +113,8 @@ void TimelineRecorder::resetToIdle()
     sampleRate = 0.0;
     passStartMs = passEndMs = 0;
     pollCount = 0;
+    pollStep = 0;
+    lastPollSample = -1;
     lastBarStartPpq = -1.0;
     lastTempoBpm = 0.0;
     startBpm = 120.0;
@@ -188,6 +202,9 @@ void TimelineRecorder::observe (const PositionInfo& position, std::optional<int6
     }
 
     const int64_t pollSample = hostSample.value_or (maxSample);
+    if (lastPollSample >= 0 && pollSample > lastPollSample)
+        pollStep = std::max (pollStep, std::min (pollSample - lastPollSample, maxPollStep));
+    lastPollSample = pollSample;
     recordBoundary (position, pollSample);
     tryRecordMeterChange (position, pollSample);
     recordTimeSignature (position, pollSample);
@@ -232,7 +249,7 @@ void TimelineRecorder::recordBoundary (const PositionInfo& position, int64_t sam
         {
             setSignature (previous, b.num, b.den); // the signature now reported fits the bar
         }
-        else if (d > 0.05 && ! matchesBarLength (d, previous))
+        else if (d > 0.05 && ! matchesBarLength (d, previous) && ! spansWholeBars (d, previous))
         {
             if (d >= 5.5)
                 setSignature (previous, 6, 4);
@@ -359,12 +376,13 @@ std::vector<RecordedBarBoundary> TimelineRecorder::dedupeBarBoundaries (std::vec
             const int32_t n = countForQuarterDistance (dq);
             if (rate > 0.0 && ds > 0)
             {
-                const int64_t expected = roundToInt64 (n * 60.0 / k.bpm * rate);
+                // At the faster of the two tempi: a rise inside the bar shortens it.
+                const int64_t expected = roundToInt64 (n * 60.0 / std::max (k.bpm, c.bpm) * rate);
                 const auto limit = static_cast<int64_t> (static_cast<double> (expected) * (dq <= 6.5 ? 0.58 : 1.18));
                 if (expected > 0 && ds < limit)
                     continue; // a bar-start jump that came much too soon
             }
-            if (! matchesBarLength (dq, k))
+            if (! matchesBarLength (dq, k) && ! spansWholeBars (dq, k))
                 setSignature (k, n, 4);
             kept.push_back (c);
         }
@@ -402,8 +420,10 @@ void TimelineRecorder::finalizeBoundaryMetersFromGaps (std::vector<RecordedBarBo
             const int32_t den = dq >= 1.5 ? 4 : p.den;
             const int64_t expected = roundToInt64 ((4.0 / den) * (n * 60.0 / p.bpm) * rate);
             const int g = classifyGap (gap, tempoAt (sortedTempi, p.sample, p.bpm), rate);
+            // A bar whose own signature already accounts for the distance (2/2, 7/8, 12/8)
+            // or that spans whole bars of it (a missed bar start) keeps its label.
             if (expected > 0 && std::abs (expected - gap) <= static_cast<int64_t> (0.18 * static_cast<double> (expected))
-                && (g == 0 || g == n) && dq >= 1.5)
+                && (g == 0 || g == n) && dq >= 1.5 && ! matchesBarLength (dq, p) && ! spansWholeBars (dq, p))
                 setSignature (p, n, 4);
         }
 
@@ -711,10 +731,14 @@ std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double curren
                 break;
             }
 
+        // A bar whose length disagrees with its tempo by more than the bar starts' own
+        // block rounding tells the tempo the host did not report.
         if (! anyInside && e > s)
         {
             const double implied = ev.num * 240.0 / ((static_cast<double> (e - s) / S) * ev.den);
-            if (implied > 0.0 && std::abs (implied - barTempo) > 1.0 && std::abs (implied - barTempo) / implied < 0.15)
+            const double expectedLength = barSeconds (ev.num, ev.den, barTempo) * S;
+            const bool beyondRounding = std::abs (static_cast<double> (e - s) - expectedLength) > static_cast<double> (pollStep);
+            if (implied > 0.0 && beyondRounding && std::abs (implied - barTempo) > 1.0 && std::abs (implied - barTempo) / implied < 0.15)
                 barTempo = implied;
         }
 

@@ -103,6 +103,9 @@ public:
     uint32_t passStartMs = 0;
     uint32_t passEndMs = 0;
     int32_t pollCount = 0;
+    // The largest advance between two polls (a block, capped): how far a bar start the
+    // pass saw can lie from the true one.
+    int64_t pollStep = 0;
     double lastBarStartPpq = -1.0;
     double lastTempoBpm = 0.0;
     double startBpm = 120.0;
@@ -120,6 +123,7 @@ private:
     // The furthest quarter-note position the pass has reached; after a jump back the host
     // replays what the pass already holds, and those polls record nothing.
     double furthestPpq = -1.0e300;
+    int64_t lastPollSample = -1;
 
     MillisecondCounter millisecondCounter;
 };

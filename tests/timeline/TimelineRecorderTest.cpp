@@ -294,3 +294,77 @@ TEST (TimelineRecorder, SignatureReportedBeyondTheAttributionTolerance)
     EXPECT_EQ (t->timeSigChanges, (std::vector<TimeSigChange> { { 1, 4, 4 }, { 6, 3, 4 }, { 11, 6, 8 }, { 14, 4, 4 } }));
     EXPECT_EQ (t->tempoChanges.size(), 4u);
 }
+
+namespace
+{
+SimulatedProject steadySong (int bars, int num, int den, double bpm = 120.0)
+{
+    SimulatedProject p;
+    p.bars = bars;
+    p.signatures = { { 1, num, den } };
+    p.tempi = { { 0.0, bpm } };
+    return p;
+}
+
+std::vector<int32_t> tempoChangeBars (const ProjectTimeline& t)
+{
+    std::vector<int32_t> bars;
+    for (const auto& change : t.tempoChanges)
+        bars.push_back (change.bar);
+    return bars;
+}
+} // namespace
+
+TEST (TimelineRecorder, AMissedBarStartMidSongIsRestored)
+{
+    for (const auto& [num, den] : { std::pair { 4, 4 }, std::pair { 3, 4 } })
+    {
+        SCOPED_TRACE (std::to_string (num) + "/" + std::to_string (den));
+        TransportQuirks missed;
+        missed.missedBar = 7;
+        const TransportSimulator sim (steadySong (12, num, den), 512, missed);
+        const auto t = recordPass (sim, 0, sim.projectEndSample());
+        ASSERT_TRUE (t.has_value());
+        expectBarStartsWithinOneBlock (*t, sim, 12, 512);
+        EXPECT_EQ (t->timeSigChanges, (std::vector<TimeSigChange> { { 1, num, den } }));
+        EXPECT_EQ (tempoChangeBars (*t), (std::vector<int32_t> { 1 }));
+    }
+}
+
+TEST (TimelineRecorder, MetersThatAreNotQuarterMultiplesKeepTheirLabel)
+{
+    for (const auto& [num, den] : { std::pair { 2, 2 }, std::pair { 12, 8 }, std::pair { 7, 8 }, std::pair { 9, 8 } })
+    {
+        SCOPED_TRACE (std::to_string (num) + "/" + std::to_string (den));
+        const TransportSimulator sim (steadySong (12, num, den), 512);
+        const auto t = recordPass (sim, 0, sim.projectEndSample());
+        ASSERT_TRUE (t.has_value());
+        expectBarStartsWithinOneBlock (*t, sim, 12, 512);
+        EXPECT_EQ (t->timeSigChanges, (std::vector<TimeSigChange> { { 1, num, den } }));
+        ASSERT_EQ (t->tempoChanges.size(), 1u);
+        EXPECT_NEAR (t->tempoChanges[0].bpm, 120.0, 0.01);
+    }
+}
+
+TEST (TimelineRecorder, BlockRoundedBarStartsMakeNoTempoChange)
+{
+    const TransportSimulator sim (steadySong (24, 3, 4, 160.0), 1024);
+    const auto t = recordPass (sim, 0, sim.projectEndSample());
+    ASSERT_TRUE (t.has_value());
+    expectBarStartsWithinOneBlock (*t, sim, 24, 1024);
+    ASSERT_EQ (t->tempoChanges.size(), 1u);
+    EXPECT_NEAR (t->tempoChanges[0].bpm, 160.0, 0.01);
+}
+
+TEST (TimelineRecorder, ATempoRiseInsideABarKeepsEveryLaterBar)
+{
+    SimulatedProject p = steadySong (10, 4, 4, 60.0);
+    p.tempi = { { 0.0, 60.0 }, { 17.0, 240.0 } }; // beat 2 of bar 5
+    const TransportSimulator sim (p, 512);
+    const auto t = recordPass (sim, 0, sim.projectEndSample());
+    ASSERT_TRUE (t.has_value());
+    expectBarStartsWithinOneBlock (*t, sim, 10, 512);
+    EXPECT_EQ (t->timeSigChanges, (std::vector<TimeSigChange> { { 1, 4, 4 } }));
+    ASSERT_FALSE (t->tempoChanges.empty());
+    EXPECT_NEAR (t->tempoChanges.back().bpm, 240.0, 0.01);
+}
