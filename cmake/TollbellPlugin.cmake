@@ -7,7 +7,7 @@ find_package(CURL REQUIRED)
 
 juce_add_plugin(Tollbell
     PRODUCT_NAME "Tollbell"
-    VERSION 1.5.1
+    VERSION ${PROJECT_VERSION}
     COMPANY_NAME "Tollbell Audio"
     COMPANY_WEBSITE "https://tollbell.invalid"
     BUNDLE_ID "audio.tollbell.plugin"
@@ -41,10 +41,11 @@ set(TOLLBELL_SOURCES
     src/cues/ProjectOutputPaths.cpp
     src/cues/WavRenderer.cpp
     src/cues/PcmWav.cpp
-    src/processor/UiLocale.cpp
-    src/processor/UiStrings.cpp
-    src/processor/UserPreferences.cpp
+    src/locale/UiLocale.cpp
+    src/locale/UiStrings.cpp
+    src/locale/UserPreferences.cpp
     src/processor/HostDetection.cpp
+    src/processor/BackgroundJobs.cpp
     src/processor/PluginProcessor.cpp
     src/processor/Workflow.cpp
     src/processor/AudioCallback.cpp
@@ -54,9 +55,15 @@ set(TOLLBELL_SOURCES
     src/editor/PluginEditor.cpp
 )
 
+# Our warnings, for our code only (the JUCE modules compiled into the same target keep
+# their own).
+add_library(tollbell_warnings INTERFACE)
+target_compile_options(tollbell_warnings INTERFACE
+    -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Woverloaded-virtual -Wno-missing-field-initializers)
+
 target_sources(Tollbell PRIVATE ${TOLLBELL_SOURCES})
 set_source_files_properties(${TOLLBELL_SOURCES} PROPERTIES
-    COMPILE_OPTIONS "-Wall;-Wextra;-Wshadow;-Wnon-virtual-dtor;-Woverloaded-virtual;-Wno-missing-field-initializers")
+    COMPILE_OPTIONS "$<TARGET_PROPERTY:tollbell_warnings,INTERFACE_COMPILE_OPTIONS>")
 
 target_include_directories(Tollbell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
@@ -75,8 +82,8 @@ target_compile_definitions(Tollbell
         # Hosting VST3 lets the tests load the built bundle across the binary boundary
         # with the same compiled modules (a plug-in that can host is supported by JUCE).
         JUCE_PLUGINHOST_VST3=1
-        TOLLBELL_VERSION_STRING="1.5.1"
-        TOLLBELL_BUILD_NUMBER="45")
+        TOLLBELL_VERSION_STRING="${PROJECT_VERSION}"
+        TOLLBELL_BUILD_NUMBER="${TOLLBELL_BUILD_NUMBER}")
 
 target_link_libraries(Tollbell
     PRIVATE
@@ -94,5 +101,5 @@ function(tollbell_link_shared_code target)
     target_link_libraries(${target} PRIVATE Tollbell)
     target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Tollbell,INCLUDE_DIRECTORIES>)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Tollbell,COMPILE_DEFINITIONS>)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wno-missing-field-initializers)
+    target_link_libraries(${target} PRIVATE tollbell_warnings)
 endfunction()

@@ -6,7 +6,7 @@
 #include "cues/SpeechPackReader.h"
 #include "cues/SpeechPackWriter.h"
 #include "processor/PluginProcessor.h"
-#include "processor/UserPreferences.h"
+#include "locale/UserPreferences.h"
 #include "timeline/MidiTimelineImporter.h"
 
 #include <cstring>

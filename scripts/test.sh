@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+./scripts/install-deps.sh
 ./scripts/build.sh "$@"
 
 BUILD_DIR="${TOLLBELL_BUILD_DIR:-build}"

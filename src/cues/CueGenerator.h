@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cues/CueOptions.h"
-#include "processor/SessionEnums.h"
+#include "locale/SessionEnums.h"
 #include "timeline/ProjectTimeline.h"
 
 #include <juce_core/juce_core.h>

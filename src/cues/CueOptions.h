@@ -1,5 +1,7 @@
 #pragma once
 
+#include "locale/SessionEnums.h"
+
 #include <cstdint>
 
 namespace tollbell
@@ -24,6 +26,19 @@ struct PreviewCueOptions
     bool announceTimeSigPreview = true;
 
     bool operator== (const PreviewCueOptions&) const = default;
+};
+
+// Everything a render depends on besides the timeline: what an instance stores in its
+// state, what its workflow record shows and what the command line takes.
+struct RenderSettings
+{
+    BarReadingMode mode = BarReadingMode::Standard;
+    BarCueOptions bars;
+    PreviewCueOptions previews;
+    SpeechVoicePack voice = SpeechVoicePack::Male;
+    AnnouncementLanguage language = AnnouncementLanguage::Chinese;
+
+    bool operator== (const RenderSettings&) const = default;
 };
 
 } // namespace tollbell

@@ -2,8 +2,8 @@
 
 #include "cues/PcmWav.h"
 
-#include "processor/UiLocale.h"
-#include "processor/UiStrings.h"
+#include "locale/UiLocale.h"
+#include "locale/UiStrings.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cues/SpeechPackReader.h"
-#include "processor/SessionEnums.h"
+#include "locale/SessionEnums.h"
 
 #include <juce_core/juce_core.h>
 

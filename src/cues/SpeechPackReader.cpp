@@ -2,8 +2,8 @@
 
 #include "cues/SpeechPackFormat.h"
 #include "support/BoundedJson.h"
-#include "processor/UiLocale.h"
-#include "processor/UiStrings.h"
+#include "locale/UiLocale.h"
+#include "locale/UiStrings.h"
 
 namespace tollbell
 {

@@ -1,7 +1,7 @@
 #include "cues/WavRenderer.h"
 
-#include "processor/UiLocale.h"
-#include "processor/UiStrings.h"
+#include "locale/UiLocale.h"
+#include "locale/UiStrings.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -2,7 +2,7 @@
 
 #include "editor/PluginEditor.h"
 #include "processor/HostDetection.h"
-#include "processor/UiLocale.h"
+#include "locale/UiLocale.h"
 #include "support/DiagnosticLog.h"
 
 namespace tollbell
@@ -10,7 +10,6 @@ namespace tollbell
 
 namespace
 {
-constexpr int shutdownPollMs = 5;
 constexpr int editorCloseJobWaitMs = 3000;
 constexpr int destructorThreadWaitMs = 6000;
 constexpr int destructorJobWaitMs = 6000;
@@ -44,8 +43,7 @@ TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostKind> hostKind
 
 void TollbellAudioProcessor::signalShutdownToJobs()
 {
-    asyncSuspended = true;
-    asyncAlive.close();
+    jobs.suspend();
     ++editorSession;
     ++previewEpoch;
     signalThreadShouldExit();
@@ -62,7 +60,7 @@ TollbellAudioProcessor::~TollbellAudioProcessor()
 {
     signalShutdownToJobs();
     stopThread (destructorThreadWaitMs);
-    waitForTrackedJobs (destructorJobWaitMs);
+    jobs.waitForAll (destructorJobWaitMs);
     thumbnail.clear();
     thumbnailCache.clear();
 }
@@ -72,7 +70,7 @@ void TollbellAudioProcessor::prepareForShutdown()
     DiagnosticLog::getInstance().log ("prepareForShutdown", "app");
     signalShutdownToJobs();
     juce::PopupMenu::dismissAllActiveMenus();
-    waitForTrackedJobs (editorCloseJobWaitMs);
+    jobs.waitForAll (editorCloseJobWaitMs);
     waitForThreadToExit (editorCloseJobWaitMs);
 
     // Only what the closing editor asked for is gone: the instance goes on sounding,
@@ -86,20 +84,7 @@ void TollbellAudioProcessor::prepareForShutdown()
 
 void TollbellAudioProcessor::reopenWorkingPeriod()
 {
-    asyncAlive.reopen();
-    asyncSuspended = false;
-}
-
-bool TollbellAudioProcessor::waitForTrackedJobs (int timeoutMs) const
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (trackedJobCount->load() > 0)
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-        juce::Thread::sleep (shutdownPollMs);
-    }
-    return true;
+    jobs.resume();
 }
 
 //==============================================================================

@@ -3,8 +3,8 @@
 #include "cues/CueGenerator.h"
 #include "cues/CueOptions.h"
 #include "cues/CuePreviewRows.h"
-#include "processor/CallbackPeriod.h"
-#include "processor/SessionEnums.h"
+#include "processor/BackgroundJobs.h"
+#include "locale/SessionEnums.h"
 #include "processor/SessionSnapshots.h"
 #include "timeline/AnalysisSnapshot.h"
 #include "timeline/BarTracker.h"
@@ -56,6 +56,8 @@ public:
     explicit TollbellAudioProcessor (std::optional<HostKind> hostKindOverride = std::nullopt);
     ~TollbellAudioProcessor() override;
 
+    //==========================================================================
+    // What the host calls. Message thread, except processBlock (audio thread).
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
     void releaseResources() override;
@@ -76,107 +78,104 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    // The generation job of the worker thread "TollbellGeneration".
-    void run() override;
-
-    // Called by the editor while it is being destroyed: turns callbacks off and waits,
-    // bounded, for the tracked jobs.
-    void prepareForShutdown();
-
     //==========================================================================
-    // Snapshot access: each copies the whole record under its lock. Any thread but the
+    // What the editor reads. Each copies under its lock (named); any thread but the
     // audio thread.
-    WorkflowSnapshot getWorkflowSnapshot() const; // stateLock
-    DisplaySnapshot getDisplaySnapshot() const;   // displayLock
-    AnalysisSnapshot getAnalysis() const;         // analysisLock
-    std::vector<CuePreviewRow> getCuePreviewRows() const; // cuePreviewLock
-    int32_t getCuePreviewRevision() const;                // cuePreviewLock
-    std::vector<GeneratedCue> getGeneratedCues() const;   // generatedCuesLock
+    WorkflowSnapshot getWorkflowSnapshot() const;          // stateLock
+    DisplaySnapshot getDisplaySnapshot() const;            // displayLock
+    AnalysisSnapshot getAnalysis() const;                  // analysisLock
+    std::vector<CuePreviewRow> getCuePreviewRows() const;  // cuePreviewLock
+    int32_t getCuePreviewRevision() const;                 // cuePreviewLock
+    int32_t getCueSlotId() const;                          // stateLock
+    bool isAnnouncementLanguageOverridden() const;         // stateLock
+    bool isPreviewReady() const;                           // previewLock
+    bool isRecordingPassActive() const;                    // transportLock
     HostKind getHostKind() const noexcept { return hostKind; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate.load(); }
-    bool isAnnouncementLanguageOverridden() const;              // stateLock
-    void setAnnouncementLanguageOverride (bool overridden);     // stateLock
-    int32_t getCueSlotId() const;                               // stateLock
-    bool isPreviewReady() const;                                // previewLock
-    int getPreviewLength() const;                               // previewLock
     int32_t getGenerationStartedCount() const noexcept { return generationStartedCount.load(); }
     int32_t getGenerationFinishedCount() const noexcept { return generationFinishedCount.load(); }
     bool isCuePreviewBusy() const noexcept { return cuePreviewBusy.load(); }
-    bool isRecordingPassActive() const; // transportLock
+    // Set while the editor is closing: its timers and completions do nothing then.
+    bool isAsyncSuspended() const noexcept { return jobs.isSuspended(); }
+    // The waveform of the loaded cue WAV (message thread).
     juce::AudioThumbnail& getThumbnail() noexcept { return thumbnail; }
-    void setRequestInFlight (bool inFlight) noexcept { requestInFlight = inFlight; }
 
     //==========================================================================
-    // Workflow and background jobs. Message thread, no lock held by the caller; each
-    // takes the locks it needs in the order above.
-    void setWorkflowState (WorkflowState state, const juce::String& message); // any thread; stateLock
-    void postAsync (std::function<void()> function);                         // any thread
-    void launchTracked (std::function<void()> function);                     // any thread
-    void startSpeechGeneration();
-    void scheduleRebuildCuePreview();
-    void invalidateGeneratedOutput();
-    void clearOutputPreview();
-    void resetSessionState();
-    void clearSession();
-    juce::File projectOutputFile(); // message or worker; stateLock
-    BarCueOptions clampBarCueOptions (const BarCueOptions& options) const; // analysisLock (stateLock may be held)
-
+    // What the editor asks for. Message thread; no processor lock held by the caller.
     void setBarReadingMode (BarReadingMode mode);
     void setBarCueOptions (const BarCueOptions& options);
     void setSpeechVoicePack (SpeechVoicePack pack);
     void setAnnouncementLanguage (AnnouncementLanguage language);
+    void setAnnouncementLanguageOverride (bool overridden);
     void setPreviewCueOptions (const PreviewCueOptions& options);
     void setPreviewMuted (bool muted);
+    void startSpeechGeneration();
+    void clearSession();
+    void setRequestInFlight (bool inFlight) noexcept { requestInFlight = inFlight; } // any thread
 
-    // Parses on a job; the callback runs on the message thread unless the editor that
-    // asked has closed in between (prepareForShutdown), or the file's result is dropped.
+    // The MIDI import: a running recording pass is ended first (the workflow returns to
+    // what it showed before it), the file is parsed on a job, and the callback runs on the
+    // message thread unless the editor that asked has closed in between.
+    void abortRecordingPassForImport();
     void requestMidiImportParse (const juce::File& file, std::function<void (MidiImportResult)> callback);
+    // Installs a parsed timeline as the session's analysis ("Timeline imported from MIDI"),
+    // logs it and starts generating.
+    void completeMidiImport (const juce::File& file, const ProjectTimeline& timeline);
+
+    // Called by the editor while it is being destroyed: drops what that editor asked for,
+    // waits (bounded) for running jobs, and leaves the instance working without a window.
+    void prepareForShutdown();
+
+    // The generation job of the worker thread "TollbellGeneration".
+    void run() override;
+
+private:
+    friend struct ProcessorInternals; // tests reach the steps below through it
 
     //==========================================================================
+    // Workflow steps (message thread unless noted; each takes the locks it needs).
+    void setWorkflowState (WorkflowState state, const juce::String& message); // any thread; stateLock
+    void scheduleRebuildCuePreview();
+    void invalidateGeneratedOutput();
+    void clearOutputPreview();
+    void resetSessionState();
+    juce::File projectOutputFile(); // message or worker; stateLock
+    BarCueOptions clampBarCueOptions (const BarCueOptions& options) const; // analysisLock (stateLock may be held)
+    std::vector<GeneratedCue> getGeneratedCues() const; // generatedCuesLock
+    int getPreviewLength() const;                        // previewLock
+
     // Recording pass control and the audio callback's halves.
     void pollHostTransport (const juce::AudioPlayHead::PositionInfo* position); // audio; takes transportLock
     void finishRecordingIfNeeded();   // audio or message, with transportLock held
     void applyRecordingSnapshot (const AnalysisSnapshot& snapshot); // message; analysisLock, then stateLock
     void loadPreviewFromOutput();     // message
 
-    int getTrackedJobCount() const noexcept { return trackedJobCount->load(); }
-
     // Injectable millisecond counter of the recorder (tests).
     void setRecorderClock (TimelineRecorder::MillisecondCounter counter);
 
-private:
     static BusesProperties makeBusesProperties();
-    bool waitForTrackedJobs (int timeoutMs) const;
     void signalShutdownToJobs();
     void runGenerationJob();
     void abandonRecordingPass(); // with transportLock held
     void settleCancelledGeneration();
     void reopenWorkingPeriod();
     void markOutputForSampleRate();
-    bool shouldStopGeneration (const CallbackPeriod::Token& alive) const;
+    bool shouldStopGeneration (const BackgroundJobs::Token& alive) const;
     void regenerationCheck();
     void afterRegeneratingSetterWrite();
 
     // What a background job works from: the render settings copied under stateLock.
-    struct RenderSettings
-    {
-        BarReadingMode mode;
-        BarCueOptions bars;
-        PreviewCueOptions previews;
-        SpeechVoicePack voice;
-        AnnouncementLanguage language;
-    };
     RenderSettings copyRenderSettings() const;
 
     // The setters' common step: refused while generating or when unchanged; otherwise the
-    // setting and its workflow mirror are written together under stateLock.
+    // setting is written under stateLock.
     template <typename Value>
-    bool writeSetting (Value& setting, Value& mirror, const Value& value)
+    bool writeSetting (Value RenderSettings::*setting, const Value& value)
     {
         const juce::ScopedLock sl (stateLock);
-        if (workflow.state == WorkflowState::Generating || setting == value)
+        if (workflow.state == WorkflowState::Generating || workflow.render.*setting == value)
             return false;
-        setting = mirror = value;
+        workflow.render.*setting = value;
         return true;
     }
     void deleteIfOwnOutput (const juce::File& file) const;
@@ -187,12 +186,7 @@ private:
     void updateDisplay (const juce::AudioPlayHead::PositionInfo& position, std::optional<int64_t> hostSample,
                         const ProjectTimeline* timeline, bool passActive);
 
-    // Render settings (stateLock).
-    BarReadingMode barReadingMode = BarReadingMode::Standard;
-    BarCueOptions barCueOptions;
-    PreviewCueOptions previewCueOptions;
-    SpeechVoicePack speechVoicePack = SpeechVoicePack::Male;
-    AnnouncementLanguage announcementLanguage = AnnouncementLanguage::Chinese;
+    // The render settings live in workflow.render (stateLock).
     bool announcementLanguageOverride = false;
     // The custom start bar as the audio thread's display reads it.
     std::atomic<bool> displayUsesCustomStart { false };
@@ -223,11 +217,9 @@ private:
 
     // Atomics and flags. The working period's token and the job count outlive the
     // processor so that a job that ends after destruction only touches them.
-    CallbackPeriod asyncAlive;
-    std::atomic<bool> asyncSuspended { false };
+    BackgroundJobs jobs;
     // Advanced whenever an editor closes: a result asked for by that editor is dropped.
     std::atomic<int32_t> editorSession { 0 };
-    std::shared_ptr<std::atomic<int32_t>> trackedJobCount = std::make_shared<std::atomic<int32_t>> (0);
     std::atomic<bool> generationRequested { false };
     std::atomic<bool> regenerationPending { false };
     std::atomic<int32_t> generationStartedCount { 0 };
@@ -261,9 +253,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TollbellAudioProcessor)
 };
 
-// Runs background work so that no exception escapes its thread (it would end the host):
-// one is logged under `what` and answered with false.
-bool runGuarded (const std::function<void()>& work, const char* what) noexcept;
+// Logs each non-empty line of the analysis' debug listing under `category`.
+void logDebugLines (const AnalysisSnapshot& snapshot, const char* category);
 
 // Status texts of the workflow, built in the UI language when called.
 namespace WorkflowMessages
@@ -277,6 +268,7 @@ juce::String settingsChanged();
 juce::String loadedFromProject();
 juce::String recording();
 juce::String recordingFailed();
+juce::String importedFromMidi();
 } // namespace WorkflowMessages
 
 } // namespace tollbell

@@ -59,7 +59,7 @@ std::unique_ptr<juce::AudioBuffer<float>> readCueWav (const juce::File& file, co
 
 void TollbellAudioProcessor::loadPreviewFromOutput()
 {
-    if (! asyncAlive.isOpen())
+    if (! jobs.isOpen())
         return;
 
     juce::String path;
@@ -92,7 +92,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
     }
     const auto hash = thumbnailHash (file);
 
-    launchTracked ([this, alive = asyncAlive.token(), file, hash, epoch, analysisRate, analysisSamples]
+    jobs.launch ([this, alive = jobs.token(), file, hash, epoch, analysisRate, analysisSamples]
     {
         auto current = [this, &alive, epoch] { return alive->load() && previewEpoch.load() == epoch; };
         if (previewEpoch.load() != epoch)
@@ -127,7 +127,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
             return;
 
         // The completion also runs for a file that does not fit, so the loading ends.
-        postAsync ([this, alive, file, epoch, loaded]
+        jobs.post ([this, alive, file, epoch, loaded]
         {
             if (! alive->load() || previewEpoch.load() != epoch)
                 return;

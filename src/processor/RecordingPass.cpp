@@ -1,6 +1,6 @@
 #include "processor/PluginProcessor.h"
 
-#include "processor/UiLocale.h"
+#include "locale/UiLocale.h"
 #include "support/DiagnosticLog.h"
 #include "timeline/HostProfile.h"
 
@@ -144,7 +144,7 @@ void TollbellAudioProcessor::updateDisplay (const juce::AudioPlayHead::PositionI
 
 void TollbellAudioProcessor::pollHostTransport (const juce::AudioPlayHead::PositionInfo* given)
 {
-    if (asyncSuspended.load() || onMessageThread())
+    if (jobs.isSuspended() || onMessageThread())
         return;
 
     const juce::ScopedLock transport (transportLock);
@@ -234,7 +234,7 @@ void TollbellAudioProcessor::pollHostTransport (const juce::AudioPlayHead::Posit
 
 void TollbellAudioProcessor::finishRecordingIfNeeded()
 {
-    if (asyncSuspended.load())
+    if (jobs.isSuspended())
     {
         abandonRecordingPass();
         return;
@@ -272,7 +272,7 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
     if (! onMessageThread())
     {
         if (! finalizeScheduled.exchange (true))
-            postAsync ([this, alive = asyncAlive.token()]
+            jobs.post ([this, alive = jobs.token()]
             {
                 finalizeScheduled = false;
                 if (! alive->load())
@@ -306,11 +306,7 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
         ok << "pass ok engine=" << engine << " events=" << snapshot.barEventCount << " samples=" << static_cast<juce::int64> (timeline->totalSamples);
         DiagnosticLog::getInstance().log (ok, "record");
         DiagnosticLog::getInstance().log (snapshot.buildSummaryText().replace ("\n", " | "), "record");
-        juce::StringArray lines;
-        lines.addLines (snapshot.buildDebugLogText());
-        for (const auto& l : lines)
-            if (l.trim().isNotEmpty())
-                DiagnosticLog::getInstance().log (l.trim(), "record");
+        logDebugLines (snapshot, "record");
 
         if (isTimelineValid())
             startSpeechGeneration();
@@ -350,7 +346,7 @@ void TollbellAudioProcessor::applyRecordingSnapshot (const AnalysisSnapshot& sna
     installAnalysis (snapshot);
     const auto& t = snapshot.timeline;
     const juce::ScopedLock sl (stateLock);
-    const auto clamped = tollbell::clampBarCueOptions (barCueOptions, t.isValid() ? t.totalBars : 0);
+    const auto clamped = tollbell::clampBarCueOptions (workflow.render.bars, t.isValid() ? t.totalBars : 0);
     workflow.hasCachedRecording = t.isValid();
     workflow.recordingSummary = snapshot.buildSummaryText();
     workflow.recordedBarEvents = snapshot.barEventCount;
@@ -360,7 +356,6 @@ void TollbellAudioProcessor::applyRecordingSnapshot (const AnalysisSnapshot& sna
     workflow.analysisEndBar = t.totalBars;
     workflow.projectLengthSamples = t.totalSamples;
     workflow.recordedSampleRate = t.sampleRate;
-    workflow.speechVoicePack = speechVoicePack;
     writeBarCueOptions (clamped);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cues/CueOptions.h"
-#include "processor/SessionEnums.h"
 
 #include <juce_core/juce_core.h>
 
@@ -12,11 +11,7 @@ namespace tollbell
 struct WorkflowSnapshot
 {
     WorkflowState state = WorkflowState::Idle;
-    BarReadingMode barReadingMode = BarReadingMode::Standard;
-    BarCueOptions barCueOptions;
-    PreviewCueOptions previewCueOptions;
-    SpeechVoicePack speechVoicePack = SpeechVoicePack::Male;
-    AnnouncementLanguage announcementLanguage = AnnouncementLanguage::Chinese;
+    RenderSettings render; // the instance's render settings themselves
     bool hasCachedRecording = false;
     juce::String recordingSummary;
     juce::String statusMessage;

@@ -1,7 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "cues/ProjectOutputPaths.h"
-#include "processor/UiLocale.h"
+#include "locale/UiLocale.h"
 #include "support/BoundedJson.h"
 
 namespace tollbell
@@ -46,18 +46,19 @@ void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto* render = new juce::DynamicObject();
     {
         const juce::ScopedLock sl (stateLock);
-        render->setProperty ("barReadingMode", static_cast<int> (barReadingMode));
-        render->setProperty ("announceBars", barCueOptions.announceBars);
-        render->setProperty ("useCustomStartBar", barCueOptions.useCustomStartBar);
-        render->setProperty ("customStartBar", barCueOptions.customStartBar);
-        render->setProperty ("useCustomEndBar", barCueOptions.useCustomEndBar);
-        render->setProperty ("customEndBar", barCueOptions.customEndBar);
-        render->setProperty ("announceTempoPreview", previewCueOptions.announceTempoPreview);
-        render->setProperty ("announceTimeSigPreview", previewCueOptions.announceTimeSigPreview);
-        render->setProperty ("speechVoicePack", speechVoicePack == SpeechVoicePack::Female ? femaleStateNumber : maleStateNumber);
+        const auto& r = workflow.render;
+        render->setProperty ("barReadingMode", static_cast<int> (r.mode));
+        render->setProperty ("announceBars", r.bars.announceBars);
+        render->setProperty ("useCustomStartBar", r.bars.useCustomStartBar);
+        render->setProperty ("customStartBar", r.bars.customStartBar);
+        render->setProperty ("useCustomEndBar", r.bars.useCustomEndBar);
+        render->setProperty ("customEndBar", r.bars.customEndBar);
+        render->setProperty ("announceTempoPreview", r.previews.announceTempoPreview);
+        render->setProperty ("announceTimeSigPreview", r.previews.announceTimeSigPreview);
+        render->setProperty ("speechVoicePack", r.voice == SpeechVoicePack::Female ? femaleStateNumber : maleStateNumber);
         render->setProperty ("announcementLanguageOverride", announcementLanguageOverride);
         if (announcementLanguageOverride)
-            render->setProperty ("announcementLanguage", static_cast<int> (announcementLanguage));
+            render->setProperty ("announcementLanguage", static_cast<int> (r.language));
     }
 
     auto* root = new juce::DynamicObject();
@@ -123,12 +124,12 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
                                                           : uiAnnouncementLanguage();
 
         const juce::ScopedLock sl (stateLock);
-        barReadingMode = readInt ("barReadingMode", 0) == 1 ? BarReadingMode::Tactical : BarReadingMode::Standard;
+        workflow.render.mode = readInt ("barReadingMode", 0) == 1 ? BarReadingMode::Tactical : BarReadingMode::Standard;
         writeBarCueOptions (bars);
-        previewCueOptions = previews;
-        speechVoicePack = (voiceNumber == 1 || voiceNumber == femaleStateNumber) ? SpeechVoicePack::Female : SpeechVoicePack::Male;
+        workflow.render.previews = previews;
+        workflow.render.voice = (voiceNumber == 1 || voiceNumber == femaleStateNumber) ? SpeechVoicePack::Female : SpeechVoicePack::Male;
         announcementLanguageOverride = overridden;
-        announcementLanguage = language;
+        workflow.render.language = language;
     }
 
     // Analysis.
@@ -200,7 +201,7 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         {
             thumbnail.clear();
             thumbnailCache.clear();
-            postAsync ([this]
+            jobs.post ([this]
             {
                 loadPreviewFromOutput();
                 const bool valid = isTimelineValid();
@@ -215,14 +216,6 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         }
     }
 
-    {
-        const juce::ScopedLock sl (stateLock);
-        workflow.barReadingMode = barReadingMode;
-        workflow.barCueOptions = barCueOptions;
-        workflow.previewCueOptions = previewCueOptions;
-        workflow.speechVoicePack = speechVoicePack;
-        workflow.announcementLanguage = announcementLanguage;
-    }
     scheduleRebuildCuePreview();
 }
 

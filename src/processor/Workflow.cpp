@@ -4,7 +4,7 @@
 #include "cues/SpeechAssetLibrary.h"
 #include "cues/WavRenderer.h"
 #include "platform/PlatformServices.h"
-#include "processor/UiLocale.h"
+#include "locale/UiLocale.h"
 #include "support/DiagnosticLog.h"
 
 #include <set>
@@ -17,25 +17,6 @@ namespace
 {
 constexpr int workerExitWaitMs = 2000;
 } // namespace
-
-bool runGuarded (const std::function<void()>& work, const char* what) noexcept
-{
-    // A background thread that lets an exception escape takes the whole host down.
-    try
-    {
-        work();
-        return true;
-    }
-    catch (const std::exception& e)
-    {
-        DiagnosticLog::getInstance().log (juce::String (what) + " failed: " + e.what(), "app");
-    }
-    catch (...)
-    {
-        DiagnosticLog::getInstance().log (juce::String (what) + " failed", "app");
-    }
-    return false;
-}
 
 namespace WorkflowMessages
 {
@@ -54,6 +35,7 @@ juce::String settingsChanged()
 juce::String loadedFromProject() { return UiLocale::pick ("Loaded recording data from project", "已从工程加载录制数据"); }
 juce::String recording() { return UiLocale::pick ("Recording", "正在录制"); }
 juce::String recordingFailed() { return UiLocale::pick ("Recording failed — please play again", "录制失败，请重新播放"); }
+juce::String importedFromMidi() { return UiLocale::pick ("Timeline imported from MIDI", "已从 MIDI 导入时间轴"); }
 } // namespace WorkflowMessages
 
 bool TollbellAudioProcessor::isTimelineValid() const
@@ -80,33 +62,6 @@ void TollbellAudioProcessor::setWorkflowState (WorkflowState state, const juce::
     workflow.state = state;
     workflow.statusMessage = message;
     DiagnosticLog::getInstance().log (juce::String (workflowStateName (state)) + ": " + message, "state");
-}
-
-void TollbellAudioProcessor::postAsync (std::function<void()> function)
-{
-    auto alive = asyncAlive.token();
-    if (! alive->load() || asyncSuspended.load())
-        return;
-
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    if (mm == nullptr || mm->hasStopMessageBeenSent())
-        return;
-
-    juce::MessageManager::callAsync ([alive = std::move (alive), fn = std::move (function)]
-    {
-        if (alive->load())
-            fn();
-    });
-}
-
-void TollbellAudioProcessor::launchTracked (std::function<void()> function)
-{
-    trackedJobCount->fetch_add (1);
-    std::thread ([count = trackedJobCount, fn = std::move (function)]
-    {
-        runGuarded (fn, "job");
-        count->fetch_sub (1);
-    }).detach();
 }
 
 //==============================================================================
@@ -142,10 +97,10 @@ void TollbellAudioProcessor::startSpeechGeneration()
 TollbellAudioProcessor::RenderSettings TollbellAudioProcessor::copyRenderSettings() const
 {
     const juce::ScopedLock sl (stateLock);
-    return { barReadingMode, barCueOptions, previewCueOptions, speechVoicePack, announcementLanguage };
+    return workflow.render;
 }
 
-bool TollbellAudioProcessor::shouldStopGeneration (const CallbackPeriod::Token& alive) const
+bool TollbellAudioProcessor::shouldStopGeneration (const BackgroundJobs::Token& alive) const
 {
     return threadShouldExit() || ! alive->load();
 }
@@ -222,7 +177,7 @@ void TollbellAudioProcessor::runGenerationJob()
         ~FinishedCount() { ++count; }
     } finished { generationFinishedCount };
 
-    const auto alive = asyncAlive.token();
+    const auto alive = jobs.token();
     auto cancelled = [this, &alive] { return shouldStopGeneration (alive); };
     if (cancelled())
         return;
@@ -260,7 +215,7 @@ void TollbellAudioProcessor::runGenerationJob()
     {
         setWorkflowState (WorkflowState::Error, library.getLastError());
         DiagnosticLog::getInstance().log ("failed: " + library.getLastError(), "generate");
-        postAsync ([this] { regenerationCheck(); });
+        jobs.post ([this] { regenerationCheck(); });
         return;
     }
     if (cancelled())
@@ -281,7 +236,7 @@ void TollbellAudioProcessor::runGenerationJob()
         const auto message = error.isNotEmpty() ? error : WorkflowMessages::generationFailed();
         setWorkflowState (WorkflowState::Error, message);
         DiagnosticLog::getInstance().log ("failed: " + error, "generate");
-        postAsync ([this] { regenerationCheck(); });
+        jobs.post ([this] { regenerationCheck(); });
         return;
     }
 
@@ -308,7 +263,7 @@ void TollbellAudioProcessor::runGenerationJob()
         && ProjectOutputPaths::isLegacyOutputWav (old))
         old.deleteFile();
 
-    postAsync ([this]
+    jobs.post ([this]
     {
         loadPreviewFromOutput();
         regenerationCheck();
@@ -318,7 +273,7 @@ void TollbellAudioProcessor::runGenerationJob()
 //==============================================================================
 void TollbellAudioProcessor::scheduleRebuildCuePreview()
 {
-    if (! asyncAlive.isOpen())
+    if (! jobs.isOpen())
         return;
 
     ++cuePreviewRequestSerial;
@@ -338,7 +293,7 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
     if (! cuePreviewBusy.compare_exchange_strong (expected, true))
         return; // the running job sees the new serial and runs again
 
-    launchTracked ([this, alive = asyncAlive.token()]
+    jobs.launch ([this, alive = jobs.token()]
     {
         if (! alive->load())
         {
@@ -357,7 +312,7 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
             return;
         }
 
-        postAsync ([this, alive, serial, rows = std::move (rows)]() mutable
+        jobs.post ([this, alive, serial, rows = std::move (rows)]() mutable
         {
             cuePreviewBusy = false;
             if (! alive->load())
@@ -371,7 +326,7 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
             cuePreviewRows = std::move (rows);
             ++cuePreviewRevision;
         });
-        if (asyncSuspended.load() || ! alive->load())
+        if (jobs.isSuspended() || ! alive->load())
             cuePreviewBusy = false; // nothing was posted
     });
 }
@@ -581,7 +536,7 @@ BarCueOptions TollbellAudioProcessor::clampBarCueOptions (const BarCueOptions& o
 //==============================================================================
 void TollbellAudioProcessor::writeBarCueOptions (const BarCueOptions& options)
 {
-    barCueOptions = workflow.barCueOptions = options;
+    workflow.render.bars = options;
     displayCustomStart = options.customStartBar;
     displayUsesCustomStart = options.useCustomStartBar;
 }
@@ -597,19 +552,19 @@ void TollbellAudioProcessor::afterRegeneratingSetterWrite()
 
 void TollbellAudioProcessor::setBarReadingMode (BarReadingMode mode)
 {
-    if (writeSetting (barReadingMode, workflow.barReadingMode, mode))
+    if (writeSetting (&RenderSettings::mode, mode))
         afterRegeneratingSetterWrite();
 }
 
 void TollbellAudioProcessor::setAnnouncementLanguage (AnnouncementLanguage language)
 {
-    if (writeSetting (announcementLanguage, workflow.announcementLanguage, language))
+    if (writeSetting (&RenderSettings::language, language))
         afterRegeneratingSetterWrite();
 }
 
 void TollbellAudioProcessor::setSpeechVoicePack (SpeechVoicePack pack)
 {
-    if (! writeSetting (speechVoicePack, workflow.speechVoicePack, pack))
+    if (! writeSetting (&RenderSettings::voice, pack))
         return;
     invalidateGeneratedOutput();
     if (isTimelineValid())
@@ -623,7 +578,7 @@ void TollbellAudioProcessor::setBarCueOptions (const BarCueOptions& options)
         if (workflow.state == WorkflowState::Generating)
             return;
         const auto clamped = clampBarCueOptions (options);
-        if (clamped == barCueOptions)
+        if (clamped == workflow.render.bars)
             return;
         writeBarCueOptions (clamped);
     }
@@ -633,7 +588,7 @@ void TollbellAudioProcessor::setBarCueOptions (const BarCueOptions& options)
 
 void TollbellAudioProcessor::setPreviewCueOptions (const PreviewCueOptions& options)
 {
-    if (! writeSetting (previewCueOptions, workflow.previewCueOptions, options))
+    if (! writeSetting (&RenderSettings::previews, options))
         return;
     invalidateGeneratedOutput();
     scheduleRebuildCuePreview();
@@ -646,15 +601,52 @@ void TollbellAudioProcessor::setPreviewMuted (bool muted)
     workflow.previewMuted = muted;
 }
 
+void logDebugLines (const AnalysisSnapshot& snapshot, const char* category)
+{
+    juce::StringArray lines;
+    lines.addLines (snapshot.buildDebugLogText());
+    for (const auto& line : lines)
+        if (line.trim().isNotEmpty())
+            DiagnosticLog::getInstance().log (line.trim(), category);
+}
+
+void TollbellAudioProcessor::abortRecordingPassForImport()
+{
+    const juce::ScopedLock sl (transportLock);
+    if (! recorder.active)
+        return;
+    DiagnosticLog::getInstance().log ("Aborting active recording pass for MIDI import", "import");
+    abandonRecordingPass();
+}
+
+void TollbellAudioProcessor::completeMidiImport (const juce::File& file, const ProjectTimeline& timeline)
+{
+    AnalysisSnapshot snapshot;
+    snapshot.timeline = timeline;
+    snapshot.recordedAtMs = juce::Time::currentTimeMillis();
+    snapshot.barEventCount = static_cast<int32_t> (timeline.barSampleMap.size());
+    applyRecordingSnapshot (snapshot);
+    setWorkflowState (WorkflowState::Recorded, WorkflowMessages::importedFromMidi());
+
+    juce::String line;
+    line << "MIDI " << file.getFileName() << " | bars=" << timeline.totalBars << " | tempoChanges=" << static_cast<int> (timeline.tempoChanges.size())
+         << " | tsChanges=" << static_cast<int> (timeline.timeSigChanges.size());
+    DiagnosticLog::getInstance().log (line, "import");
+    logDebugLines (snapshot, "import");
+
+    if (isTimelineValid())
+        startSpeechGeneration();
+}
+
 void TollbellAudioProcessor::requestMidiImportParse (const juce::File& file, std::function<void (MidiImportResult)> callback)
 {
     const double rate = currentSampleRate.load();
     const int32_t session = editorSession.load();
-    launchTracked ([this, file, rate, session, callback = std::move (callback)]() mutable
+    jobs.launch ([this, file, rate, session, callback = std::move (callback)]() mutable
     {
         auto result = std::make_shared<MidiImportResult> (MidiTimelineImporter::buildFromFile (file, rate));
         // The callback belongs to the editor that asked: dropped once that editor closed.
-        postAsync ([this, session, result, callback = std::move (callback)]() mutable
+        jobs.post ([this, session, result, callback = std::move (callback)]() mutable
         {
             if (editorSession.load() == session)
                 callback (std::move (*result));

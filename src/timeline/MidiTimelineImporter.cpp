@@ -1,6 +1,6 @@
 #include "timeline/MidiTimelineImporter.h"
 
-#include "processor/UiLocale.h"
+#include "locale/UiLocale.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -471,18 +471,13 @@ void TimelineRecorder::finalizeBoundaryMetersFromGaps (std::vector<RecordedBarBo
     }
 }
 
-std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double currentSampleRate) const
+// A signature reported late (after its bar start, beyond the attribution tolerance) moves
+// the bar starts it explains: the bar it belongs to gets it, and the bars after are laid
+// on its grid where the host's own reports disagree. Only short passes (54 bar starts or
+// fewer) are repaired; long ones carry enough reports of their own.
+void TimelineRecorder::repairLateSignatures (std::vector<RecordedBarBoundary>& B, size_t n0, const std::vector<RecordedMeterEvent>& sortedTempi) const
 {
     const double R = sampleRate;
-    const double S = currentSampleRate > 0.0 ? currentSampleRate : R;
-    const auto sortedTempi = sortedBySample (meterEvents);
-    const auto sortedSigs = sortedBySample (timeSigSamples);
-
-    auto B = boundaries;
-    const auto n0 = B.size();
-    finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
-
-    // Late time-signature repair.
     if (n0 <= 54 && timeSigSamples.size() >= 2)
     {
         for (size_t idx = 1; idx < timeSigSamples.size(); ++idx)
@@ -612,10 +607,15 @@ std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double curren
         }
     }
 
-    B = dedupeBarBoundaries (std::move (B), R);
-    finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
+}
 
-    // Missed-bar filling (skipped for long Steinberg passes that kept their boundaries).
+// Bar starts the host never reported, restored one bar length after the bar before
+// wherever the next report comes too late for one bar (skipped for long Steinberg passes
+// that kept their boundaries).
+void TimelineRecorder::fillMissedBars (std::vector<RecordedBarBoundary>& B, size_t n0, const std::vector<RecordedMeterEvent>& sortedTempi,
+                                       const std::vector<RecordedTimeSigSample>& sortedSigs) const
+{
+    const double R = sampleRate;
     const bool keepAsIs = n0 >= 55 && hostKind == HostKind::Cubase && B.size() >= n0 * 9 / 10;
     if (R > 0.0 && ! keepAsIs && ! B.empty())
     {
@@ -666,31 +666,16 @@ std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double curren
         finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
     }
 
-    sortBySample (B);
-    std::vector<RecordedBarEvent> events;
-    for (size_t i = 0; i < B.size(); ++i)
-        events.push_back ({ B[i].sample, static_cast<int32_t> (i + 1), B[i].bpm, B[i].num, B[i].den, B[i].barStartPpq });
+}
 
-    if (events.empty() || S <= 0.0 || passStartSample >= maxSample)
-        return std::nullopt;
-
-    const int64_t m = std::min (events.front().sample, passStartSample);
-    const int64_t shift = m < 0 ? -m : 0;
-    for (auto& e : events)
-        e.sample += shift;
-    const int64_t end = maxSample + shift;
-
-    ProjectTimeline timeline;
-    timeline.sampleRate = S;
-    timeline.totalSamples = end;
-    timeline.analysisStartSample = passStartSample + shift;
-    timeline.analysisStartBar = events.front().bar;
-    timeline.totalBars = events.back().bar;
-    for (const auto& e : events)
-        timeline.barSampleMap.push_back ({ e.bar, e.sample });
-
-    // Tempo per bar, from the observations inside it (shifted like the events).
-    auto tempi = sortedTempi;
+// The tempo changes, bar by bar, from the tempo observations inside each bar (shifted
+// like the bars); a bar without one takes the tempo its length implies when that differs
+// by more than the bar starts' block rounding.
+void TimelineRecorder::addTempoChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events, std::vector<RecordedMeterEvent> tempi,
+                                        int64_t shift) const
+{
+    const double S = timeline.sampleRate;
+    const int64_t end = timeline.totalSamples;
     for (auto& o : tempi)
         o.sample += shift;
 
@@ -750,6 +735,11 @@ std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double curren
         previousTempo = barTempo;
     }
 
+}
+
+// One signature change wherever a bar's signature differs from the bar before.
+void TimelineRecorder::addSignatureChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events)
+{
     TimeSignature lastSig { 0, 0 };
     for (const auto& ev : events)
     {
@@ -759,6 +749,50 @@ std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double curren
         timeline.timeSigChanges.push_back ({ ev.bar, ev.num, ev.den });
     }
 
+}
+
+std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double currentSampleRate) const
+{
+    const double R = sampleRate;
+    const double S = currentSampleRate > 0.0 ? currentSampleRate : R;
+    const auto sortedTempi = sortedBySample (meterEvents);
+    const auto sortedSigs = sortedBySample (timeSigSamples);
+
+    auto B = boundaries;
+    const auto n0 = B.size();
+    finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
+    repairLateSignatures (B, n0, sortedTempi);
+
+    B = dedupeBarBoundaries (std::move (B), R);
+    finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
+    fillMissedBars (B, n0, sortedTempi, sortedSigs);
+
+    sortBySample (B);
+    std::vector<RecordedBarEvent> events;
+    for (size_t i = 0; i < B.size(); ++i)
+        events.push_back ({ B[i].sample, static_cast<int32_t> (i + 1), B[i].bpm, B[i].num, B[i].den, B[i].barStartPpq });
+
+    if (events.empty() || S <= 0.0 || passStartSample >= maxSample)
+        return std::nullopt;
+
+    // Bar starts before the pass start (a host reporting negative samples) move the whole
+    // map so that nothing lies before sample 0.
+    const int64_t m = std::min (events.front().sample, passStartSample);
+    const int64_t shift = m < 0 ? -m : 0;
+    for (auto& e : events)
+        e.sample += shift;
+
+    ProjectTimeline timeline;
+    timeline.sampleRate = S;
+    timeline.totalSamples = maxSample + shift;
+    timeline.analysisStartSample = passStartSample + shift;
+    timeline.analysisStartBar = events.front().bar;
+    timeline.totalBars = events.back().bar;
+    for (const auto& e : events)
+        timeline.barSampleMap.push_back ({ e.bar, e.sample });
+
+    addTempoChanges (timeline, events, sortedTempi, shift);
+    addSignatureChanges (timeline, events);
     return timeline;
 }
 

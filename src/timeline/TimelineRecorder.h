@@ -120,6 +120,15 @@ public:
 private:
     uint32_t nowMs() const;
 
+    // The steps of finalizeTimeline, in their order.
+    void repairLateSignatures (std::vector<RecordedBarBoundary>& boundaries, size_t reportedCount,
+                               const std::vector<RecordedMeterEvent>& sortedTempi) const;
+    void fillMissedBars (std::vector<RecordedBarBoundary>& boundaries, size_t reportedCount, const std::vector<RecordedMeterEvent>& sortedTempi,
+                         const std::vector<RecordedTimeSigSample>& sortedSigs) const;
+    void addTempoChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events, std::vector<RecordedMeterEvent> tempi,
+                          int64_t shift) const;
+    static void addSignatureChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events);
+
     // The furthest quarter-note position the pass has reached; after a jump back the host
     // replays what the pass already holds, and those polls record nothing.
     double furthestPpq = -1.0e300;

@@ -52,15 +52,15 @@ TEST (CommandLine, ParsesEveryOption)
                                           "--end-bar", "-3" },
                                         problem);
     ASSERT_TRUE (o.has_value()) << problem;
-    EXPECT_EQ (o->mode, BarReadingMode::Tactical);
-    EXPECT_EQ (o->language, AnnouncementLanguage::Chinese);
-    EXPECT_EQ (o->voice, SpeechVoicePack::Female);
+    EXPECT_EQ (o->render.mode, BarReadingMode::Tactical);
+    EXPECT_EQ (o->render.language, AnnouncementLanguage::Chinese);
+    EXPECT_EQ (o->render.voice, SpeechVoicePack::Female);
     EXPECT_EQ (o->sampleRate, 44100.0);
-    EXPECT_FALSE (o->barOptions.announceBars);
-    EXPECT_FALSE (o->previewOptions.announceTempoPreview);
-    EXPECT_FALSE (o->previewOptions.announceTimeSigPreview);
-    EXPECT_EQ (o->barOptions.customStartBar, 5);
-    EXPECT_EQ (o->barOptions.customEndBar, -3);
+    EXPECT_FALSE (o->render.bars.announceBars);
+    EXPECT_FALSE (o->render.previews.announceTempoPreview);
+    EXPECT_FALSE (o->render.previews.announceTimeSigPreview);
+    EXPECT_EQ (o->render.bars.customStartBar, 5);
+    EXPECT_EQ (o->render.bars.customEndBar, -3);
     EXPECT_EQ (o->outputFile.getFileName(), "x.wav");
 }
 

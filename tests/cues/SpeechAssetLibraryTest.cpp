@@ -1,5 +1,5 @@
 #include "cues/SpeechAssetLibrary.h"
-#include "processor/UserPreferences.h"
+#include "locale/UserPreferences.h"
 #include "support/SpeechPackFixtures.h"
 
 #include "support/ScopedUiLanguage.h"

@@ -1,7 +1,7 @@
 #include "cues/CueGenerator.h"
 #include "cues/SpeechPackFormat.h"
 #include "cues/SpeechPackReader.h"
-#include "processor/UserPreferences.h"
+#include "locale/UserPreferences.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/TimelineFixtures.h"
 

@@ -1,5 +1,5 @@
 #include "cues/WavRenderer.h"
-#include "processor/UserPreferences.h"
+#include "locale/UserPreferences.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/TimelineFixtures.h"
 #include "support/WavFiles.h"

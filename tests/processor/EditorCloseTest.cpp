@@ -3,6 +3,7 @@
 #include "cues/ProjectOutputPaths.h"
 #include "cues/SpeechPackReader.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInternals.h"
 #include "support/RecordingRig.h"
 #include "support/ScopedUiLanguage.h"
 
@@ -17,8 +18,8 @@ TEST (EditorClose, DuringAGenerationTheInstanceEndsRecordedAndTakesSettingsAgain
     SpeechPackReader::shared(); // read beforehand: the close must land inside the render
     TollbellAudioProcessor p (HostKind::Generic);
     p.prepareToPlay (48000.0, 512);
-    p.applyRecordingSnapshot (steadyAnalysis (2000));
-    p.setWorkflowState (WorkflowState::Recorded, "imported");
+    internals (p).applyRecordingSnapshot (steadyAnalysis (2000));
+    internals (p).setWorkflowState (WorkflowState::Recorded, "imported");
 
     p.startSpeechGeneration();
     ASSERT_EQ (p.getWorkflowSnapshot().state, WorkflowState::Generating);
@@ -33,9 +34,9 @@ TEST (EditorClose, DuringAGenerationTheInstanceEndsRecordedAndTakesSettingsAgain
     EXPECT_FALSE (ProjectOutputPaths::cueWavFile (1).existsAsFile()); // the unfinished render is gone
 
     // Not stuck: a setter is taken and its generation runs to the end with the window closed.
-    p.applyRecordingSnapshot (steadyAnalysis (8));
+    internals (p).applyRecordingSnapshot (steadyAnalysis (8));
     p.setBarReadingMode (BarReadingMode::Tactical);
-    EXPECT_EQ (p.getWorkflowSnapshot().barReadingMode, BarReadingMode::Tactical);
+    EXPECT_EQ (p.getWorkflowSnapshot().render.mode, BarReadingMode::Tactical);
     ASSERT_TRUE (pumpUntil ([&] { return p.getWorkflowSnapshot().state == WorkflowState::Ready && p.isPreviewReady(); }));
 }
 
@@ -76,8 +77,8 @@ TEST (EditorClose, AStateRestoredWithTheWindowClosedLoadsAndPlaysItsPreview)
     {
         TollbellAudioProcessor first (HostKind::Generic);
         first.prepareToPlay (48000.0, 512);
-        first.applyRecordingSnapshot (steadyAnalysis (4));
-        first.setWorkflowState (WorkflowState::Recorded, "imported");
+        internals (first).applyRecordingSnapshot (steadyAnalysis (4));
+        internals (first).setWorkflowState (WorkflowState::Recorded, "imported");
         first.startSpeechGeneration();
         ASSERT_TRUE (pumpUntil ([&] { return first.isPreviewReady(); }));
         first.getStateInformation (state);

@@ -1,6 +1,6 @@
 #include "processor/HostDetection.h"
 #include "processor/PluginProcessor.h"
-#include "processor/UserPreferences.h"
+#include "locale/UserPreferences.h"
 #include "support/AllocationCounter.h"
 #include "support/DiagnosticLog.h"
 
@@ -32,14 +32,14 @@ TEST (PluginProcessor, NewInstanceIsIdleWithTheExportHintInTheUiLanguage)
         const auto w = processor.getWorkflowSnapshot();
         EXPECT_EQ (w.state, WorkflowState::Idle);
         EXPECT_EQ (w.statusMessage, u (c.hint));
-        EXPECT_EQ (w.announcementLanguage, c.cueLanguage);
+        EXPECT_EQ (w.render.language, c.cueLanguage);
         EXPECT_FALSE (processor.isAnnouncementLanguageOverridden());
 
         // The remaining defaults of the session.
-        EXPECT_EQ (w.barReadingMode, BarReadingMode::Standard);
-        EXPECT_EQ (w.barCueOptions, BarCueOptions {});
-        EXPECT_EQ (w.previewCueOptions, PreviewCueOptions {});
-        EXPECT_EQ (w.speechVoicePack, SpeechVoicePack::Male);
+        EXPECT_EQ (w.render.mode, BarReadingMode::Standard);
+        EXPECT_EQ (w.render.bars, BarCueOptions {});
+        EXPECT_EQ (w.render.previews, PreviewCueOptions {});
+        EXPECT_EQ (w.render.voice, SpeechVoicePack::Male);
         EXPECT_EQ (w.recordedSampleRate, 44100.0);
         EXPECT_TRUE (w.outputWav.isEmpty());
         EXPECT_EQ (processor.getDisplaySnapshot().bpmValue, 120.0);
@@ -169,16 +169,16 @@ TEST (PluginProcessor, TrackedJobsAreWaitedForOnEditorClose)
 {
     TollbellAudioProcessor processor (HostKind::Generic);
     std::atomic<bool> finished { false };
-    processor.launchTracked ([&finished]
+    internals (processor).launchTracked ([&finished]
     {
         juce::Thread::sleep (100);
         finished = true;
     });
-    EXPECT_EQ (processor.getTrackedJobCount(), 1);
+    EXPECT_EQ (internals (processor).getTrackedJobCount(), 1);
 
     processor.prepareForShutdown();
     EXPECT_TRUE (finished);
-    EXPECT_EQ (processor.getTrackedJobCount(), 0);
+    EXPECT_EQ (internals (processor).getTrackedJobCount(), 0);
     EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("[app] prepareForShutdown"));
 }
 
@@ -188,21 +188,21 @@ TEST (PluginProcessor, ClosingTheEditorDropsQueuedCallbacksButNotLaterWork)
     int ran = 0;
     auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); };
 
-    processor.postAsync ([&ran] { ++ran; });
+    internals (processor).postAsync ([&ran] { ++ran; });
     pump();
     EXPECT_EQ (ran, 1);
 
-    processor.postAsync ([&ran] { ++ran; });
+    internals (processor).postAsync ([&ran] { ++ran; });
     processor.prepareForShutdown(); // closes while the callback is queued: it is dropped
     pump();
     EXPECT_EQ (ran, 1);
 
     // The instance goes on working with its window closed.
-    processor.postAsync ([&ran] { ++ran; });
+    internals (processor).postAsync ([&ran] { ++ran; });
     pump();
     EXPECT_EQ (ran, 2);
 
-    processor.postAsync ([&ran] { ++ran; });
+    internals (processor).postAsync ([&ran] { ++ran; });
     processor.prepareToPlay (44100.0, 256); // an open period stays open: nothing queued is lost
     pump();
     EXPECT_EQ (ran, 3);
@@ -213,9 +213,9 @@ TEST (PluginProcessor, WorkflowTransitionsLogOnlyWhenSomethingChanges)
     TollbellAudioProcessor processor (HostKind::Generic);
     DiagnosticLog::getInstance().clear();
 
-    processor.setWorkflowState (WorkflowState::Error, "boom");
-    processor.setWorkflowState (WorkflowState::Error, "boom");
-    processor.setWorkflowState (WorkflowState::Ready, "boom");
+    internals (processor).setWorkflowState (WorkflowState::Error, "boom");
+    internals (processor).setWorkflowState (WorkflowState::Error, "boom");
+    internals (processor).setWorkflowState (WorkflowState::Ready, "boom");
 
     const auto lines = DiagnosticLog::getInstance().getLines();
     ASSERT_EQ (lines.size(), 2);
@@ -229,7 +229,7 @@ TEST (PluginProcessor, DestructionWaitsForARunningTrackedJobAndTheJobOutlivesNot
     std::atomic<bool> finished { false };
     {
         auto processor = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
-        processor->launchTracked ([&finished]
+        internals (*processor).launchTracked ([&finished]
         {
             juce::Thread::sleep (50);
             finished = true;

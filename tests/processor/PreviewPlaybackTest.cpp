@@ -1,6 +1,7 @@
 #include "cues/ProjectOutputPaths.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInternals.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/ScopedUiLanguage.h"
 #include "support/TransportSimulator.h"
@@ -86,7 +87,7 @@ TEST (PreviewPlayback, SilentWhenStoppedMutedOrWithoutOutput)
     EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
     rig.head.available = true;
 
-    rig.processor.clearOutputPreview();
+    internals (rig.processor).clearOutputPreview();
     EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
 }
 
@@ -141,8 +142,8 @@ TEST (PreviewPlayback, ABufferSizeChangeKeepsThePreviewAndANewerLoadLeavesNoStal
     rig.processor.prepareToPlay (48000.0, 256);
     EXPECT_NEAR (playBlock (rig.processor, rig.head, playingAt (200000)).getSample (0, 3), rampAt (200003), 1e-4f);
 
-    rig.processor.loadPreviewFromOutput();
-    rig.processor.clearOutputPreview(); // the output changed while loading
+    internals (rig.processor).loadPreviewFromOutput();
+    internals (rig.processor).clearOutputPreview(); // the output changed while loading
     pumpFor (500);
     EXPECT_FALSE (rig.processor.isPreviewReady());
     EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
@@ -159,7 +160,7 @@ TEST (PreviewPlayback, ClosingTheEditorNeitherSilencesNorLosesThePreview)
     EXPECT_TRUE (rig.processor.getDisplaySnapshot().isPlaying);
 
     // Closed during a load: the load is made again for the instance itself.
-    rig.processor.loadPreviewFromOutput();
+    internals (rig.processor).loadPreviewFromOutput();
     rig.processor.prepareForShutdown();
     ASSERT_TRUE (pumpUntil ([&] { return rig.processor.isPreviewReady() && ! rig.processor.getWorkflowSnapshot().previewLoading; }));
     EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::Ready);

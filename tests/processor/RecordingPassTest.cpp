@@ -1,5 +1,6 @@
 #include "support/DiagnosticLog.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInternals.h"
 #include "support/RecordingRig.h"
 #include "support/ScopedUiLanguage.h"
 #include "support/TransportSimulator.h"
@@ -78,7 +79,7 @@ TEST (RecordingPass, OtherHostsNeverRecordButShowTheTransport)
         EXPECT_EQ (d.displayTimeSig, "4/4");
         EXPECT_EQ (d.displayBar, 0); // no analysis yet
 
-        rig.processor.applyRecordingSnapshot (steadyAnalysis (8));
+        internals (rig.processor).applyRecordingSnapshot (steadyAnalysis (8));
         play (rig.processor, rig.head, sim, 300000, 300512, &rig.now);
         d = rig.processor.getDisplaySnapshot();
         EXPECT_EQ (d.projectBar, 4) << static_cast<int> (kind);
@@ -90,7 +91,7 @@ TEST (RecordingPass, OtherHostsNeverRecordButShowTheTransport)
 TEST (RecordingPass, DisplayCountsFromTheCustomStartBar)
 {
     Rig rig (HostKind::Generic);
-    rig.processor.applyRecordingSnapshot (steadyAnalysis (12));
+    internals (rig.processor).applyRecordingSnapshot (steadyAnalysis (12));
     BarCueOptions bars;
     bars.useCustomStartBar = true;
     bars.customStartBar = 5;
@@ -147,7 +148,7 @@ TEST (RecordingPass, APassThatNeverAdvancedFailsBackToTheExportHint)
     EnglishUi english;
     DiagnosticLog::getInstance().clear();
     Rig rig (HostKind::Cubase);
-    rig.processor.setRecorderClock ([] { return 0u; }); // no wall clock either
+    internals (rig.processor).setRecorderClock ([] { return 0u; }); // no wall clock either
     SimulatedProject project;
     const TransportSimulator sim (project, 512);
 

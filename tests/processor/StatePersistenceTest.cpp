@@ -1,6 +1,7 @@
 #include "cues/ProjectOutputPaths.h"
 #include "cues/SpeechPackReader.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInternals.h"
 #include "support/ScopedUiLanguage.h"
 
 #include <gtest/gtest.h>
@@ -56,13 +57,13 @@ TEST (StatePersistence, EmptyObjectResetsButKeepsSettings)
     load (p, "{}");
     const auto w = p.getWorkflowSnapshot();
     EXPECT_EQ (w.state, WorkflowState::Idle);
-    EXPECT_EQ (w.barReadingMode, BarReadingMode::Tactical);
+    EXPECT_EQ (w.render.mode, BarReadingMode::Tactical);
     EXPECT_TRUE (w.outputWav.isEmpty());
     EXPECT_FALSE (p.getAnalysis().timeline.isValid());
 
     load (p, "not json");
     load (p, "[1, 2]");
-    EXPECT_EQ (p.getWorkflowSnapshot().barReadingMode, BarReadingMode::Tactical); // ignored
+    EXPECT_EQ (p.getWorkflowSnapshot().render.mode, BarReadingMode::Tactical); // ignored
 }
 
 TEST (StatePersistence, RenderValuesAreReadLeniently)
@@ -93,11 +94,11 @@ TEST (StatePersistence, RenderValuesAreReadLeniently)
         TollbellAudioProcessor p (HostKind::Generic);
         load (p, juce::String (R"({"render": )") + c.render + "}");
         const auto w = p.getWorkflowSnapshot();
-        EXPECT_EQ (w.barCueOptions.customEndBar, c.customEndBar) << c.render;
-        EXPECT_EQ (w.barCueOptions.customStartBar, c.customStartBar) << c.render;
-        EXPECT_EQ (w.speechVoicePack, c.voice) << c.render;
+        EXPECT_EQ (w.render.bars.customEndBar, c.customEndBar) << c.render;
+        EXPECT_EQ (w.render.bars.customStartBar, c.customStartBar) << c.render;
+        EXPECT_EQ (w.render.voice, c.voice) << c.render;
         EXPECT_EQ (p.isAnnouncementLanguageOverridden(), c.overridden) << c.render;
-        EXPECT_EQ (w.announcementLanguage, c.language) << c.render;
+        EXPECT_EQ (w.render.language, c.language) << c.render;
 
         const auto saved = save (p).getProperty ("render", {});
         EXPECT_EQ (static_cast<int> (saved.getProperty ("speechVoicePack", 0)), c.voice == SpeechVoicePack::Female ? 3 : 2);
@@ -136,7 +137,7 @@ TEST (StatePersistence, WithoutAnalysisOnlyRenderAndSlotAreSaved)
 {
     TollbellAudioProcessor p (HostKind::Generic);
     EXPECT_EQ (save (p).getDynamicObject()->getProperties().size(), 1);
-    p.projectOutputFile();
+    internals (p).projectOutputFile();
     const auto saved = save (p);
     EXPECT_EQ (saved.getDynamicObject()->getProperties().size(), 2);
     EXPECT_EQ (static_cast<int> (saved.getProperty ("cueSlotId", 0)), 1);
@@ -161,8 +162,8 @@ TEST (StatePersistence, RoundTripRestoresSettingsAnalysisSlotAndPreview)
 {
     TollbellAudioProcessor first (HostKind::Generic);
     first.prepareToPlay (48000.0, 512);
-    first.applyRecordingSnapshot (steadyAnalysis (8));
-    first.setWorkflowState (WorkflowState::Recorded, "imported");
+    internals (first).applyRecordingSnapshot (steadyAnalysis (8));
+    internals (first).setWorkflowState (WorkflowState::Recorded, "imported");
     first.setSpeechVoicePack (SpeechVoicePack::Female); // starts a generation
     ASSERT_TRUE (pumpUntil ([&] { return first.getWorkflowSnapshot().state == WorkflowState::Ready && first.isPreviewReady(); }));
     BarCueOptions bars;
@@ -182,12 +183,12 @@ TEST (StatePersistence, RoundTripRestoresSettingsAnalysisSlotAndPreview)
 
     const auto a = first.getWorkflowSnapshot(), b = second.getWorkflowSnapshot();
     EXPECT_EQ (b.state, WorkflowState::Ready);
-    EXPECT_EQ (b.speechVoicePack, SpeechVoicePack::Female);
-    EXPECT_EQ (b.barCueOptions, a.barCueOptions);
+    EXPECT_EQ (b.render.voice, SpeechVoicePack::Female);
+    EXPECT_EQ (b.render.bars, a.render.bars);
     EXPECT_EQ (b.outputWav, a.outputWav);
     EXPECT_EQ (second.getCueSlotId(), first.getCueSlotId());
     EXPECT_EQ (second.getAnalysis(), first.getAnalysis());
-    EXPECT_EQ (second.getPreviewLength(), first.getPreviewLength());
+    EXPECT_EQ (internals (second).getPreviewLength(), internals (first).getPreviewLength());
     EXPECT_EQ (second.getGenerationStartedCount(), 0); // loading never generates
 }
 
@@ -220,7 +221,7 @@ TEST (StatePersistence, DestroyingDuringARenderReturnsAndRunsNoCallbackAfter)
     SpeechPackReader::shared(); // read once per process beforehand: this is about the render
     auto p = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
     p->prepareToPlay (48000.0, 512);
-    p->applyRecordingSnapshot (steadyAnalysis (300));
+    internals (*p).applyRecordingSnapshot (steadyAnalysis (300));
     p->startSpeechGeneration();
     juce::Thread::sleep (20);
 
@@ -235,8 +236,8 @@ TEST (StatePersistence, AStateWithoutSlotOrOutputNeverKeepsThePreviousInstancesW
 {
     TollbellAudioProcessor p (HostKind::Generic);
     p.prepareToPlay (48000.0, 512);
-    p.applyRecordingSnapshot (steadyAnalysis (4));
-    p.setWorkflowState (WorkflowState::Recorded, "imported");
+    internals (p).applyRecordingSnapshot (steadyAnalysis (4));
+    internals (p).setWorkflowState (WorkflowState::Recorded, "imported");
     p.startSpeechGeneration();
     ASSERT_TRUE (pumpUntil ([&] { return p.isPreviewReady() && ! p.getWorkflowSnapshot().previewLoading; }));
     ASSERT_EQ (p.getCueSlotId(), 1);
@@ -331,7 +332,7 @@ TEST (StatePersistence, APreviewIsLoadedOnlyWhenTheWavFitsTheAnalysis)
         EXPECT_EQ (p.isPreviewReady(), c.loads) << c.rate << " " << c.declaredBytes;
         if (c.loads)
         {
-            EXPECT_EQ (p.getPreviewLength(), 4800);
+            EXPECT_EQ (internals (p).getPreviewLength(), 4800);
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "cues/ProjectOutputPaths.h"
 #include "support/DiagnosticLog.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInternals.h"
 #include "support/ScopedUiLanguage.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +16,8 @@ std::unique_ptr<TollbellAudioProcessor> recordedProcessor (int32_t bars = 8, dou
 {
     auto p = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
     p->prepareToPlay (48000.0, 512);
-    p->applyRecordingSnapshot (steadyAnalysis (bars, analysisRate));
-    p->setWorkflowState (WorkflowState::Recorded, "recorded");
+    internals (*p).applyRecordingSnapshot (steadyAnalysis (bars, analysisRate));
+    internals (*p).setWorkflowState (WorkflowState::Recorded, "recorded");
     return p;
 }
 
@@ -41,7 +42,7 @@ TEST (Workflow, GenerationEndToEndWithTheShippedVoices)
     EXPECT_TRUE (juce::File (w.outputWav).existsAsFile());
     EXPECT_EQ (w.generatedCueCount, 8);
     EXPECT_TRUE (p->isPreviewReady());
-    EXPECT_EQ (p->getPreviewLength(), 8 * 96000);
+    EXPECT_EQ (internals (*p).getPreviewLength(), 8 * 96000);
     EXPECT_TRUE (w.waveformReady);
     EXPECT_EQ (p->getGenerationStartedCount(), 1);
     EXPECT_TRUE (pumpUntil ([&] { return p->getGenerationFinishedCount() == 1; }));
@@ -70,11 +71,11 @@ TEST (Workflow, RequestsDuringAGenerationGiveExactlyOneMore)
 TEST (Workflow, SettersChangeNothingWhileGenerating)
 {
     auto p = recordedProcessor();
-    p->setWorkflowState (WorkflowState::Generating, "busy");
+    internals (*p).setWorkflowState (WorkflowState::Generating, "busy");
     const auto before = p->getWorkflowSnapshot();
 
     p->setBarReadingMode (BarReadingMode::Tactical);
-    p->setAnnouncementLanguage (before.announcementLanguage == AnnouncementLanguage::English ? AnnouncementLanguage::Chinese : AnnouncementLanguage::English);
+    p->setAnnouncementLanguage (before.render.language == AnnouncementLanguage::English ? AnnouncementLanguage::Chinese : AnnouncementLanguage::English);
     p->setSpeechVoicePack (SpeechVoicePack::Female);
     BarCueOptions bars;
     bars.announceBars = false;
@@ -82,11 +83,11 @@ TEST (Workflow, SettersChangeNothingWhileGenerating)
     p->setPreviewCueOptions ({ false, false });
 
     const auto after = p->getWorkflowSnapshot();
-    EXPECT_EQ (after.barReadingMode, before.barReadingMode);
-    EXPECT_EQ (after.announcementLanguage, before.announcementLanguage);
-    EXPECT_EQ (after.speechVoicePack, before.speechVoicePack);
-    EXPECT_EQ (after.barCueOptions, before.barCueOptions);
-    EXPECT_EQ (after.previewCueOptions, before.previewCueOptions);
+    EXPECT_EQ (after.render.mode, before.render.mode);
+    EXPECT_EQ (after.render.language, before.render.language);
+    EXPECT_EQ (after.render.voice, before.render.voice);
+    EXPECT_EQ (after.render.bars, before.render.bars);
+    EXPECT_EQ (after.render.previews, before.render.previews);
     EXPECT_EQ (p->getGenerationStartedCount(), 0);
 
     p->setPreviewMuted (true); // not refused
@@ -106,17 +107,17 @@ TEST (Workflow, QuickBarOptionTogglesCoalesceAndEndOnTheLastSettings)
         bars.useCustomStartBar = i % 2 == 0;
         bars.customStartBar = 3 + i;
         p->setBarCueOptions (bars);
-        EXPECT_LE (p->getTrackedJobCount(), 1);
+        EXPECT_LE (internals (*p).getTrackedJobCount(), 1);
     }
     ASSERT_TRUE (pumpUntil ([&] { return ! p->isCuePreviewBusy() && p->getCuePreviewRevision() > revisionBefore; }));
     pumpFor (100);
 
     EXPECT_LE (p->getCuePreviewRevision() - revisionBefore, 2);
-    const auto expected = buildCuePreviewRows (generateCues (p->getAnalysis().timeline, BarReadingMode::Standard, p->getWorkflowSnapshot().barCueOptions,
-                                                             {}, p->getWorkflowSnapshot().announcementLanguage),
+    const auto expected = buildCuePreviewRows (generateCues (p->getAnalysis().timeline, BarReadingMode::Standard, p->getWorkflowSnapshot().render.bars,
+                                                             {}, p->getWorkflowSnapshot().render.language),
                                                p->getAnalysis().timeline);
     EXPECT_EQ (p->getCuePreviewRows(), expected);
-    EXPECT_EQ (p->getWorkflowSnapshot().barCueOptions.customStartBar, 7);
+    EXPECT_EQ (p->getWorkflowSnapshot().render.bars.customStartBar, 7);
     EXPECT_EQ (p->getWorkflowSnapshot().state, WorkflowState::Recorded);
 }
 
@@ -143,13 +144,13 @@ TEST (Workflow, FirstFreeSlotIsTaken)
     ASSERT_TRUE (root.getChildFile ("Tollbelled_cue_5.wav").replaceWithText ("old"));
 
     TollbellAudioProcessor p (HostKind::Generic);
-    EXPECT_EQ (p.projectOutputFile(), ProjectOutputPaths::cueWavFile (3));
+    EXPECT_EQ (internals (p).projectOutputFile(), ProjectOutputPaths::cueWavFile (3));
     EXPECT_EQ (p.getCueSlotId(), 3);
     EXPECT_TRUE (ProjectOutputPaths::cueDirectory (3).isDirectory());
-    EXPECT_EQ (p.projectOutputFile(), ProjectOutputPaths::cueWavFile (3)); // kept
+    EXPECT_EQ (internals (p).projectOutputFile(), ProjectOutputPaths::cueWavFile (3)); // kept
 
     TollbellAudioProcessor second (HostKind::Generic);
-    EXPECT_EQ (second.projectOutputFile(), ProjectOutputPaths::cueWavFile (6));
+    EXPECT_EQ (internals (second).projectOutputFile(), ProjectOutputPaths::cueWavFile (6));
 }
 
 TEST (Workflow, BarOptionsAreClampedToTheAnalysis)
@@ -177,7 +178,7 @@ TEST (Workflow, BarOptionsAreClampedToTheAnalysis)
         o.customStartBar = c.start;
         o.useCustomEndBar = c.useEnd;
         o.customEndBar = c.end;
-        const auto clamped = p->clampBarCueOptions (o);
+        const auto clamped = internals (*p).clampBarCueOptions (o);
         EXPECT_EQ (clamped.customStartBar, c.expectedStart);
         EXPECT_EQ (clamped.customEndBar, c.expectedEnd);
     }
@@ -186,7 +187,7 @@ TEST (Workflow, BarOptionsAreClampedToTheAnalysis)
     BarCueOptions o;
     o.useCustomEndBar = true;
     o.customEndBar = 50;
-    EXPECT_EQ (empty.clampBarCueOptions (o).customEndBar, 1); // no analysis: 1
+    EXPECT_EQ (internals (empty).clampBarCueOptions (o).customEndBar, 1); // no analysis: 1
 }
 
 TEST (Workflow, ClearSessionForgetsEverythingAndDeletesOnlyOurFiles)

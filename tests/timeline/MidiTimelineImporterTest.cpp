@@ -1,4 +1,4 @@
-#include "processor/UserPreferences.h"
+#include "locale/UserPreferences.h"
 #include "support/MidiFixtures.h"
 #include "timeline/MidiTimelineImporter.h"
 

@@ -113,8 +113,8 @@ std::optional<Prepared> importAndGenerate (const Options& o, juce::OutputStream&
     }
     Prepared p;
     p.timeline = std::move (*imported.timeline);
-    p.barOptions = clampForSong (o.barOptions, p.timeline.isValid() ? p.timeline.totalBars : 0, err);
-    p.cues = generateCues (p.timeline, o.mode, p.barOptions, o.previewOptions, o.language);
+    p.barOptions = clampForSong (o.render.bars, p.timeline.isValid() ? p.timeline.totalBars : 0, err);
+    p.cues = generateCues (p.timeline, o.render.mode, p.barOptions, o.render.previews, o.render.language);
     return p;
 }
 
@@ -162,14 +162,14 @@ int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& er
         return 1;
 
     SpeechAssetLibrary library;
-    if (! library.load (o.voice))
+    if (! library.load (o.render.voice))
     {
         writeLine (err, "tollbell: " + library.getLastError());
         return 1;
     }
 
     juce::String error;
-    if (! renderWavFromCues (target, prepared->timeline, prepared->cues, library, error, {}, o.language))
+    if (! renderWavFromCues (target, prepared->timeline, prepared->cues, library, error, {}, o.render.language))
     {
         writeLine (err, "tollbell: " + (error.isNotEmpty() ? error : juce::String ("Rendering failed")) + ": " + target.getFullPathName());
         return 1;
@@ -295,7 +295,7 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
                 problem = "--mode takes standard or tactical";
                 return std::nullopt;
             }
-            o.mode = *v == "tactical" ? BarReadingMode::Tactical : BarReadingMode::Standard;
+            o.render.mode = *v == "tactical" ? BarReadingMode::Tactical : BarReadingMode::Standard;
         }
         else if (a == "--lang")
         {
@@ -305,7 +305,7 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
                 problem = "--lang takes en or zh";
                 return std::nullopt;
             }
-            o.language = *v == "zh" ? AnnouncementLanguage::Chinese : AnnouncementLanguage::English;
+            o.render.language = *v == "zh" ? AnnouncementLanguage::Chinese : AnnouncementLanguage::English;
         }
         else if (a == "--voice")
         {
@@ -315,7 +315,7 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
                 problem = "--voice takes male or female";
                 return std::nullopt;
             }
-            o.voice = *v == "female" ? SpeechVoicePack::Female : SpeechVoicePack::Male;
+            o.render.voice = *v == "female" ? SpeechVoicePack::Female : SpeechVoicePack::Male;
         }
         else if (a == "--rate")
         {
@@ -338,21 +338,21 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
             }
             if (a == "--start-bar")
             {
-                o.barOptions.useCustomStartBar = true;
-                o.barOptions.customStartBar = bar;
+                o.render.bars.useCustomStartBar = true;
+                o.render.bars.customStartBar = bar;
             }
             else
             {
-                o.barOptions.useCustomEndBar = true;
-                o.barOptions.customEndBar = bar;
+                o.render.bars.useCustomEndBar = true;
+                o.render.bars.customEndBar = bar;
             }
         }
         else if (a == "--no-bars")
-            o.barOptions.announceBars = false;
+            o.render.bars.announceBars = false;
         else if (a == "--no-tempo-preview")
-            o.previewOptions.announceTempoPreview = false;
+            o.render.previews.announceTempoPreview = false;
         else if (a == "--no-timesig-preview")
-            o.previewOptions.announceTimeSigPreview = false;
+            o.render.previews.announceTimeSigPreview = false;
         else if (a == "--json" && o.command == "cues")
             o.json = true;
         else if (! a.startsWith ("-") && o.midiFile == juce::File() && o.command != "voices")

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cues/CueOptions.h"
-#include "processor/SessionEnums.h"
 
 #include <juce_core/juce_core.h>
 
@@ -18,12 +17,8 @@ struct Options
     juce::File midiFile;
     juce::File outputFile; // render: empty = beside the MIDI file, "<name>.cues.wav"
     bool outputPathEmpty = false; // -o "" was given: refused before any work
-    BarReadingMode mode = BarReadingMode::Standard;
-    AnnouncementLanguage language = AnnouncementLanguage::English;
-    SpeechVoicePack voice = SpeechVoicePack::Male;
+    RenderSettings render { BarReadingMode::Standard, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English };
     double sampleRate = 48000.0;
-    BarCueOptions barOptions;
-    PreviewCueOptions previewOptions;
     bool json = false;
 };
 

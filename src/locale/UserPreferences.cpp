@@ -1,4 +1,4 @@
-#include "processor/UserPreferences.h"
+#include "locale/UserPreferences.h"
 
 #include "platform/PlatformServices.h"
 #include "support/BoundedJson.h"

@@ -1,4 +1,4 @@
-#include "processor/UserPreferences.h"
+#include "locale/UserPreferences.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>

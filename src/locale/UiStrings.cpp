@@ -1,6 +1,6 @@
-#include "processor/UiStrings.h"
+#include "locale/UiStrings.h"
 
-#include "processor/UiLocale.h"
+#include "locale/UiLocale.h"
 #include "support/Utf8.h"
 
 namespace tollbell::UiStrings

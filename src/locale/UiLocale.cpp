@@ -1,7 +1,7 @@
-#include "processor/UiLocale.h"
+#include "locale/UiLocale.h"
 
 #include "platform/PlatformServices.h"
-#include "processor/UserPreferences.h"
+#include "locale/UserPreferences.h"
 #include "support/Utf8.h"
 
 #include <juce_events/juce_events.h>

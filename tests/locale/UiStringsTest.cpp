@@ -1,5 +1,5 @@
-#include "processor/UiStrings.h"
-#include "processor/UserPreferences.h"
+#include "locale/UiStrings.h"
+#include "locale/UserPreferences.h"
 
 #include "support/ScopedUiLanguage.h"
 

@@ -1,6 +1,6 @@
 #include "platform/PlatformServices.h"
-#include "processor/UiLocale.h"
-#include "processor/UserPreferences.h"
+#include "locale/UiLocale.h"
+#include "locale/UserPreferences.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
