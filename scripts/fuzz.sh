@@ -18,6 +18,7 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
   -DTOLLBELL_BUILD_TESTS=OFF -DTOLLBELL_BUILD_BENCHMARKS=OFF
 cmake --build build-fuzz --target tollbell_fuzzers --parallel "$(nproc)"
 
+export UBSAN_OPTIONS="suppressions=$(pwd)/fuzz/ubsan.supp:print_stacktrace=1"
 for entry in "${entries[@]}"; do
   work="build-fuzz/fuzz/corpus/$entry"
   findings="build-fuzz/fuzz/findings/$entry"

@@ -94,7 +94,7 @@ void TollbellAudioProcessor::startSpeechGeneration()
     startThread (juce::Thread::Priority::normal);
 }
 
-TollbellAudioProcessor::RenderSettings TollbellAudioProcessor::copyRenderSettings() const
+RenderSettings TollbellAudioProcessor::copyRenderSettings() const
 {
     const juce::ScopedLock sl (stateLock);
     return workflow.render;

@@ -3,6 +3,7 @@
 #include "locale/UserPreferences.h"
 #include "support/AllocationCounter.h"
 #include "support/DiagnosticLog.h"
+#include "support/ProcessorInternals.h"
 
 #include "support/ScopedUiLanguage.h"
 
