@@ -184,3 +184,34 @@ TEST (RecordingPass, AnOfflineBounceNeverStartsAPass)
     play (rig.processor, rig.head, sim, 0, 4096, &rig.now);
     EXPECT_TRUE (rig.processor.isRecordingPassActive()); // real playback from the start does
 }
+
+TEST (RecordingPass, AMidiImportEndsARunningPassAndInstallsItsTimeline)
+{
+    EnglishUi english;
+    DiagnosticLog::getInstance().clear();
+    Rig rig (HostKind::Cubase);
+    SimulatedProject project;
+    project.bars = 8;
+    const TransportSimulator sim (project, 512);
+
+    play (rig.processor, rig.head, sim, 0, sim.trueBarStarts()[1], &rig.now);
+    ASSERT_TRUE (rig.processor.isRecordingPassActive());
+    rig.processor.abortRecordingPassForImport();
+    EXPECT_FALSE (rig.processor.isRecordingPassActive());
+    EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::Idle);
+    EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("[import] Aborting active recording pass for MIDI import"));
+
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    const auto parsed = MidiTimelineImporter::buildFromFile (song, 48000.0);
+    ASSERT_TRUE (parsed.timeline.has_value());
+    rig.processor.completeMidiImport (song, *parsed.timeline);
+
+    const auto w = rig.processor.getWorkflowSnapshot();
+    EXPECT_TRUE (w.state == WorkflowState::Generating || w.state == WorkflowState::Recorded);
+    EXPECT_EQ (rig.processor.getAnalysis().timeline, *parsed.timeline);
+    EXPECT_EQ (rig.processor.getAnalysis().barEventCount, static_cast<int32_t> (parsed.timeline->barSampleMap.size()));
+    const auto log = DiagnosticLog::getInstance().getText();
+    EXPECT_TRUE (log.contains ("[state] Recorded: Timeline imported from MIDI"));
+    EXPECT_TRUE (log.contains ("[import] MIDI example-song.mid | bars=21 | tempoChanges="));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getWorkflowSnapshot().state == WorkflowState::Ready; }));
+}
