@@ -35,7 +35,7 @@ juce::MemoryBlock busyMidiFile()
         add (juce::MidiMessage::timeSignatureMetaEvent (3, 4), b * barTicks);
         add (juce::MidiMessage::timeSignatureMetaEvent (4, 4), b * barTicks + 3 * tpq);
     }
-    add (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90), bars * barTicks - 1);
+    add (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), bars * barTicks - 1);
     track.sort();
 
     juce::MidiFile file;

@@ -73,23 +73,24 @@ static void BM_ProcessBlock_PreviewPlaying (benchmark::State& state)
     juce::MidiBuffer midi;
     int64_t sample = 96000;
     // The transport poll refuses the message thread, as in a host: run on a worker.
-    std::thread audio ([&]
-    {
-        for (auto _ : state)
+    std::thread audio (
+        [&]
         {
-            rig.head.position.setIsPlaying (true);
-            rig.head.position.setTimeInSamples (sample);
-            rig.head.position.setTimeInSeconds (static_cast<double> (sample) / 48000.0);
-            rig.head.position.setPpqPosition (static_cast<double> (sample) / 24000.0);
-            rig.head.position.setPpqPositionOfLastBarStart (std::floor (static_cast<double> (sample) / 96000.0) * 4.0);
-            rig.head.position.setBpm (120.0);
-            rig.head.position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
-            rig.processor.processBlock (buffer, midi);
-            sample += 512;
-            if (sample > 290LL * 96000)
-                sample = 96000;
-        }
-    });
+            for (auto _ : state)
+            {
+                rig.head.position.setIsPlaying (true);
+                rig.head.position.setTimeInSamples (sample);
+                rig.head.position.setTimeInSeconds (static_cast<double> (sample) / 48000.0);
+                rig.head.position.setPpqPosition (static_cast<double> (sample) / 24000.0);
+                rig.head.position.setPpqPositionOfLastBarStart (std::floor (static_cast<double> (sample) / 96000.0) * 4.0);
+                rig.head.position.setBpm (120.0);
+                rig.head.position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+                rig.processor.processBlock (buffer, midi);
+                sample += 512;
+                if (sample > 290LL * 96000)
+                    sample = 96000;
+            }
+        });
     audio.join();
     if (buffer.getMagnitude (0, 512) == 0.0f)
         state.SkipWithError ("the preview was silent");

@@ -63,4 +63,7 @@ static void BM_FinalizeTimeline_500Bars (benchmark::State& state)
     state.counters["boundaries"] = static_cast<double> (recorder.boundaries.size());
 }
 // Steinberg passes keep their boundaries as they are; other kinds run the missed-bar filling.
-BENCHMARK (BM_FinalizeTimeline_500Bars)->Arg (static_cast<int> (HostKind::Cubase))->Arg (static_cast<int> (HostKind::Generic))->Unit (benchmark::kMillisecond);
+BENCHMARK (BM_FinalizeTimeline_500Bars)
+    ->Arg (static_cast<int> (HostKind::Cubase))
+    ->Arg (static_cast<int> (HostKind::Generic))
+    ->Unit (benchmark::kMillisecond);

@@ -26,10 +26,7 @@ ProjectTimeline tenMinuteProject()
     return t;
 }
 
-juce::File benchFile (const char* name)
-{
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
-}
+juce::File benchFile (const char* name) { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name); }
 
 double peakMemoryMb()
 {

@@ -30,7 +30,7 @@ int main (int argc, char** argv)
     };
 
     int tick = 0;
-    at (conductor, juce::MidiMessage::tempoMetaEvent (500000), 0);            // 120 bpm
+    at (conductor, juce::MidiMessage::tempoMetaEvent (500000), 0); // 120 bpm
     auto click = [&] (int beatTicks, bool downbeat)
     {
         at (clicks, juce::MidiMessage::noteOn (10, downbeat ? 76 : 77, (juce::uint8) (downbeat ? 110 : 80)), tick);
@@ -52,13 +52,13 @@ int main (int argc, char** argv)
     };
 
     bars (8, 4);
-    at (conductor, juce::MidiMessage::tempoMetaEvent (428571), tick);         // 140 bpm at bar 9
+    at (conductor, juce::MidiMessage::tempoMetaEvent (428571), tick); // 140 bpm at bar 9
     bars (4, 4);
-    at (conductor, juce::MidiMessage::timeSignatureMetaEvent (3, 4), tick);   // 3/4 at bar 13
+    at (conductor, juce::MidiMessage::timeSignatureMetaEvent (3, 4), tick); // 3/4 at bar 13
     bars (4, 3);
-    at (conductor, juce::MidiMessage::timeSignatureMetaEvent (4, 4), tick);   // 4/4 at bar 17
+    at (conductor, juce::MidiMessage::timeSignatureMetaEvent (4, 4), tick); // 4/4 at bar 17
     bars (4, 4);
-    at (clicks, juce::MidiMessage::noteOn (10, 49, (juce::uint8) 100), tick); // final crash on bar 21
+    at (clicks, juce::MidiMessage::noteOn (10, 49, (juce::uint8)100), tick); // final crash on bar 21
     at (clicks, juce::MidiMessage::noteOff (10, 49), tick + tpq);
 
     conductor.updateMatchedPairs();

@@ -5,8 +5,8 @@
 #include "cues/SpeechAssetLibrary.h"
 #include "cues/SpeechPackReader.h"
 #include "cues/SpeechPackWriter.h"
-#include "processor/PluginProcessor.h"
 #include "locale/UserPreferences.h"
+#include "processor/PluginProcessor.h"
 #include "timeline/MidiTimelineImporter.h"
 
 #include <cstring>
@@ -112,8 +112,9 @@ void stateFields (const uint8_t* data, size_t size)
          << "}, \"cueSlotId\": " << next() << ", \"recording\": {\"sampleRate\": " << next() << ", \"totalSamples\": " << next()
          << ", \"analysisStartSample\": " << next() << ", \"analysisStartBar\": " << next() << ", \"totalBars\": " << next()
          << ", \"barEventCount\": " << next() << ", \"recordedAtMs\": " << next() << ", \"tempoChanges\": [{\"bar\": " << next()
-         << ", \"beatInBar\": " << next() << ", \"bpm\": " << next() << ", \"announceBpm\": " << next() << "}], \"timeSigChanges\": [{\"bar\": "
-         << next() << ", \"num\": " << next() << ", \"den\": " << next() << "}], \"barSampleMap\": [[" << next() << ", " << next() << "]]}}";
+         << ", \"beatInBar\": " << next() << ", \"bpm\": " << next() << ", \"announceBpm\": " << next()
+         << "}], \"timeSigChanges\": [{\"bar\": " << next() << ", \"num\": " << next() << ", \"den\": " << next() << "}], \"barSampleMap\": [["
+         << next() << ", " << next() << "]]}}";
     restoreState (json.toRawUTF8(), static_cast<int> (json.getNumBytesAsUTF8()));
 }
 
@@ -127,8 +128,12 @@ void preferences (const uint8_t* data, size_t size)
 Entry entryNamed (const char* name)
 {
     static const std::pair<const char*, Entry> entries[] = {
-        { "midi-import", midiImport },     { "speech-pack-container", speechPackContainer }, { "speech-pack-payload", speechPackPayload },
-        { "state-restore", stateRestore }, { "state-fields", stateFields },                  { "preferences", preferences },
+        { "midi-import", midiImport },
+        { "speech-pack-container", speechPackContainer },
+        { "speech-pack-payload", speechPackPayload },
+        { "state-restore", stateRestore },
+        { "state-fields", stateFields },
+        { "preferences", preferences },
     };
     for (const auto& [entryName, entry] : entries)
         if (std::strcmp (entryName, name) == 0)

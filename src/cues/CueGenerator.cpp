@@ -12,10 +12,10 @@ namespace tollbell
 
 namespace
 {
-constexpr double sameTempo = 0.01;       // tempi closer than this are equal
-constexpr double barStartBeat = 1.01;    // a change at or before this beat starts its bar (as TempoAtBarStart)
-constexpr double bigTempoJump = 8.0;     // always announced
-constexpr double mediumTempoJump = 0.5;  // announced only as the first change of a run
+constexpr double sameTempo = 0.01;      // tempi closer than this are equal
+constexpr double barStartBeat = 1.01;   // a change at or before this beat starts its bar (as TempoAtBarStart)
+constexpr double bigTempoJump = 8.0;    // always announced
+constexpr double mediumTempoJump = 0.5; // announced only as the first change of a run
 
 struct DigitTable
 {
@@ -43,14 +43,11 @@ bool isSlowDown (double from, double to) { return from > to + sameTempo; }
 std::vector<size_t> previousEntries (const std::vector<TempoChange>& list)
 {
     auto before = [] (const TempoChange& earlier, const TempoChange& entry)
-    {
-        return earlier.bar < entry.bar || (earlier.bar == entry.bar && earlier.beatInBar < entry.beatInBar - 0.001);
-    };
+    { return earlier.bar < entry.bar || (earlier.bar == entry.bar && earlier.beatInBar < entry.beatInBar - 0.001); };
 
-    const bool ordered = std::is_sorted (list.begin(), list.end(), [] (const TempoChange& a, const TempoChange& b)
-    {
-        return a.bar < b.bar || (a.bar == b.bar && a.beatInBar < b.beatInBar);
-    });
+    const bool ordered =
+        std::is_sorted (list.begin(), list.end(),
+                        [] (const TempoChange& a, const TempoChange& b) { return a.bar < b.bar || (a.bar == b.bar && a.beatInBar < b.beatInBar); });
 
     std::vector<size_t> previous (list.size(), 0);
     if (ordered)
@@ -86,7 +83,11 @@ class CueBuilder
 {
 public:
     CueBuilder (const ProjectTimeline& t, BarReadingMode m, const BarCueOptions& b, const PreviewCueOptions& p, AnnouncementLanguage l)
-        : timeline (t), mode (m), barOptions (b), previewOptions (p), language (l),
+        : timeline (t),
+          mode (m),
+          barOptions (b),
+          previewOptions (p),
+          language (l),
           first (firstBar (t)),
           last (b.useCustomEndBar ? std::min (t.totalBars, b.customEndBar) : t.totalBars),
           tempoAt (t.tempoChanges, std::max (1, first - 1), std::max (t.totalBars, 1)),
@@ -105,14 +106,15 @@ public:
         collectTimeSigEvents();
         addPreviewCues();
 
-        std::stable_sort (cues.begin(), cues.end(), [] (const GeneratedCue& a, const GeneratedCue& b)
-        {
-            if (a.samplePosition != b.samplePosition)
-                return a.samplePosition < b.samplePosition;
-            if (a.bar != b.bar)
-                return a.bar < b.bar;
-            return a.priority < b.priority;
-        });
+        std::stable_sort (cues.begin(), cues.end(),
+                          [] (const GeneratedCue& a, const GeneratedCue& b)
+                          {
+                              if (a.samplePosition != b.samplePosition)
+                                  return a.samplePosition < b.samplePosition;
+                              if (a.bar != b.bar)
+                                  return a.bar < b.bar;
+                              return a.priority < b.priority;
+                          });
         return std::move (cues);
     }
 
@@ -403,7 +405,7 @@ private:
 
 juce::String englishNumberWord (int32_t n)
 {
-    static const char* words[] = { "one", "two", "three", "four", "five", "six", "seven", "eight",
+    static const char* words[] = { "one",  "two", "three",  "four",   "five",     "six",      "seven",   "eight",
                                    "nine", "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen" };
     if (n >= 1 && n <= 16)
         return words[n - 1];
@@ -412,8 +414,7 @@ juce::String englishNumberWord (int32_t n)
 
 juce::String chineseNumber (int32_t n)
 {
-    static const char* words[] = { "一", "二", "三", "四", "五", "六", "七", "八",
-                                   "九", "十", "十一", "十二", "十三", "十四", "十五", "十六" };
+    static const char* words[] = { "一", "二", "三", "四", "五", "六", "七", "八", "九", "十", "十一", "十二", "十三", "十四", "十五", "十六" };
     if (n >= 1 && n <= 16)
         return utf8 (words[n - 1]);
     return juce::String (n);
@@ -429,16 +430,10 @@ juce::StringArray tempoPreviewAtomKeys (double fromBpm, double toBpm, Announceme
     return {};
 }
 
-juce::String timeSigAtomKey (int32_t n, AnnouncementLanguage)
-{
-    return "atom/timesig/" + juce::String (n);
-}
+juce::String timeSigAtomKey (int32_t n, AnnouncementLanguage) { return "atom/timesig/" + juce::String (n); }
 
-std::vector<GeneratedCue> generateCues (const ProjectTimeline& timeline,
-                                        BarReadingMode mode,
-                                        const BarCueOptions& barOptions,
-                                        const PreviewCueOptions& previewOptions,
-                                        AnnouncementLanguage language)
+std::vector<GeneratedCue> generateCues (const ProjectTimeline& timeline, BarReadingMode mode, const BarCueOptions& barOptions,
+                                        const PreviewCueOptions& previewOptions, AnnouncementLanguage language)
 {
     if (! timeline.isValid())
         return {};

@@ -36,11 +36,8 @@ struct GeneratedCue
 
 // The cues for a timeline and the session's settings, sorted by sample position, bar and
 // priority. Pure; an invalid timeline gives an empty list.
-std::vector<GeneratedCue> generateCues (const ProjectTimeline& timeline,
-                                        BarReadingMode mode,
-                                        const BarCueOptions& barOptions,
-                                        const PreviewCueOptions& previewOptions,
-                                        AnnouncementLanguage language);
+std::vector<GeneratedCue> generateCues (const ProjectTimeline& timeline, BarReadingMode mode, const BarCueOptions& barOptions,
+                                        const PreviewCueOptions& previewOptions, AnnouncementLanguage language);
 
 juce::String englishNumberWord (int32_t n);
 juce::String chineseNumber (int32_t n);

@@ -10,11 +10,11 @@ namespace tollbell
 // Which bars get a spoken number.
 struct BarCueOptions
 {
-    bool announceBars = true;       // false: bar cues are generated but silent
+    bool announceBars = true; // false: bar cues are generated but silent
     bool useCustomStartBar = false;
-    int32_t customStartBar = 1;     // project bar spoken as "1"
+    int32_t customStartBar = 1; // project bar spoken as "1"
     bool useCustomEndBar = false;
-    int32_t customEndBar = 1;       // last project bar with a cue
+    int32_t customEndBar = 1; // last project bar with a cue
 
     bool operator== (const BarCueOptions&) const = default;
 };

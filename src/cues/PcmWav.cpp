@@ -43,7 +43,7 @@ std::optional<PcmWavLayout> readPcmWavLayout (juce::InputStream& stream)
             const int tag = static_cast<uint16_t> (stream.readShort());
             layout.channels = static_cast<uint16_t> (stream.readShort());
             layout.sampleRate = static_cast<double> (static_cast<uint32_t> (stream.readInt()));
-            stream.readInt();   // bytes per second
+            stream.readInt(); // bytes per second
             const int blockAlign = static_cast<uint16_t> (stream.readShort());
             const int bits = static_cast<uint16_t> (stream.readShort());
             int subFormat = tag;
@@ -51,13 +51,13 @@ std::optional<PcmWavLayout> readPcmWavLayout (juce::InputStream& stream)
             {
                 if (size < 40)
                     return std::nullopt;
-                stream.readShort(); // extension size
-                stream.readShort(); // valid bits
-                stream.readInt();   // channel mask
+                stream.readShort();                                     // extension size
+                stream.readShort();                                     // valid bits
+                stream.readInt();                                       // channel mask
                 subFormat = static_cast<uint16_t> (stream.readShort()); // first two bytes of the sub-format GUID
             }
-            if (subFormat != pcmTag || bits != 16 || layout.channels < 1 || layout.channels > 2
-                || blockAlign != 2 * layout.channels || layout.sampleRate < minRate || layout.sampleRate > maxRate)
+            if (subFormat != pcmTag || bits != 16 || layout.channels < 1 || layout.channels > 2 || blockAlign != 2 * layout.channels
+                || layout.sampleRate < minRate || layout.sampleRate > maxRate)
                 return std::nullopt;
             haveFormat = true;
         }

@@ -15,7 +15,7 @@ struct PcmWavLayout
 {
     int channels = 0;
     double sampleRate = 0.0;
-    int64_t dataOffset = 0; // in the stream
+    int64_t dataOffset = 0;         // in the stream
     int64_t frameCount = 0;         // frames present, not merely declared
     int64_t declaredFrameCount = 0; // what the header says
 };

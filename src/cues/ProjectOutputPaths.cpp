@@ -5,20 +5,11 @@
 namespace tollbell::ProjectOutputPaths
 {
 
-juce::File rootFolder()
-{
-    return platform::documentsFolder().getChildFile ("Tollbell");
-}
+juce::File rootFolder() { return platform::documentsFolder().getChildFile ("Tollbell"); }
 
-juce::File cueDirectory (int32_t slot)
-{
-    return rootFolder().getChildFile ("Tollbelled_Cue_" + juce::String (slot));
-}
+juce::File cueDirectory (int32_t slot) { return rootFolder().getChildFile ("Tollbelled_Cue_" + juce::String (slot)); }
 
-juce::File cueWavFile (int32_t slot)
-{
-    return cueDirectory (slot).getChildFile ("Tollbelled_cue_" + juce::String (slot) + ".wav");
-}
+juce::File cueWavFile (int32_t slot) { return cueDirectory (slot).getChildFile ("Tollbelled_cue_" + juce::String (slot) + ".wav"); }
 
 int32_t parseTrailingNumber (const juce::String& name)
 {

@@ -7,9 +7,9 @@
 namespace tollbell::ProjectOutputPaths
 {
 
-juce::File rootFolder();                    // documents/Tollbell
-juce::File cueDirectory (int32_t slot);     // .../Tollbelled_Cue_N
-juce::File cueWavFile (int32_t slot);       // .../Tollbelled_Cue_N/Tollbelled_cue_N.wav
+juce::File rootFolder();                // documents/Tollbell
+juce::File cueDirectory (int32_t slot); // .../Tollbelled_Cue_N
+juce::File cueWavFile (int32_t slot);   // .../Tollbelled_Cue_N/Tollbelled_cue_N.wav
 
 // The number after the last underscore of a name, or 0.
 int32_t parseTrailingNumber (const juce::String& name);

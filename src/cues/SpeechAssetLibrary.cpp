@@ -35,12 +35,12 @@ std::optional<std::vector<float>> decodeMono (const juce::MemoryBlock& bytes)
 }
 } // namespace
 
-SpeechAssetLibrary::SpeechAssetLibrary (const SpeechPackReader& r) : reader (r) {}
-
-juce::String SpeechAssetLibrary::packIdFor (SpeechVoicePack voice)
+SpeechAssetLibrary::SpeechAssetLibrary (const SpeechPackReader& r)
+    : reader (r)
 {
-    return voice == SpeechVoicePack::Female ? femalePackId : malePackId;
 }
+
+juce::String SpeechAssetLibrary::packIdFor (SpeechVoicePack voice) { return voice == SpeechVoicePack::Female ? femalePackId : malePackId; }
 
 bool SpeechAssetLibrary::load (SpeechVoicePack voice)
 {
@@ -173,8 +173,7 @@ std::vector<SpeechPackCatalogEntry> SpeechAssetLibrary::buildVoicePackCatalog (c
         SpeechPackCatalogEntry entry;
         entry.pack = voice;
         entry.packId = packIdFor (voice);
-        entry.label = voice == SpeechVoicePack::Male ? UiLocale::pick ("Male — Marlow", "男声-Marlow")
-                                                     : UiLocale::pick ("Female", "女声-Female");
+        entry.label = voice == SpeechVoicePack::Male ? UiLocale::pick ("Male — Marlow", "男声-Marlow") : UiLocale::pick ("Female", "女声-Female");
         entry.installed = isVoicePackInstalled (voice, reader);
         catalog.push_back (entry);
     }

@@ -1,19 +1,16 @@
 #include "cues/SpeechPackReader.h"
 
 #include "cues/SpeechPackFormat.h"
-#include "support/BoundedJson.h"
 #include "locale/UiLocale.h"
 #include "locale/UiStrings.h"
+#include "support/BoundedJson.h"
 
 namespace tollbell
 {
 
 namespace
 {
-juce::String corruptMessage()
-{
-    return UiLocale::pick ("Speech pack file is corrupt or version incompatible.", "语音资源包文件损坏或版本不兼容。");
-}
+juce::String corruptMessage() { return UiLocale::pick ("Speech pack file is corrupt or version incompatible.", "语音资源包文件损坏或版本不兼容。"); }
 
 uint32_t readLE (const juce::uint8* p, int bytes)
 {
@@ -125,9 +122,8 @@ void SpeechPackReader::read()
         }
 
         const auto* nameStart = reinterpret_cast<const char*> (bytes + e + 2);
-        const auto name = (nameLength == 0 || nameStart[0] == '\0')
-                              ? juce::String()
-                              : juce::String::fromUTF8 (nameStart, static_cast<int> (nameLength));
+        const auto name =
+            (nameLength == 0 || nameStart[0] == '\0') ? juce::String() : juce::String::fromUTF8 (nameStart, static_cast<int> (nameLength));
 
         const auto parsed = decodePayload (bytes + e + 6 + nameLength, static_cast<size_t> (payloadLength));
         if (parsed.getDynamicObject() == nullptr)
@@ -159,10 +155,7 @@ void SpeechPackReader::read()
     }
 }
 
-bool SpeechPackReader::hasPack (const juce::String& packName) const
-{
-    return packs.find (packName.toStdString()) != packs.end();
-}
+bool SpeechPackReader::hasPack (const juce::String& packName) const { return packs.find (packName.toStdString()) != packs.end(); }
 
 std::optional<juce::MemoryBlock> SpeechPackReader::getAtomWavBytes (const juce::String& packName, const juce::String& atomFile) const
 {
@@ -193,16 +186,12 @@ bool ensurePackLoaded (const SpeechPackReader& reader, juce::String& error)
     }
     if (! reader.hasPack (malePackId))
     {
-        error = reader.getLastError().isNotEmpty() ? reader.getLastError()
-                                                   : UiLocale::pick ("Speech manifest format is invalid", "语音清单格式无效");
+        error = reader.getLastError().isNotEmpty() ? reader.getLastError() : UiLocale::pick ("Speech manifest format is invalid", "语音清单格式无效");
         return false;
     }
     return true;
 }
 
-bool ensurePackLoaded (juce::String& error)
-{
-    return ensurePackLoaded (SpeechPackReader::shared(), error);
-}
+bool ensurePackLoaded (juce::String& error) { return ensurePackLoaded (SpeechPackReader::shared(), error); }
 
 } // namespace tollbell

@@ -76,10 +76,7 @@ struct BarLayout
         return false;
     }
 
-    int64_t slotStart (int32_t k, int64_t slotLength) const
-    {
-        return std::min (start + std::max (0, k) * slotLength, last);
-    }
+    int64_t slotStart (int32_t k, int64_t slotLength) const { return std::min (start + std::max (0, k) * slotLength, last); }
 
     bool fits (int64_t grid) const
     {
@@ -102,10 +99,7 @@ struct BarLayout
     }
 };
 
-juce::String pickText (const char* english, const char* chinese)
-{
-    return UiLocale::pick (english, chinese);
-}
+juce::String pickText (const char* english, const char* chinese) { return UiLocale::pick (english, chinese); }
 } // namespace
 
 namespace WavRendererDetail
@@ -151,12 +145,8 @@ void prepareAtomAudio (std::vector<float>& audio, double sampleRate)
 }
 } // namespace WavRendererDetail
 
-bool renderWavFromCues (const juce::File& outputFile,
-                        const ProjectTimeline& timeline,
-                        const std::vector<GeneratedCue>& cues,
-                        SpeechAssetLibrary& library,
-                        juce::String& errorText,
-                        const std::function<bool()>& shouldCancel,
+bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
+                        SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
                         AnnouncementLanguage language)
 {
     using namespace WavRendererDetail;
@@ -191,11 +181,13 @@ bool renderWavFromCues (const juce::File& outputFile,
     int32_t lowBar = 0, highBar = 0;
     if (! cues.empty())
     {
-        const auto [lo, hi] = std::minmax_element (cues.begin(), cues.end(), [] (const GeneratedCue& a, const GeneratedCue& b) { return a.bar < b.bar; });
+        const auto [lo, hi] =
+            std::minmax_element (cues.begin(), cues.end(), [] (const GeneratedCue& a, const GeneratedCue& b) { return a.bar < b.bar; });
         lowBar = lo->bar;
         highBar = hi->bar;
     }
-    const auto barStarts = timeline.barStartSamples (lowBar, static_cast<int32_t> (std::min<int64_t> (static_cast<int64_t> (highBar) + 1, std::numeric_limits<int32_t>::max())));
+    const auto barStarts = timeline.barStartSamples (
+        lowBar, static_cast<int32_t> (std::min<int64_t> (static_cast<int64_t> (highBar) + 1, std::numeric_limits<int32_t>::max())));
     auto barStart = [&] (int64_t bar) { return barStarts[static_cast<size_t> (bar - lowBar)]; };
 
     for (size_t groupBegin = 0; groupBegin < cues.size();)
@@ -211,10 +203,9 @@ bool renderWavFromCues (const juce::File& outputFile,
         std::vector<const GeneratedCue*> group;
         for (size_t i = groupBegin; i < groupEnd; ++i)
             group.push_back (&cues[i]);
-        std::stable_sort (group.begin(), group.end(), [] (const GeneratedCue* a, const GeneratedCue* b)
-        {
-            return std::tie (a->priority, a->kind) < std::tie (b->priority, b->kind);
-        });
+        std::stable_sort (group.begin(), group.end(),
+                          [] (const GeneratedCue* a, const GeneratedCue* b)
+                          { return std::tie (a->priority, a->kind) < std::tie (b->priority, b->kind); });
         groupBegin = groupEnd;
 
         BarLayout layout;
@@ -242,8 +233,7 @@ bool renderWavFromCues (const juce::File& outputFile,
                 auto audio = library.getAtom (key, rate);
                 if (! audio || audio->empty())
                 {
-                    errorText = library.getLastError().isNotEmpty() ? library.getLastError()
-                                                                    : UiStrings::errorCueSynthesisFailed (cue->spokenText);
+                    errorText = library.getLastError().isNotEmpty() ? library.getLastError() : UiStrings::errorCueSynthesisFailed (cue->spokenText);
                     return false;
                 }
                 prepareAtomAudio (*audio, rate);

@@ -12,12 +12,8 @@ namespace tollbell
 // Renders the cues into one mono 16-bit WAV as long as the project, sample 0 being
 // project sample 0, every cue on its bar. False with an error text on failure, false
 // with the text unchanged when cancelled. Projects of 2^31 samples or more are refused.
-bool renderWavFromCues (const juce::File& outputFile,
-                        const ProjectTimeline& timeline,
-                        const std::vector<GeneratedCue>& cues,
-                        SpeechAssetLibrary& library,
-                        juce::String& errorText,
-                        const std::function<bool()>& shouldCancel,
+bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
+                        SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
                         AnnouncementLanguage language);
 
 namespace WavRendererDetail

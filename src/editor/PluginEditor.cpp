@@ -11,7 +11,8 @@ constexpr int refreshIntervalMs = 66;
 }
 
 TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcessor& p)
-    : juce::AudioProcessorEditor (p), tollbell (p)
+    : juce::AudioProcessorEditor (p),
+      tollbell (p)
 {
     statusLabel.setJustificationType (juce::Justification::centred);
     addAndMakeVisible (statusLabel);
@@ -26,15 +27,9 @@ TollbellAudioProcessorEditor::~TollbellAudioProcessorEditor()
     tollbell.prepareForShutdown();
 }
 
-void TollbellAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colours::black);
-}
+void TollbellAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
 
-void TollbellAudioProcessorEditor::resized()
-{
-    statusLabel.setBounds (getLocalBounds().reduced (16));
-}
+void TollbellAudioProcessorEditor::resized() { statusLabel.setBounds (getLocalBounds().reduced (16)); }
 
 void TollbellAudioProcessorEditor::timerCallback()
 {

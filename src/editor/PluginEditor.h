@@ -9,8 +9,7 @@ class TollbellAudioProcessor;
 
 // The plug-in window. It reads the processor's snapshots on a timer and shows the
 // workflow status.
-class TollbellAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                     private juce::Timer
+class TollbellAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
     explicit TollbellAudioProcessorEditor (TollbellAudioProcessor& processor);

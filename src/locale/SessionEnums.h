@@ -41,13 +41,13 @@ inline const char* workflowStateName (WorkflowState state) noexcept
 {
     switch (state)
     {
-        case WorkflowState::Idle:            return "Idle";
-        case WorkflowState::RecordingArmed:  return "RecordingArmed";
-        case WorkflowState::RecordingActive: return "RecordingActive";
-        case WorkflowState::Recorded:        return "Recorded";
-        case WorkflowState::Generating:      return "Generating";
-        case WorkflowState::Ready:           return "Ready";
-        case WorkflowState::Error:           return "Error";
+    case WorkflowState::Idle: return "Idle";
+    case WorkflowState::RecordingArmed: return "RecordingArmed";
+    case WorkflowState::RecordingActive: return "RecordingActive";
+    case WorkflowState::Recorded: return "Recorded";
+    case WorkflowState::Generating: return "Generating";
+    case WorkflowState::Ready: return "Ready";
+    case WorkflowState::Error: return "Error";
     }
     return "Unknown";
 }

@@ -1,7 +1,7 @@
 #include "locale/UiLocale.h"
 
-#include "platform/PlatformServices.h"
 #include "locale/UserPreferences.h"
+#include "platform/PlatformServices.h"
 #include "support/Utf8.h"
 
 #include <juce_events/juce_events.h>
@@ -9,26 +9,20 @@
 namespace tollbell
 {
 
-bool UiLocale::isEnglishLanguageTag (const juce::String& tag)
-{
-    return ! tag.substring (0, 2).equalsIgnoreCase ("zh");
-}
+bool UiLocale::isEnglishLanguageTag (const juce::String& tag) { return ! tag.substring (0, 2).equalsIgnoreCase ("zh"); }
 
 bool UiLocale::isEnglish()
 {
     switch (UserPreferences::instance().uiLanguage)
     {
-        case UiLanguagePreference::Chinese: return false;
-        case UiLanguagePreference::English: return true;
-        case UiLanguagePreference::System:  break;
+    case UiLanguagePreference::Chinese: return false;
+    case UiLanguagePreference::English: return true;
+    case UiLanguagePreference::System: break;
     }
     return isEnglishLanguageTag (platform::preferredLanguageTag());
 }
 
-juce::String UiLocale::pick (const char* englishUtf8, const char* chineseUtf8)
-{
-    return utf8 (isEnglish() ? englishUtf8 : chineseUtf8);
-}
+juce::String UiLocale::pick (const char* englishUtf8, const char* chineseUtf8) { return utf8 (isEnglish() ? englishUtf8 : chineseUtf8); }
 
 std::function<void()>& UiLocale::localeChangedHandler()
 {

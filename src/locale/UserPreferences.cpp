@@ -17,10 +17,7 @@ UserPreferences& UserPreferences::instance()
     return *prefs;
 }
 
-juce::File UserPreferences::prefsFile()
-{
-    return platform::applicationDataFolder().getChildFile ("user-prefs.json");
-}
+juce::File UserPreferences::prefsFile() { return platform::applicationDataFolder().getChildFile ("user-prefs.json"); }
 
 UiLanguagePreference UserPreferences::parseUiLanguage (const juce::var& value)
 {
@@ -39,9 +36,9 @@ juce::String UserPreferences::uiLanguageToken (UiLanguagePreference language)
 {
     switch (language)
     {
-        case UiLanguagePreference::Chinese: return "zh";
-        case UiLanguagePreference::English: return "en";
-        case UiLanguagePreference::System:  break;
+    case UiLanguagePreference::Chinese: return "zh";
+    case UiLanguagePreference::English: return "en";
+    case UiLanguagePreference::System: break;
     }
     return "system";
 }

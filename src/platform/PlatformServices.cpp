@@ -3,10 +3,8 @@
 namespace tollbell::platform
 {
 
-juce::String preferredLanguageTagFromEnvironment (const juce::String& language,
-                                                   const juce::String& lcAll,
-                                                   const juce::String& lcMessages,
-                                                   const juce::String& lang)
+juce::String preferredLanguageTagFromEnvironment (const juce::String& language, const juce::String& lcAll, const juce::String& lcMessages,
+                                                  const juce::String& lang)
 {
     const auto firstLanguage = language.upToFirstOccurrenceOf (":", false, false).trim();
     if (firstLanguage.isNotEmpty())
@@ -36,9 +34,6 @@ juce::File applicationDataFolder()
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Tollbell");
 }
 
-juce::File documentsFolder()
-{
-    return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-}
+juce::File documentsFolder() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
 
 } // namespace tollbell::platform

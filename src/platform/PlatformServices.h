@@ -12,10 +12,8 @@ juce::String preferredLanguageTag();
 // Linux form of the list: the first entry of LANGUAGE (colon-separated), else LC_ALL,
 // LC_MESSAGES, LANG; the first non-empty one wins. Separate so it can be tested with
 // any environment.
-juce::String preferredLanguageTagFromEnvironment (const juce::String& language,
-                                                   const juce::String& lcAll,
-                                                   const juce::String& lcMessages,
-                                                   const juce::String& lang);
+juce::String preferredLanguageTagFromEnvironment (const juce::String& language, const juce::String& lcAll, const juce::String& lcMessages,
+                                                  const juce::String& lang);
 
 // The per-user application-data folder of Tollbell (created on demand by writers).
 juce::File applicationDataFolder();

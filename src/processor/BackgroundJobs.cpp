@@ -37,21 +37,24 @@ void BackgroundJobs::post (std::function<void()> function)
     if (mm == nullptr || mm->hasStopMessageBeenSent())
         return;
 
-    juce::MessageManager::callAsync ([alive = std::move (alive), fn = std::move (function)]
-    {
-        if (alive->load())
-            fn();
-    });
+    juce::MessageManager::callAsync (
+        [alive = std::move (alive), fn = std::move (function)]
+        {
+            if (alive->load())
+                fn();
+        });
 }
 
 void BackgroundJobs::launch (std::function<void()> function)
 {
     count->fetch_add (1);
-    std::thread ([jobs = count, fn = std::move (function)]
-    {
-        runGuarded (fn, "job");
-        jobs->fetch_sub (1);
-    }).detach();
+    std::thread (
+        [jobs = count, fn = std::move (function)]
+        {
+            runGuarded (fn, "job");
+            jobs->fetch_sub (1);
+        })
+        .detach();
 }
 
 bool BackgroundJobs::waitForAll (int timeoutMs) const

@@ -1,8 +1,8 @@
 #include "processor/PluginProcessor.h"
 
 #include "editor/PluginEditor.h"
-#include "processor/HostDetection.h"
 #include "locale/UiLocale.h"
+#include "processor/HostDetection.h"
 #include "support/DiagnosticLog.h"
 
 namespace tollbell
@@ -30,8 +30,8 @@ TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostKind> hostKind
     recorder.hostKind = hostKind;
 
     juce::String startLine;
-    startLine << "Tollbell " << TOLLBELL_VERSION_STRING << " buildId=" << TOLLBELL_BUILD_NUMBER
-              << " host=" << hostShortName (hostKind) << " recordEngine=" << hostRecordEngineId (hostKind);
+    startLine << "Tollbell " << TOLLBELL_VERSION_STRING << " buildId=" << TOLLBELL_BUILD_NUMBER << " host=" << hostShortName (hostKind)
+              << " recordEngine=" << hostRecordEngineId (hostKind);
     DiagnosticLog::getInstance().log (startLine, "app");
 
     recorder.resetToIdle();
@@ -82,10 +82,7 @@ void TollbellAudioProcessor::prepareForShutdown()
         loadPreviewFromOutput(); // the load that the close cancelled
 }
 
-void TollbellAudioProcessor::reopenWorkingPeriod()
-{
-    jobs.resume();
-}
+void TollbellAudioProcessor::reopenWorkingPeriod() { jobs.resume(); }
 
 //==============================================================================
 const juce::String TollbellAudioProcessor::getName() const { return "Tollbell"; }
@@ -212,7 +209,4 @@ bool TollbellAudioProcessor::isAnnouncementLanguageOverridden() const
 } // namespace tollbell
 
 // The plug-in framework's factory entry.
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
-{
-    return new tollbell::TollbellAudioProcessor();
-}
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new tollbell::TollbellAudioProcessor(); }

@@ -3,8 +3,8 @@
 #include "cues/CueGenerator.h"
 #include "cues/CueOptions.h"
 #include "cues/CuePreviewRows.h"
-#include "processor/BackgroundJobs.h"
 #include "locale/SessionEnums.h"
+#include "processor/BackgroundJobs.h"
 #include "processor/SessionSnapshots.h"
 #include "timeline/AnalysisSnapshot.h"
 #include "timeline/BarTracker.h"
@@ -48,8 +48,7 @@ namespace tollbell
 //   it mixes, so nothing is taken or allocated while holding it.
 //
 // All of them are juce::CriticalSection (recursive). No job holds a lock while posting.
-class TollbellAudioProcessor : public juce::AudioProcessor,
-                               public juce::Thread
+class TollbellAudioProcessor : public juce::AudioProcessor, public juce::Thread
 {
 public:
     // Tests pass a host kind; in a real host it is detected.
@@ -81,15 +80,15 @@ public:
     //==========================================================================
     // What the editor reads. Each copies under its lock (named); any thread but the
     // audio thread.
-    WorkflowSnapshot getWorkflowSnapshot() const;          // stateLock
-    DisplaySnapshot getDisplaySnapshot() const;            // displayLock
-    AnalysisSnapshot getAnalysis() const;                  // analysisLock
-    std::vector<CuePreviewRow> getCuePreviewRows() const;  // cuePreviewLock
-    int32_t getCuePreviewRevision() const;                 // cuePreviewLock
-    int32_t getCueSlotId() const;                          // stateLock
-    bool isAnnouncementLanguageOverridden() const;         // stateLock
-    bool isPreviewReady() const;                           // previewLock
-    bool isRecordingPassActive() const;                    // transportLock
+    WorkflowSnapshot getWorkflowSnapshot() const;         // stateLock
+    DisplaySnapshot getDisplaySnapshot() const;           // displayLock
+    AnalysisSnapshot getAnalysis() const;                 // analysisLock
+    std::vector<CuePreviewRow> getCuePreviewRows() const; // cuePreviewLock
+    int32_t getCuePreviewRevision() const;                // cuePreviewLock
+    int32_t getCueSlotId() const;                         // stateLock
+    bool isAnnouncementLanguageOverridden() const;        // stateLock
+    bool isPreviewReady() const;                          // previewLock
+    bool isRecordingPassActive() const;                   // transportLock
     HostKind getHostKind() const noexcept { return hostKind; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate.load(); }
     int32_t getGenerationStartedCount() const noexcept { return generationStartedCount.load(); }
@@ -139,16 +138,16 @@ private:
     void invalidateGeneratedOutput();
     void clearOutputPreview();
     void resetSessionState();
-    juce::File projectOutputFile(); // message or worker; stateLock
+    juce::File projectOutputFile();                                        // message or worker; stateLock
     BarCueOptions clampBarCueOptions (const BarCueOptions& options) const; // analysisLock (stateLock may be held)
-    std::vector<GeneratedCue> getGeneratedCues() const; // generatedCuesLock
-    int getPreviewLength() const;                        // previewLock
+    std::vector<GeneratedCue> getGeneratedCues() const;                    // generatedCuesLock
+    int getPreviewLength() const;                                          // previewLock
 
     // Recording pass control and the audio callback's halves.
     void pollHostTransport (const juce::AudioPlayHead::PositionInfo* position); // audio; takes transportLock
-    void finishRecordingIfNeeded();   // audio or message, with transportLock held
-    void applyRecordingSnapshot (const AnalysisSnapshot& snapshot); // message; analysisLock, then stateLock
-    void loadPreviewFromOutput();     // message
+    void finishRecordingIfNeeded();                                             // audio or message, with transportLock held
+    void applyRecordingSnapshot (const AnalysisSnapshot& snapshot);             // message; analysisLock, then stateLock
+    void loadPreviewFromOutput();                                               // message
 
     // Injectable millisecond counter of the recorder (tests).
     void setRecorderClock (TimelineRecorder::MillisecondCounter counter);
@@ -183,8 +182,8 @@ private:
     bool isTimelineValid() const;
     void writeBarCueOptions (const BarCueOptions& options); // with stateLock held
     void installAnalysis (AnalysisSnapshot snapshot);
-    void updateDisplay (const juce::AudioPlayHead::PositionInfo& position, std::optional<int64_t> hostSample,
-                        const ProjectTimeline* timeline, bool passActive);
+    void updateDisplay (const juce::AudioPlayHead::PositionInfo& position, std::optional<int64_t> hostSample, const ProjectTimeline* timeline,
+                        bool passActive);
 
     // The render settings live in workflow.render (stateLock).
     bool announcementLanguageOverride = false;

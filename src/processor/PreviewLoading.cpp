@@ -15,15 +15,9 @@ constexpr int thumbnailMaxPolls = 60002;
 
 // The thumbnail's source, under the one key it is stored and looked up by: the key
 // changes with the file's modification time, so a rewritten WAV gets a new thumbnail.
-juce::FileInputSource* thumbnailSource (const juce::File& file)
-{
-    return new juce::FileInputSource (file, true);
-}
+juce::FileInputSource* thumbnailSource (const juce::File& file) { return new juce::FileInputSource (file, true); }
 
-juce::int64 thumbnailHash (const juce::File& file)
-{
-    return std::unique_ptr<juce::FileInputSource> (thumbnailSource (file))->hashCode();
-}
+juce::int64 thumbnailHash (const juce::File& file) { return std::unique_ptr<juce::FileInputSource> (thumbnailSource (file))->hashCode(); }
 
 // The cue WAV of an analysis: 16-bit at the analysis' rate and no longer than it; its
 // first channel is loaded, so the preview never costs more than the analysis in mono. A
@@ -92,69 +86,71 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
     }
     const auto hash = thumbnailHash (file);
 
-    jobs.launch ([this, alive = jobs.token(), file, hash, epoch, analysisRate, analysisSamples]
-    {
-        auto current = [this, &alive, epoch] { return alive->load() && previewEpoch.load() == epoch; };
-        if (previewEpoch.load() != epoch)
-            return;
-
-        const auto layout = cueWavLayoutFor (file, analysisRate, analysisSamples);
-        std::shared_ptr<juce::AudioBuffer<float>> loaded;
-        if (layout)
+    jobs.launch (
+        [this, alive = jobs.token(), file, hash, epoch, analysisRate, analysisSamples]
         {
-            {
-                juce::AudioFormatManager formats;
-                formats.registerBasicFormats();
-                juce::AudioThumbnailCache privateCache (1);
-                juce::AudioThumbnail privateThumbnail (thumbnailSamplesPerPoint, formats, privateCache);
-                if (privateThumbnail.setSource (thumbnailSource (file)))
-                {
-                    for (int polls = 0; ! privateThumbnail.isFullyLoaded() && polls < thumbnailMaxPolls; ++polls)
-                    {
-                        if (! current())
-                            return;
-                        juce::Thread::sleep (thumbnailPollMs);
-                    }
-                    if (current() && privateThumbnail.isFullyLoaded())
-                        thumbnailCache.storeThumb (privateThumbnail, hash);
-                }
-            }
+            auto current = [this, &alive, epoch] { return alive->load() && previewEpoch.load() == epoch; };
             if (previewEpoch.load() != epoch)
                 return;
-            loaded = readCueWav (file, *layout);
-        }
-        if (! current())
-            return;
 
-        // The completion also runs for a file that does not fit, so the loading ends.
-        jobs.post ([this, alive, file, epoch, loaded]
-        {
-            if (! alive->load() || previewEpoch.load() != epoch)
-                return;
+            const auto layout = cueWavLayoutFor (file, analysisRate, analysisSamples);
+            std::shared_ptr<juce::AudioBuffer<float>> loaded;
+            if (layout)
             {
-                const juce::ScopedLock sl (stateLock);
-                if (workflow.outputWav != file.getFullPathName())
+                {
+                    juce::AudioFormatManager formats;
+                    formats.registerBasicFormats();
+                    juce::AudioThumbnailCache privateCache (1);
+                    juce::AudioThumbnail privateThumbnail (thumbnailSamplesPerPoint, formats, privateCache);
+                    if (privateThumbnail.setSource (thumbnailSource (file)))
+                    {
+                        for (int polls = 0; ! privateThumbnail.isFullyLoaded() && polls < thumbnailMaxPolls; ++polls)
+                        {
+                            if (! current())
+                                return;
+                            juce::Thread::sleep (thumbnailPollMs);
+                        }
+                        if (current() && privateThumbnail.isFullyLoaded())
+                            thumbnailCache.storeThumb (privateThumbnail, hash);
+                    }
+                }
+                if (previewEpoch.load() != epoch)
                     return;
+                loaded = readCueWav (file, *layout);
             }
+            if (! current())
+                return;
 
-            thumbnail.clear();
-            if (loaded != nullptr)
-                thumbnail.setSource (thumbnailSource (file));
+            // The completion also runs for a file that does not fit, so the loading ends.
+            jobs.post (
+                [this, alive, file, epoch, loaded]
+                {
+                    if (! alive->load() || previewEpoch.load() != epoch)
+                        return;
+                    {
+                        const juce::ScopedLock sl (stateLock);
+                        if (workflow.outputWav != file.getFullPathName())
+                            return;
+                    }
 
-            auto copy = loaded != nullptr ? std::make_unique<juce::AudioBuffer<float>> (*loaded) : nullptr;
-            {
-                const juce::ScopedLock sl (previewLock);
-                std::swap (previewBuffer, copy);
-                previewReady = previewBuffer != nullptr;
-            }
-            copy.reset(); // the old buffer is released here, outside the lock
+                    thumbnail.clear();
+                    if (loaded != nullptr)
+                        thumbnail.setSource (thumbnailSource (file));
 
-            const juce::ScopedLock sl (stateLock);
-            workflow.previewLoading = false;
-            workflow.waveformReady = loaded != nullptr && thumbnail.getTotalLength() > 0.0;
-            ++workflow.outputRevision;
+                    auto copy = loaded != nullptr ? std::make_unique<juce::AudioBuffer<float>> (*loaded) : nullptr;
+                    {
+                        const juce::ScopedLock sl (previewLock);
+                        std::swap (previewBuffer, copy);
+                        previewReady = previewBuffer != nullptr;
+                    }
+                    copy.reset(); // the old buffer is released here, outside the lock
+
+                    const juce::ScopedLock sl (stateLock);
+                    workflow.previewLoading = false;
+                    workflow.waveformReady = loaded != nullptr && thumbnail.getTotalLength() > 0.0;
+                    ++workflow.outputRevision;
+                });
         });
-    });
 }
 
 } // namespace tollbell

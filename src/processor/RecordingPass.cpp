@@ -64,7 +64,8 @@ void TollbellAudioProcessor::updateDisplay (const juce::AudioPlayHead::PositionI
     }
 
     const auto sig = position.getTimeSignature();
-    const std::optional<std::pair<int, int>> sigShown = sig ? std::optional<std::pair<int, int>> ({ sig->numerator, sig->denominator }) : std::nullopt;
+    const std::optional<std::pair<int, int>> sigShown =
+        sig ? std::optional<std::pair<int, int>> ({ sig->numerator, sig->denominator }) : std::nullopt;
     if (! displayTextsShown || sigShown != shownTimeSig)
     {
         d.displayTimeSig = sig ? juce::String (sig->numerator) + "/" + juce::String (sig->denominator) : juce::String ("--/--");
@@ -74,7 +75,7 @@ void TollbellAudioProcessor::updateDisplay (const juce::AudioPlayHead::PositionI
 
     const auto count = position.getBarCount();
     d.atProjectStartStopped = hostKind == HostKind::Cubase && timeline == nullptr && ! playing && ! passActive && hostSample
-                           && *hostSample < projectStartWindow + 1 && (! count || hostBarFromCount (*count) < 2);
+                              && *hostSample < projectStartWindow + 1 && (! count || hostBarFromCount (*count) < 2);
 
     auto clearBar = [&d]
     {
@@ -115,7 +116,8 @@ void TollbellAudioProcessor::updateDisplay (const juce::AudioPlayHead::PositionI
         return;
     }
 
-    const auto bar = HostProfile::resolveDisplayBar (hostKind, position, timeline, hostSample.value_or (0), hostSample.has_value(), displayBarTracker);
+    const auto bar =
+        HostProfile::resolveDisplayBar (hostKind, position, timeline, hostSample.value_or (0), hostSample.has_value(), displayBarTracker);
     if (! bar)
     {
         clearBar();
@@ -248,8 +250,8 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
         {
             activePassLogged = true;
             juce::String line;
-            line << "RecordPass active engine=" << hostRecordEngineId (hostKind) << " startSample=" << static_cast<juce::int64> (recorder.passStartSample)
-                 << " events=" << eventCount();
+            line << "RecordPass active engine=" << hostRecordEngineId (hostKind)
+                 << " startSample=" << static_cast<juce::int64> (recorder.passStartSample) << " events=" << eventCount();
             DiagnosticLog::getInstance().log (line, "state");
         }
         // Built only when the state changes, so a running pass allocates nothing per block.
@@ -272,14 +274,15 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
     if (! onMessageThread())
     {
         if (! finalizeScheduled.exchange (true))
-            jobs.post ([this, alive = jobs.token()]
-            {
-                finalizeScheduled = false;
-                if (! alive->load())
-                    return;
-                const juce::ScopedLock sl (transportLock);
-                finishRecordingIfNeeded();
-            });
+            jobs.post (
+                [this, alive = jobs.token()]
+                {
+                    finalizeScheduled = false;
+                    if (! alive->load())
+                        return;
+                    const juce::ScopedLock sl (transportLock);
+                    finishRecordingIfNeeded();
+                });
         return;
     }
 

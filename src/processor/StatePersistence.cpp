@@ -16,10 +16,7 @@ constexpr size_t maxStateBytes = 32u << 20;
 constexpr int maxStateDepth = 8;
 constexpr int femaleStateNumber = 3;
 
-bool isExistingFile (const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
-}
+bool isExistingFile (const juce::String& path) { return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile(); }
 
 // A number of the state as an int: out-of-range values are clamped, non-numbers give the
 // fallback (a plain cast of 1e300 would be undefined).
@@ -28,17 +25,15 @@ int clampedInt (const juce::var& value, int fallback)
     constexpr auto low = static_cast<double> (std::numeric_limits<int>::min());
     constexpr auto high = static_cast<double> (std::numeric_limits<int>::max());
     if (value.isInt() || value.isInt64() || value.isBool())
-        return static_cast<int> (std::clamp<juce::int64> (static_cast<juce::int64> (value), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        return static_cast<int> (
+            std::clamp<juce::int64> (static_cast<juce::int64> (value), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
     const auto number = static_cast<double> (value);
     if (! std::isfinite (number))
         return fallback;
     return static_cast<int> (std::clamp (number, low, high));
 }
 
-AnnouncementLanguage uiAnnouncementLanguage()
-{
-    return UiLocale::isEnglish() ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese;
-}
+AnnouncementLanguage uiAnnouncementLanguage() { return UiLocale::isEnglish() ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese; }
 } // namespace
 
 void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -119,9 +114,9 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         const bool hasOverride = render.getDynamicObject()->hasProperty ("announcementLanguageOverride");
         const bool hasLanguage = render.getDynamicObject()->hasProperty ("announcementLanguage");
         const bool overridden = hasOverride ? readBool ("announcementLanguageOverride") : hasLanguage;
-        const auto language = (overridden && hasLanguage) ? (readInt ("announcementLanguage", 0) == 1 ? AnnouncementLanguage::English
-                                                                                                      : AnnouncementLanguage::Chinese)
-                                                          : uiAnnouncementLanguage();
+        const auto language = (overridden && hasLanguage)
+                                  ? (readInt ("announcementLanguage", 0) == 1 ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese)
+                                  : uiAnnouncementLanguage();
 
         const juce::ScopedLock sl (stateLock);
         workflow.render.mode = readInt ("barReadingMode", 0) == 1 ? BarReadingMode::Tactical : BarReadingMode::Standard;
@@ -156,7 +151,7 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         // analysis with another analysis's WAV.
         const auto storedSlot = state.getProperty ("cueSlotId", 0);
         const bool slotInRange = (storedSlot.isInt() || storedSlot.isInt64()) && static_cast<juce::int64> (storedSlot) >= 0
-                              && static_cast<juce::int64> (storedSlot) <= std::numeric_limits<int32_t>::max();
+                                 && static_cast<juce::int64> (storedSlot) <= std::numeric_limits<int32_t>::max();
         cueSlotId = slotInRange ? static_cast<int32_t> (static_cast<juce::int64> (storedSlot)) : 0;
         slot = cueSlotId;
     }
@@ -201,14 +196,15 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         {
             thumbnail.clear();
             thumbnailCache.clear();
-            jobs.post ([this]
-            {
-                loadPreviewFromOutput();
-                const bool valid = isTimelineValid();
-                const juce::ScopedLock sl (stateLock);
-                if (valid && workflow.state == WorkflowState::Recorded)
-                    workflow.state = WorkflowState::Ready;
-            });
+            jobs.post (
+                [this]
+                {
+                    loadPreviewFromOutput();
+                    const bool valid = isTimelineValid();
+                    const juce::ScopedLock sl (stateLock);
+                    if (valid && workflow.state == WorkflowState::Recorded)
+                        workflow.state = WorkflowState::Ready;
+                });
         }
         else
         {

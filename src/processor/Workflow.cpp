@@ -3,8 +3,8 @@
 #include "cues/ProjectOutputPaths.h"
 #include "cues/SpeechAssetLibrary.h"
 #include "cues/WavRenderer.h"
-#include "platform/PlatformServices.h"
 #include "locale/UiLocale.h"
+#include "platform/PlatformServices.h"
 #include "support/DiagnosticLog.h"
 
 #include <set>
@@ -100,10 +100,7 @@ RenderSettings TollbellAudioProcessor::copyRenderSettings() const
     return workflow.render;
 }
 
-bool TollbellAudioProcessor::shouldStopGeneration (const BackgroundJobs::Token& alive) const
-{
-    return threadShouldExit() || ! alive->load();
-}
+bool TollbellAudioProcessor::shouldStopGeneration (const BackgroundJobs::Token& alive) const { return threadShouldExit() || ! alive->load(); }
 
 void TollbellAudioProcessor::settleCancelledGeneration()
 {
@@ -263,11 +260,12 @@ void TollbellAudioProcessor::runGenerationJob()
         && ProjectOutputPaths::isLegacyOutputWav (old))
         old.deleteFile();
 
-    jobs.post ([this]
-    {
-        loadPreviewFromOutput();
-        regenerationCheck();
-    });
+    jobs.post (
+        [this]
+        {
+            loadPreviewFromOutput();
+            regenerationCheck();
+        });
 }
 
 //==============================================================================
@@ -293,42 +291,44 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
     if (! cuePreviewBusy.compare_exchange_strong (expected, true))
         return; // the running job sees the new serial and runs again
 
-    jobs.launch ([this, alive = jobs.token()]
-    {
-        if (! alive->load())
+    jobs.launch (
+        [this, alive = jobs.token()]
         {
-            cuePreviewBusy = false;
-            return;
-        }
-
-        const int32_t serial = cuePreviewRequestSerial.load();
-        const auto timeline = getAnalysis().timeline;
-        const auto settings = copyRenderSettings();
-        auto rows = buildCuePreviewRows (generateCues (timeline, settings.mode, settings.bars, settings.previews, settings.language), timeline);
-
-        if (! alive->load())
-        {
-            cuePreviewBusy = false;
-            return;
-        }
-
-        jobs.post ([this, alive, serial, rows = std::move (rows)]() mutable
-        {
-            cuePreviewBusy = false;
             if (! alive->load())
-                return;
-            if (cuePreviewRequestSerial.load() != serial)
             {
-                scheduleRebuildCuePreview();
+                cuePreviewBusy = false;
                 return;
             }
-            const juce::ScopedLock sl (cuePreviewLock);
-            cuePreviewRows = std::move (rows);
-            ++cuePreviewRevision;
+
+            const int32_t serial = cuePreviewRequestSerial.load();
+            const auto timeline = getAnalysis().timeline;
+            const auto settings = copyRenderSettings();
+            auto rows = buildCuePreviewRows (generateCues (timeline, settings.mode, settings.bars, settings.previews, settings.language), timeline);
+
+            if (! alive->load())
+            {
+                cuePreviewBusy = false;
+                return;
+            }
+
+            jobs.post (
+                [this, alive, serial, rows = std::move (rows)]() mutable
+                {
+                    cuePreviewBusy = false;
+                    if (! alive->load())
+                        return;
+                    if (cuePreviewRequestSerial.load() != serial)
+                    {
+                        scheduleRebuildCuePreview();
+                        return;
+                    }
+                    const juce::ScopedLock sl (cuePreviewLock);
+                    cuePreviewRows = std::move (rows);
+                    ++cuePreviewRevision;
+                });
+            if (jobs.isSuspended() || ! alive->load())
+                cuePreviewBusy = false; // nothing was posted
         });
-        if (jobs.isSuspended() || ! alive->load())
-            cuePreviewBusy = false; // nothing was posted
-    });
 }
 
 void TollbellAudioProcessor::dropPreview()
@@ -642,16 +642,18 @@ void TollbellAudioProcessor::requestMidiImportParse (const juce::File& file, std
 {
     const double rate = currentSampleRate.load();
     const int32_t session = editorSession.load();
-    jobs.launch ([this, file, rate, session, callback = std::move (callback)]() mutable
-    {
-        auto result = std::make_shared<MidiImportResult> (MidiTimelineImporter::buildFromFile (file, rate));
-        // The callback belongs to the editor that asked: dropped once that editor closed.
-        jobs.post ([this, session, result, callback = std::move (callback)]() mutable
+    jobs.launch (
+        [this, file, rate, session, callback = std::move (callback)]() mutable
         {
-            if (editorSession.load() == session)
-                callback (std::move (*result));
+            auto result = std::make_shared<MidiImportResult> (MidiTimelineImporter::buildFromFile (file, rate));
+            // The callback belongs to the editor that asked: dropped once that editor closed.
+            jobs.post (
+                [this, session, result, callback = std::move (callback)]() mutable
+                {
+                    if (editorSession.load() == session)
+                        callback (std::move (*result));
+                });
         });
-    });
 }
 
 } // namespace tollbell

@@ -42,10 +42,7 @@ juce::StringArray DiagnosticLog::getLines() const
     return result;
 }
 
-juce::String DiagnosticLog::getText() const
-{
-    return getLines().joinIntoString ("\n");
-}
+juce::String DiagnosticLog::getText() const { return getLines().joinIntoString ("\n"); }
 
 void DiagnosticLog::clear()
 {

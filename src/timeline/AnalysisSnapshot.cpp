@@ -91,10 +91,7 @@ private:
 
 } // namespace
 
-juce::String formatTimeSig (TimeSignature signature)
-{
-    return juce::String (signature.num) + "/" + juce::String (signature.den);
-}
+juce::String formatTimeSig (TimeSignature signature) { return juce::String (signature.num) + "/" + juce::String (signature.den); }
 
 juce::String formatTempoText (double bpm)
 {
@@ -203,8 +200,8 @@ juce::String AnalysisSnapshot::buildSummaryText() const
     if (recordedAtMs > 0)
     {
         const juce::Time when (static_cast<juce::int64> (recordedAtMs));
-        text << utf8 ("录制时间：") << when.getDayOfMonth() << " " << when.getMonthName (true) << " " << when.getYear()
-             << " " << when.getHours() << ":" << juce::String (when.getMinutes()).paddedLeft ('0', 2);
+        text << utf8 ("录制时间：") << when.getDayOfMonth() << " " << when.getMonthName (true) << " " << when.getYear() << " " << when.getHours()
+             << ":" << juce::String (when.getMinutes()).paddedLeft ('0', 2);
     }
 
     return text.trimEnd();
@@ -224,7 +221,8 @@ juce::String AnalysisSnapshot::buildDebugLogText() const
     for (int64_t b = t.analysisStartBar; b <= lastListed; ++b)
     {
         const auto bar = static_cast<int32_t> (b);
-        text << juce::String (bar) << " | " << formatTempoText (TempoAtBarStart::walk (t.tempoChanges, bar)) << " | " << formatTimeSig (t.timeSignatureAtBar (bar)) << "\n";
+        text << juce::String (bar) << " | " << formatTempoText (TempoAtBarStart::walk (t.tempoChanges, bar)) << " | "
+             << formatTimeSig (t.timeSignatureAtBar (bar)) << "\n";
     }
 
     if (static_cast<int64_t> (t.totalBars) > static_cast<int64_t> (t.analysisStartBar) + debugListingMaxBars - 1)

@@ -38,9 +38,6 @@ struct BarTracker
 };
 
 // The host's bar count as a 1-based bar: counts below 1 are shifted by one.
-inline int32_t hostBarFromCount (int64_t count) noexcept
-{
-    return static_cast<int32_t> (count >= 1 ? count : count + 1);
-}
+inline int32_t hostBarFromCount (int64_t count) noexcept { return static_cast<int32_t> (count >= 1 ? count : count + 1); }
 
 } // namespace tollbell

@@ -7,10 +7,10 @@ const char* hostShortName (HostKind kind) noexcept
 {
     switch (kind)
     {
-        case HostKind::Logic:    return "logic";
-        case HostKind::Cubase:   return "cubase";
-        case HostKind::ProTools: return "protools";
-        case HostKind::Generic:  return "generic";
+    case HostKind::Logic: return "logic";
+    case HostKind::Cubase: return "cubase";
+    case HostKind::ProTools: return "protools";
+    case HostKind::Generic: return "generic";
     }
     return "generic";
 }
@@ -19,10 +19,10 @@ const char* hostRecordEngineId (HostKind kind) noexcept
 {
     switch (kind)
     {
-        case HostKind::Logic:    return "logic-dense-repair-v5";
-        case HostKind::Cubase:   return "cubase-rec-deferred-v5";
-        case HostKind::ProTools: return "protools-aax-v1";
-        case HostKind::Generic:  return "cubase-rec-deferred-v5";
+    case HostKind::Logic: return "logic-dense-repair-v5";
+    case HostKind::Cubase: return "cubase-rec-deferred-v5";
+    case HostKind::ProTools: return "protools-aax-v1";
+    case HostKind::Generic: return "cubase-rec-deferred-v5";
     }
     return "generic";
 }

@@ -86,32 +86,31 @@ std::optional<int32_t> HostProfile::resolveDisplayBar (HostKind kind, const Posi
 {
     switch (kind)
     {
-        case HostKind::Logic:
-        {
-            auto bar = timelineBar (position, timeline, hostSample, hostSampleValid);
-            if (! bar)
-                bar = hostOrTrackerBar (position, tracker);
-            // A count-in before bar 1 shows as the host's own count (0 or below).
-            if (const auto count = position.getBarCount(); bar && *bar >= 1 && count && *count < 1)
-                bar = static_cast<int32_t> (*count);
-            return bar;
-        }
+    case HostKind::Logic:
+    {
+        auto bar = timelineBar (position, timeline, hostSample, hostSampleValid);
+        if (! bar)
+            bar = hostOrTrackerBar (position, tracker);
+        // A count-in before bar 1 shows as the host's own count (0 or below).
+        if (const auto count = position.getBarCount(); bar && *bar >= 1 && count && *count < 1)
+            bar = static_cast<int32_t> (*count);
+        return bar;
+    }
 
-        case HostKind::ProTools:
-        {
-            const auto count = position.getBarCount();
-            if (position.getIsPlaying() && count)
-                return static_cast<int32_t> (*count);
-            if (position.getIsPlaying())
-                if (const auto bar = timelineBar (position, timeline, hostSample, hostSampleValid))
-                    return bar;
-            return trackerBar (position, tracker);
-        }
+    case HostKind::ProTools:
+    {
+        const auto count = position.getBarCount();
+        if (position.getIsPlaying() && count)
+            return static_cast<int32_t> (*count);
+        if (position.getIsPlaying())
+            if (const auto bar = timelineBar (position, timeline, hostSample, hostSampleValid))
+                return bar;
+        return trackerBar (position, tracker);
+    }
 
-        case HostKind::Cubase:
-        case HostKind::Generic:
-        default:
-            return HostCubase::resolveProjectBar (position, timeline, hostSample, hostSampleValid, tracker);
+    case HostKind::Cubase:
+    case HostKind::Generic:
+    default: return HostCubase::resolveProjectBar (position, timeline, hostSample, hostSampleValid, tracker);
     }
 }
 
@@ -123,8 +122,8 @@ int64_t HostProfile::Preview::mapSampleToPreviewIndex (HostKind kind, int64_t ho
     return applyStartOffset (*t, hostSample);
 }
 
-bool isMusicalPlaybackStarted (HostKind kind, double currentSampleRate, const ProjectTimeline* timeline,
-                               const PositionInfo& position, int64_t hostSample) noexcept
+bool isMusicalPlaybackStarted (HostKind kind, double currentSampleRate, const ProjectTimeline* timeline, const PositionInfo& position,
+                               int64_t hostSample) noexcept
 {
     const auto* t = validOrNull (timeline);
     const int64_t h = (t != nullptr && isKnownKind (kind)) ? HostProfile::applyStartOffset (*t, hostSample) : hostSample;

@@ -24,8 +24,8 @@ std::optional<int32_t> barAtSample (const ProjectTimeline& timeline, int64_t sam
 
 // The project bar shown by the transport display, by host kind. `timeline` is null when
 // there is no valid analysis.
-std::optional<int32_t> resolveDisplayBar (HostKind kind, const PositionInfo& position, const ProjectTimeline* timeline,
-                                          int64_t hostSample, bool hostSampleValid, BarTracker& tracker) noexcept;
+std::optional<int32_t> resolveDisplayBar (HostKind kind, const PositionInfo& position, const ProjectTimeline* timeline, int64_t hostSample,
+                                          bool hostSampleValid, BarTracker& tracker) noexcept;
 
 namespace Preview
 {
@@ -36,13 +36,13 @@ int64_t mapSampleToPreviewIndex (HostKind kind, int64_t hostSample, const Projec
 
 namespace HostCubase
 {
-std::optional<int32_t> resolveProjectBar (const PositionInfo& position, const ProjectTimeline* timeline, int64_t hostSample,
-                                          bool hostSampleValid, BarTracker& tracker) noexcept;
+std::optional<int32_t> resolveProjectBar (const PositionInfo& position, const ProjectTimeline* timeline, int64_t hostSample, bool hostSampleValid,
+                                          BarTracker& tracker) noexcept;
 } // namespace HostCubase
 
 // Whether the host is inside the analysed project, so the preview may sound. `timeline`
 // is the analysis when it is valid, else null.
-bool isMusicalPlaybackStarted (HostKind kind, double currentSampleRate, const ProjectTimeline* timeline,
-                               const PositionInfo& position, int64_t hostSample) noexcept;
+bool isMusicalPlaybackStarted (HostKind kind, double currentSampleRate, const ProjectTimeline* timeline, const PositionInfo& position,
+                               int64_t hostSample) noexcept;
 
 } // namespace tollbell

@@ -18,16 +18,16 @@ juce::String invalidSampleRate() { return UiLocale::pick ("Project sample rate i
 juce::String fileNotFound() { return UiLocale::pick ("MIDI file not found", "找不到 MIDI 文件"); }
 juce::String cannotRead() { return UiLocale::pick ("Cannot read MIDI file", "无法读取 MIDI 文件"); }
 juce::String invalidFormat() { return UiLocale::pick ("Invalid MIDI file format", "MIDI 文件格式无效"); }
-juce::String smpteUnsupported() { return UiLocale::pick ("MIDI with SMPTE timecode format is not supported yet", "暂不支持 SMPTE 时间码格式的 MIDI"); }
+juce::String smpteUnsupported()
+{
+    return UiLocale::pick ("MIDI with SMPTE timecode format is not supported yet", "暂不支持 SMPTE 时间码格式的 MIDI");
+}
 juce::String emptyFile() { return UiLocale::pick ("MIDI file is empty", "MIDI 文件为空"); }
 juce::String noBars() { return UiLocale::pick ("Cannot derive bars from MIDI", "无法从 MIDI 推导小节"); }
 juce::String invalidTimeline() { return UiLocale::pick ("Imported timeline is invalid", "导入的时间轴无效"); }
 } // namespace Messages
 
-MidiImportResult failure (juce::String message)
-{
-    return { std::nullopt, std::move (message) };
-}
+MidiImportResult failure (juce::String message) { return { std::nullopt, std::move (message) }; }
 
 constexpr double minSecondsPerQuarter = 1e-9;
 constexpr double defaultSecondsPerQuarter = 0.5; // 120 bpm
@@ -83,10 +83,7 @@ MetaData metaDataOf (const juce::MidiMessage& m)
 }
 
 // Reads a decimal number the way atoi does: optional sign, then leading digits only.
-int leadingInteger (const juce::String& token)
-{
-    return token.trimStart().getIntValue();
-}
+int leadingInteger (const juce::String& token) { return token.trimStart().getIntValue(); }
 
 std::vector<TimedEvent> collectTimedEvents (const juce::MidiFile& midi)
 {
@@ -106,7 +103,9 @@ class BarGrid
 {
 public:
     BarGrid (int64_t tpqIn, int64_t originIn, const std::vector<TimeSigPoint>& sigsIn)
-        : tpq (tpqIn), origin (originIn), sigs (sigsIn)
+        : tpq (tpqIn),
+          origin (originIn),
+          sigs (sigsIn)
     {
     }
 
@@ -206,7 +205,9 @@ private:
 class TempoClock
 {
 public:
-    TempoClock (int64_t tpqIn, const std::vector<TempoPoint>& pointsIn) : tpq (static_cast<double> (tpqIn)), points (pointsIn)
+    TempoClock (int64_t tpqIn, const std::vector<TempoPoint>& pointsIn)
+        : tpq (static_cast<double> (tpqIn)),
+          points (pointsIn)
     {
         double seconds = 0.0;
         int64_t previousTick = 0;

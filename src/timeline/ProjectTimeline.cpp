@@ -19,7 +19,8 @@ class SegmentWalk
 {
 public:
     explicit SegmentWalk (const ProjectTimeline& t) noexcept
-        : timeline (t), ordered (isOrderedByBar (t.tempoChanges) && isOrderedByBar (t.timeSigChanges))
+        : timeline (t),
+          ordered (isOrderedByBar (t.tempoChanges) && isOrderedByBar (t.timeSigChanges))
     {
     }
 
@@ -98,7 +99,8 @@ constexpr double barStartBeatLimit = 1.01; // a change at or before this beat st
 } // namespace
 
 TempoAtBarStart::TempoAtBarStart (const std::vector<TempoChange>& list, int32_t firstBar, int32_t lastBar)
-    : changes (list), first (firstBar)
+    : changes (list),
+      first (firstBar)
 {
     if (list.empty() || lastBar < firstBar || ! isOrderedByBar (list))
         return;
@@ -152,8 +154,8 @@ bool ProjectTimeline::isWithinLimits() const noexcept
         return false;
 
     for (const auto& change : tempoChanges)
-        if (! barInRange (change.bar) || ! (change.bpm > 0.0 && change.bpm <= maxBpm) || ! (change.beatInBar >= 0.0 && change.beatInBar <= maxBeatInBar)
-            || ! (change.announceBpm <= maxBpm))
+        if (! barInRange (change.bar) || ! (change.bpm > 0.0 && change.bpm <= maxBpm)
+            || ! (change.beatInBar >= 0.0 && change.beatInBar <= maxBeatInBar) || ! (change.announceBpm <= maxBpm))
             return false;
     for (const auto& change : timeSigChanges)
         if (! barInRange (change.bar) || change.num < 1 || change.num > maxSignatureValue || change.den < 1 || change.den > maxSignatureValue)
@@ -291,9 +293,7 @@ int64_t ProjectTimeline::tempoMapBarBeatToSample (int32_t bar, double beat) cons
 
         if (segmentStart <= bar && bar <= segmentEnd - 1)
         {
-            const double seconds = (clampedBeat - 1.0) * spb
-                                 + static_cast<double> (bar - segmentStart) * sig.num * spb
-                                 + runningSeconds;
+            const double seconds = (clampedBeat - 1.0) * spb + static_cast<double> (bar - segmentStart) * sig.num * spb + runningSeconds;
             return roundToInt64 (seconds * sampleRate);
         }
 

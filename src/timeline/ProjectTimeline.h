@@ -127,10 +127,7 @@ bool isOrderedByBar (const std::vector<Change>& changes) noexcept
 }
 
 // Seconds per beat under a signature denominator and a tempo in quarter notes per minute.
-inline double secondsPerBeat (int32_t den, double bpm) noexcept
-{
-    return (4.0 / static_cast<double> (den)) * (60.0 / bpm);
-}
+inline double secondsPerBeat (int32_t den, double bpm) noexcept { return (4.0 / static_cast<double> (den)) * (60.0 / bpm); }
 
 // Round half away from zero, saturating at the int64 range (non-finite values give 0).
 int64_t roundToInt64 (double value) noexcept;

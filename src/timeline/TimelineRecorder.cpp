@@ -11,19 +11,16 @@ namespace tollbell
 namespace
 {
 constexpr int64_t passStartWindow = 2048;
-constexpr double tempoTolerance = 0.5;      // bpm: smaller changes are not stored
-constexpr int64_t nearBoundary = 4095;      // samples
-constexpr int64_t regridSlack = 4096;       // samples
+constexpr double tempoTolerance = 0.5; // bpm: smaller changes are not stored
+constexpr int64_t nearBoundary = 4095; // samples
+constexpr int64_t regridSlack = 4096;  // samples
 constexpr int32_t maxSynthesisedBars = ProjectTimeline::maxBars;
-constexpr int64_t maxPollStep = 8192;       // samples: larger advances are jumps, not blocks
+constexpr int64_t maxPollStep = 8192; // samples: larger advances are jumps, not blocks
 
 // Reserved once so that a typical pass never allocates on the audio thread.
 constexpr size_t boundaryCapacity = 4096, observationCapacity = 4096;
 
-double quartersPerBar (int32_t num, int32_t den) noexcept
-{
-    return (num < 1 || den < 1) ? 4.0 : 4.0 * num / den;
-}
+double quartersPerBar (int32_t num, int32_t den) noexcept { return (num < 1 || den < 1) ? 4.0 : 4.0 * num / den; }
 
 // Whether a bar-start distance (quarter notes) is the bar length of the boundary's own
 // signature.
@@ -43,15 +40,9 @@ bool spansWholeBars (double quarters, const RecordedBarBoundary& b) noexcept
     return bars >= 2.0 && std::abs (quarters - bars * bar) <= 0.05;
 }
 
-int32_t countForQuarterDistance (double dq) noexcept
-{
-    return dq >= 5.5 ? 6 : (dq >= 3.5 ? 4 : 2);
-}
+int32_t countForQuarterDistance (double dq) noexcept { return dq >= 5.5 ? 6 : (dq >= 3.5 ? 4 : 2); }
 
-int64_t tolerance (double rate, double seconds, int64_t fallback) noexcept
-{
-    return rate > 0.0 ? roundToInt64 (seconds * rate) : fallback;
-}
+int64_t tolerance (double rate, double seconds, int64_t fallback) noexcept { return rate > 0.0 ? roundToInt64 (seconds * rate) : fallback; }
 
 // Observations sorted by sample, for "the last one at or before" lookups.
 template <typename Observation>
@@ -87,13 +78,11 @@ void setSignature (RecordedBarBoundary& b, int32_t num, int32_t den) noexcept
 }
 
 // Samples of one bar of num/den at bpm.
-double barSeconds (int32_t num, int32_t den, double bpm) noexcept
-{
-    return (num * 60.0 / bpm) * (4.0 / den);
-}
+double barSeconds (int32_t num, int32_t den, double bpm) noexcept { return (num * 60.0 / bpm) * (4.0 / den); }
 } // namespace
 
-TimelineRecorder::TimelineRecorder (MillisecondCounter counter) : millisecondCounter (std::move (counter))
+TimelineRecorder::TimelineRecorder (MillisecondCounter counter)
+    : millisecondCounter (std::move (counter))
 {
     boundaries.reserve (boundaryCapacity);
     meterEvents.reserve (observationCapacity);
@@ -101,10 +90,7 @@ TimelineRecorder::TimelineRecorder (MillisecondCounter counter) : millisecondCou
     resetToIdle();
 }
 
-uint32_t TimelineRecorder::nowMs() const
-{
-    return millisecondCounter ? millisecondCounter() : juce::Time::getMillisecondCounter();
-}
+uint32_t TimelineRecorder::nowMs() const { return millisecondCounter ? millisecondCounter() : juce::Time::getMillisecondCounter(); }
 
 void TimelineRecorder::resetToIdle()
 {
@@ -224,8 +210,8 @@ void TimelineRecorder::recordBoundary (const PositionInfo& position, int64_t sam
     if (! barStart)
         return;
     const double s = *barStart;
-    const bool isNewBar = lastBarStartPpq < 0.0
-                       || (std::abs (s - lastBarStartPpq) >= 1e-9 && s > lastBarStartPpq + 1e-9 && s - lastBarStartPpq >= minimumAdvance);
+    const bool isNewBar =
+        lastBarStartPpq < 0.0 || (std::abs (s - lastBarStartPpq) >= 1e-9 && s > lastBarStartPpq + 1e-9 && s - lastBarStartPpq >= minimumAdvance);
     if (! isNewBar)
         return;
 
@@ -398,8 +384,7 @@ std::vector<RecordedBarBoundary> TimelineRecorder::dedupeBarBoundaries (std::vec
     return kept;
 }
 
-void TimelineRecorder::finalizeBoundaryMetersFromGaps (std::vector<RecordedBarBoundary>& b, double rate,
-                                                       const std::vector<RecordedMeterEvent>& tempi,
+void TimelineRecorder::finalizeBoundaryMetersFromGaps (std::vector<RecordedBarBoundary>& b, double rate, const std::vector<RecordedMeterEvent>& tempi,
                                                        const std::vector<RecordedTimeSigSample>& signatures)
 {
     const auto sortedTempi = sortedBySample (tempi);
@@ -422,8 +407,8 @@ void TimelineRecorder::finalizeBoundaryMetersFromGaps (std::vector<RecordedBarBo
             const int g = classifyGap (gap, tempoAt (sortedTempi, p.sample, p.bpm), rate);
             // A bar whose own signature already accounts for the distance (2/2, 7/8, 12/8)
             // or that spans whole bars of it (a missed bar start) keeps its label.
-            if (expected > 0 && std::abs (expected - gap) <= static_cast<int64_t> (0.18 * static_cast<double> (expected))
-                && (g == 0 || g == n) && dq >= 1.5 && ! matchesBarLength (dq, p) && ! spansWholeBars (dq, p))
+            if (expected > 0 && std::abs (expected - gap) <= static_cast<int64_t> (0.18 * static_cast<double> (expected)) && (g == 0 || g == n)
+                && dq >= 1.5 && ! matchesBarLength (dq, p) && ! spansWholeBars (dq, p))
                 setSignature (p, n, 4);
         }
 
@@ -507,17 +492,17 @@ void TimelineRecorder::repairLateSignatures (std::vector<RecordedBarBoundary>& B
             const bool early = e75 > 0 && T - L.sample < e75;
             const bool longer = oldLen > 0 && newLen > oldLen + oldLen / 8;
 
-            const bool nearSome = std::any_of (B.begin(), B.end(), [T] (const RecordedBarBoundary& b) { return std::abs (b.sample - T) <= nearBoundary; });
+            const bool nearSome =
+                std::any_of (B.begin(), B.end(), [T] (const RecordedBarBoundary& b) { return std::abs (b.sample - T) <= nearBoundary; });
             if (nearSome && ! early && ! longer)
                 continue;
 
             // A bar start beside the observation that already carries its signature (it
             // came within the attribution tolerance) needs no repair: a re-grid would only
             // replace the host's own bar starts with a constant-tempo guess.
-            const bool alreadyAttributed = std::any_of (B.begin(), B.end(), [T, n, d] (const RecordedBarBoundary& b)
-            {
-                return std::abs (b.sample - T) <= nearBoundary && b.num == n && b.den == d;
-            });
+            const bool alreadyAttributed = std::any_of (B.begin(), B.end(),
+                                                        [T, n, d] (const RecordedBarBoundary& b)
+                                                        { return std::abs (b.sample - T) <= nearBoundary && b.num == n && b.den == d; });
             if (alreadyAttributed)
                 continue;
 
@@ -564,7 +549,8 @@ void TimelineRecorder::repairLateSignatures (std::vector<RecordedBarBoundary>& B
             const auto hi115 = roundToInt64 (1.15 * static_cast<double> (oldLen));
             auto inWindows = [&] (int64_t g) { return (g >= loWin && g <= hiWin) || (newLen > oldLen && g >= lo85 && g <= hi115); };
 
-            B.erase (std::remove_if (B.begin(), B.end(), [&] (const RecordedBarBoundary& b) { return b.sample > r && b.sample <= r + hiWin; }), B.end());
+            B.erase (std::remove_if (B.begin(), B.end(), [&] (const RecordedBarBoundary& b) { return b.sample > r && b.sample <= r + hiWin; }),
+                     B.end());
             sortBySample (B);
 
             int k = 0;
@@ -598,15 +584,14 @@ void TimelineRecorder::repairLateSignatures (std::vector<RecordedBarBoundary>& B
             for (const auto& e : B)
             {
                 const auto distance = rebuilt.empty() ? 0 : e.sample - rebuilt.back().sample;
-                if (! rebuilt.empty() && rebuilt.back().sample >= r && inWindows (distance)
-                    && std::abs (distance - newLen) > regridSlack && e.sample <= regridEnd + regridSlack)
+                if (! rebuilt.empty() && rebuilt.back().sample >= r && inWindows (distance) && std::abs (distance - newLen) > regridSlack
+                    && e.sample <= regridEnd + regridSlack)
                     continue;
                 rebuilt.push_back (e);
             }
             B = std::move (rebuilt);
         }
     }
-
 }
 
 // Bar starts the host never reported, restored one bar length after the bar before
@@ -634,13 +619,15 @@ void TimelineRecorder::fillMissedBars (std::vector<RecordedBarBoundary>& B, size
                 const int32_t kNum = kObs != nullptr ? kObs->num : k.num;
                 const int32_t kDen = kObs != nullptr ? kObs->den : k.den;
                 const double kDuration = barSeconds (kNum, kDen, kTempo);
-                const bool longerAnnounced = std::any_of (sortedSigs.begin(), sortedSigs.end(), [&] (const RecordedTimeSigSample& o)
-                {
-                    if (! (o.sample > k.sample && o.sample < c.sample) || o.num < 1 || o.den < 1)
-                        return false;
-                    const double duration = barSeconds (o.num, o.den, tempoAt (sortedTempi, o.sample, k.bpm));
-                    return duration > kDuration * 1.08 && 4.0 * o.num / o.den > quartersPerBar (kNum, kDen) + 0.01;
-                });
+                const bool longerAnnounced =
+                    std::any_of (sortedSigs.begin(), sortedSigs.end(),
+                                 [&] (const RecordedTimeSigSample& o)
+                                 {
+                                     if (! (o.sample > k.sample && o.sample < c.sample) || o.num < 1 || o.den < 1)
+                                         return false;
+                                     const double duration = barSeconds (o.num, o.den, tempoAt (sortedTempi, o.sample, k.bpm));
+                                     return duration > kDuration * 1.08 && 4.0 * o.num / o.den > quartersPerBar (kNum, kDen) + 0.01;
+                                 });
                 if (longerAnnounced)
                 {
                     filled.push_back (c);
@@ -665,7 +652,6 @@ void TimelineRecorder::fillMissedBars (std::vector<RecordedBarBoundary>& B, size
         B = dedupeBarBoundaries (std::move (filled), R);
         finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
     }
-
 }
 
 // The tempo changes, bar by bar, from the tempo observations inside each bar (shifted
@@ -734,7 +720,6 @@ void TimelineRecorder::addTempoChanges (ProjectTimeline& timeline, const std::ve
         }
         previousTempo = barTempo;
     }
-
 }
 
 // One signature change wherever a bar's signature differs from the bar before.
@@ -748,7 +733,6 @@ void TimelineRecorder::addSignatureChanges (ProjectTimeline& timeline, const std
         lastSig = { ev.num, ev.den };
         timeline.timeSigChanges.push_back ({ ev.bar, ev.num, ev.den });
     }
-
 }
 
 std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double currentSampleRate) const

@@ -85,8 +85,7 @@ public:
 
     static std::vector<RecordedBarBoundary> dedupeBarBoundaries (std::vector<RecordedBarBoundary> boundaries, double sampleRate);
     static void finalizeBoundaryMetersFromGaps (std::vector<RecordedBarBoundary>& boundaries, double sampleRate,
-                                                const std::vector<RecordedMeterEvent>& tempi,
-                                                const std::vector<RecordedTimeSigSample>& signatures);
+                                                const std::vector<RecordedMeterEvent>& tempi, const std::vector<RecordedTimeSigSample>& signatures);
 
     // 2, 4 or 6 quarter notes: which bar length a gap matches within 18 %, or 0.
     static int classifyGap (int64_t gapSamples, double bpm, double sampleRate) noexcept;

@@ -28,9 +28,18 @@ juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeD
 TEST (CommandLine, BadUsageExitsWithTwoAndTheUsage)
 {
     const std::vector<juce::StringArray> bad {
-        {}, { "play" }, { "render" }, { "render", "a.mid", "--mode", "loud" }, { "render", "a.mid", "--lang" },
-        { "render", "a.mid", "--rate", "fast" }, { "render", "a.mid", "--start-bar", "x" }, { "cues", "a.mid", "-o", "b.wav" },
-        { "render", "a.mid", "b.mid" }, { "voices", "a.mid" }, { "render", "a.mid", "--json" }, { "render", "a.mid", "--voice", "robot" },
+        {},
+        { "play" },
+        { "render" },
+        { "render", "a.mid", "--mode", "loud" },
+        { "render", "a.mid", "--lang" },
+        { "render", "a.mid", "--rate", "fast" },
+        { "render", "a.mid", "--start-bar", "x" },
+        { "cues", "a.mid", "-o", "b.wav" },
+        { "render", "a.mid", "b.mid" },
+        { "voices", "a.mid" },
+        { "render", "a.mid", "--json" },
+        { "render", "a.mid", "--voice", "robot" },
     };
     for (const auto& args : bad)
     {
@@ -47,9 +56,8 @@ TEST (CommandLine, BadUsageExitsWithTwoAndTheUsage)
 TEST (CommandLine, ParsesEveryOption)
 {
     juce::String problem;
-    const auto o = cli::parseArguments ({ "render", "song.mid", "-o", "x.wav", "--mode", "tactical", "--lang", "zh", "--voice", "female",
-                                          "--rate", "44100", "--no-bars", "--no-tempo-preview", "--no-timesig-preview", "--start-bar", "5",
-                                          "--end-bar", "-3" },
+    const auto o = cli::parseArguments ({ "render", "song.mid", "-o", "x.wav", "--mode", "tactical", "--lang", "zh", "--voice", "female", "--rate",
+                                          "44100", "--no-bars", "--no-tempo-preview", "--no-timesig-preview", "--start-bar", "5", "--end-bar", "-3" },
                                         problem);
     ASSERT_TRUE (o.has_value()) << problem;
     EXPECT_EQ (o->render.mode, BarReadingMode::Tactical);
@@ -201,8 +209,8 @@ TEST (CommandLine, ExampleSongRendersWithEveryBarOnItsSample)
 TEST (CommandLine, ChineseTacticalFemaleAt44100AndTheVoiceList)
 {
     const auto wavFile = home().getChildFile ("zh.wav");
-    const auto render = runCli ({ "render", exampleSong.getFullPathName(), "-o", wavFile.getFullPathName(), "--lang", "zh", "--mode",
-                                  "tactical", "--voice", "female", "--rate", "44100", "--start-bar", "3", "--end-bar", "500" });
+    const auto render = runCli ({ "render", exampleSong.getFullPathName(), "-o", wavFile.getFullPathName(), "--lang", "zh", "--mode", "tactical",
+                                  "--voice", "female", "--rate", "44100", "--start-bar", "3", "--end-bar", "500" });
     ASSERT_EQ (render.code, 0) << render.err;
     EXPECT_EQ (test::readWav (wavFile).sampleRate, 44100.0);
 

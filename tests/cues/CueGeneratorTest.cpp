@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace tollbell;
-using test::u;
 using test::EnglishUi;
 using test::steadyTimeline;
+using test::u;
 
 namespace
 {
@@ -21,11 +21,8 @@ const GeneratedCue* findCue (const std::vector<GeneratedCue>& cues, int32_t bar,
     return nullptr;
 }
 
-std::vector<GeneratedCue> generate (const ProjectTimeline& t,
-                                    AnnouncementLanguage language = AnnouncementLanguage::English,
-                                    BarReadingMode mode = BarReadingMode::Standard,
-                                    BarCueOptions bars = {},
-                                    PreviewCueOptions previews = {})
+std::vector<GeneratedCue> generate (const ProjectTimeline& t, AnnouncementLanguage language = AnnouncementLanguage::English,
+                                    BarReadingMode mode = BarReadingMode::Standard, BarCueOptions bars = {}, PreviewCueOptions previews = {})
 {
     return generateCues (t, mode, bars, previews, language);
 }
@@ -36,10 +33,7 @@ int countKind (const std::vector<GeneratedCue>& cues, CueKind kind)
 }
 } // namespace
 
-TEST (CueGenerator, InvalidTimelineGivesNoCues)
-{
-    EXPECT_TRUE (generate (ProjectTimeline {}).empty());
-}
+TEST (CueGenerator, InvalidTimelineGivesNoCues) { EXPECT_TRUE (generate (ProjectTimeline {}).empty()); }
 
 TEST (CueGenerator, BarNumbersInEveryReadingModeAndLanguage)
 {
@@ -159,7 +153,7 @@ TEST (CueGenerator, SignatureChangeIsAnnouncedInBothLanguages)
 {
     auto t = steadyTimeline (12);
     t.timeSigChanges.push_back ({ 5, 3, 4 });
-    t.timeSigChanges.push_back ({ 7, 3, 4 });  // repeats the signature in force: no cue
+    t.timeSigChanges.push_back ({ 7, 3, 4 }); // repeats the signature in force: no cue
     t.timeSigChanges.push_back ({ 9, 12, 8 });
 
     const auto english = generate (t, AnnouncementLanguage::English);
@@ -175,7 +169,8 @@ TEST (CueGenerator, SignatureChangeIsAnnouncedInBothLanguages)
 
     const auto chinese = generate (t, AnnouncementLanguage::Chinese);
     EXPECT_EQ (findCue (chinese, 4, CueKind::TimeSigPreview)->spokenText, u ("四三拍"));
-    EXPECT_EQ (findCue (chinese, 4, CueKind::TimeSigPreview)->atomKeys, (juce::StringArray { "atom/timesig/4", "atom/timesig/3", "atom/timesig/beat" }));
+    EXPECT_EQ (findCue (chinese, 4, CueKind::TimeSigPreview)->atomKeys,
+               (juce::StringArray { "atom/timesig/4", "atom/timesig/3", "atom/timesig/beat" }));
     EXPECT_EQ (findCue (chinese, 8, CueKind::TimeSigPreview)->spokenText, u ("八十二拍"));
 }
 
@@ -255,10 +250,9 @@ TEST (CueGenerator, PreviewSwitchesOnlyMuteAndOrderIsStable)
             EXPECT_EQ (c.audible, c.kind == CueKind::BarNumber);
         }
     EXPECT_EQ (atBar8, (std::vector<CueKind> { CueKind::BarNumber, CueKind::TimeSigPreview, CueKind::TempoPreview }));
-    EXPECT_TRUE (std::is_sorted (cues.begin(), cues.end(), [] (const GeneratedCue& a, const GeneratedCue& b)
-    {
-        return std::tie (a.samplePosition, a.bar, a.priority) < std::tie (b.samplePosition, b.bar, b.priority);
-    }));
+    EXPECT_TRUE (std::is_sorted (cues.begin(), cues.end(),
+                                 [] (const GeneratedCue& a, const GeneratedCue& b)
+                                 { return std::tie (a.samplePosition, a.bar, a.priority) < std::tie (b.samplePosition, b.bar, b.priority); }));
 }
 
 TEST (CueGenerator, NumberWords)

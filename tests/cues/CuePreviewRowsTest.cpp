@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 using namespace tollbell;
-using test::u;
 using test::EnglishUi;
 using test::steadyTimeline;
+using test::u;
 
 namespace
 {
@@ -84,7 +84,7 @@ TEST (CuePreviewRows, TempoAndSignatureTexts)
 
     auto t = steadyTimeline (8);
     t.tempoChanges.push_back ({ 3, 2.5, 90.0, 0.0 }); // inside bar 3: shows from bar 4
-    t.timeSigChanges = { { 2, 6, 8 } };                // none at bar 1: 4/4 there
+    t.timeSigChanges = { { 2, 6, 8 } };               // none at bar 1: 4/4 there
     const auto rows = buildCuePreviewRows ({}, t);
     EXPECT_EQ (rows[0].tempoMeter, u ("120 · 4/4"));
     EXPECT_EQ (rows[2].tempoMeter, u ("120 · 6/8"));

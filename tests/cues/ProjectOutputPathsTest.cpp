@@ -22,8 +22,16 @@ TEST (ProjectOutputPaths, TrailingNumbers)
         int32_t number;
     };
     const Case cases[] = {
-        { "Tollbelled_Cue_12", 12 }, { "Tollbelled_cue_7", 7 }, { "Tollbelled_Cue_", 0 }, { "Tollbelled_Cue_1a", 0 },
-        { "Cue", 0 }, { "", 0 }, { "a_b_003", 3 }, { "x_-4", 0 }, { "x_99999999999", 0 }, { "x_2147483647", 2147483647 },
+        { "Tollbelled_Cue_12", 12 },
+        { "Tollbelled_cue_7", 7 },
+        { "Tollbelled_Cue_", 0 },
+        { "Tollbelled_Cue_1a", 0 },
+        { "Cue", 0 },
+        { "", 0 },
+        { "a_b_003", 3 },
+        { "x_-4", 0 },
+        { "x_99999999999", 0 },
+        { "x_2147483647", 2147483647 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (paths::parseTrailingNumber (c.name), c.number) << c.name;

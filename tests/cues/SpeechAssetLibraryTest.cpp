@@ -11,10 +11,12 @@ using namespace tollbell::test;
 
 TEST (SpeechAssetLibrary, LoadsAVoiceAndResamplesItsAtoms)
 {
-    const auto reader = readerFor ({ makePack (malePackId, {
-        { "atom/en/concise/1", "voices/a/one.wav", wavBytes ({ burst (4800) }) },
-        { "atom/en/concise/1", "other.wav", wavBytes ({ burst (10) }) }, // duplicate key: the first wins
-    }, 0.0) });
+    const auto reader = readerFor ({ makePack (malePackId,
+                                               {
+                                                   { "atom/en/concise/1", "voices/a/one.wav", wavBytes ({ burst (4800) }) },
+                                                   { "atom/en/concise/1", "other.wav", wavBytes ({ burst (10) }) }, // duplicate key: the first wins
+                                               },
+                                               0.0) });
 
     SpeechAssetLibrary library (reader);
     ASSERT_TRUE (library.load (SpeechVoicePack::Male)) << library.getLastError();
@@ -42,7 +44,8 @@ TEST (SpeechAssetLibrary, LoadsAVoiceAndResamplesItsAtoms)
 
 TEST (SpeechAssetLibrary, StereoAtomsAreAveraged)
 {
-    const auto reader = readerFor ({ makePack (malePackId, { { "k", "s.wav", wavBytes ({ std::vector<float> (8, 0.5f), std::vector<float> (8, 0.1f) }) } }) });
+    const auto reader =
+        readerFor ({ makePack (malePackId, { { "k", "s.wav", wavBytes ({ std::vector<float> (8, 0.5f), std::vector<float> (8, 0.1f) }) } }) });
     SpeechAssetLibrary library (reader);
     ASSERT_TRUE (library.load (SpeechVoicePack::Male));
     const auto atom = library.getAtom ("k", 48000.0);
@@ -72,13 +75,18 @@ TEST (SpeechAssetLibrary, LoadFailuresSayWhy)
     const Case cases[] = {
         { "missing atom file",
           { makePack (malePackId, { { "a", "two.wav", wavBytes ({ burst (8) }) }, { "b", "one.wav", {} } }) },
-          SpeechVoicePack::Male, "Missing speech file: cosyvoice_male_prompt_batch/one.wav" },
+          SpeechVoicePack::Male,
+          "Missing speech file: cosyvoice_male_prompt_batch/one.wav" },
         { "female not in the file",
           { makePack (malePackId, { { "a", "a.wav", wavBytes ({ burst (8) }) } }) },
-          SpeechVoicePack::Female, "Release speech.pak does not include \"cosyvoice_female_prompt_batch\"; please rebuild speech.pak." },
+          SpeechVoicePack::Female,
+          "Release speech.pak does not include \"cosyvoice_female_prompt_batch\"; please rebuild speech.pak." },
         { "empty entries", { withEntries (malePackId, juce::Array<juce::var>()) }, SpeechVoicePack::Male, "Speech manifest is empty" },
         { "entries not a list", { withEntries (malePackId, 5) }, SpeechVoicePack::Male, "Speech manifest is empty" },
-        { "no usable entry", { withEntries (malePackId, juce::Array<juce::var> { 1, "x" }) }, SpeechVoicePack::Male, "Speech manifest contains no audio entries" },
+        { "no usable entry",
+          { withEntries (malePackId, juce::Array<juce::var> { 1, "x" }) },
+          SpeechVoicePack::Male,
+          "Speech manifest contains no audio entries" },
     };
     for (const auto& c : cases)
     {
@@ -135,7 +143,8 @@ TEST (SpeechAssetLibrary, OnlyTheAtomShapeTheVoiceScriptWritesIsDecodedAndNeverB
         writer->writeFromAudioSampleBuffer (buffer, 0, 16);
     }
 
-    const auto reader = readerFor ({ makePack (malePackId, { { "liar", "liar.wav", liar }, { "aiff", "aiff.aif", aiff }, { "wide", "wide.wav", wide } }) });
+    const auto reader =
+        readerFor ({ makePack (malePackId, { { "liar", "liar.wav", liar }, { "aiff", "aiff.aif", aiff }, { "wide", "wide.wav", wide } }) });
     SpeechAssetLibrary library (reader);
     ASSERT_TRUE (library.load (SpeechVoicePack::Male));
 

@@ -1,6 +1,6 @@
+#include "cues/SpeechPackReader.h"
 #include "cues/CueGenerator.h"
 #include "cues/SpeechPackFormat.h"
-#include "cues/SpeechPackReader.h"
 #include "locale/UserPreferences.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/TimelineFixtures.h"
@@ -51,7 +51,8 @@ TEST (SpeechPackReader, DamagedContainersAreReported)
 
     auto wrongMagic = good;
     static_cast<char*> (wrongMagic.getData())[0] = 'X';
-    const auto versionTwo = SpeechPackWriter::buildContainer ({ { malePackId, SpeechPackWriter::encodePayload (SpeechPackWriter::packJson (smallPack (malePackId))) } }, 2);
+    const auto versionTwo = SpeechPackWriter::buildContainer (
+        { { malePackId, SpeechPackWriter::encodePayload (SpeechPackWriter::packJson (smallPack (malePackId))) } }, 2);
 
     struct Case
     {
@@ -98,7 +99,8 @@ TEST (SpeechPackReader, UndecodablePayloadsStopTheReading)
         juce::MemoryBlock payload;
         const char* error;
     };
-    const auto notGzip = [] {
+    const auto notGzip = []
+    {
         juce::MemoryBlock b ("this is not gzip data", 21);
         return b;
     }();
@@ -107,12 +109,14 @@ TEST (SpeechPackReader, UndecodablePayloadsStopTheReading)
         { "gzip of text", SpeechPackWriter::encodePayload (juce::String ("hello")), "Speech pack decode failed: broken" },
         { "json array", SpeechPackWriter::encodePayload (juce::String ("[1, 2]")), "Speech pack decode failed: broken" },
         { "no atoms", SpeechPackWriter::encodePayload (juce::String (R"({"manifest": {}})")), "Speech pack missing manifest or audio data: broken" },
-        { "manifest not an object", SpeechPackWriter::encodePayload (juce::String (R"({"manifest": 3, "atoms": {}})")), "Speech pack missing manifest or audio data: broken" },
+        { "manifest not an object", SpeechPackWriter::encodePayload (juce::String (R"({"manifest": 3, "atoms": {}})")),
+          "Speech pack missing manifest or audio data: broken" },
     };
     const auto good = SpeechPackWriter::encodePayload (SpeechPackWriter::packJson (smallPack (femalePackId)));
     for (const auto& c : cases)
     {
-        const auto reader = SpeechPackReader::readFrom (writePackFile (SpeechPackWriter::buildContainer ({ { "broken", c.payload }, { femalePackId, good } })));
+        const auto reader =
+            SpeechPackReader::readFrom (writePackFile (SpeechPackWriter::buildContainer ({ { "broken", c.payload }, { femalePackId, good } })));
         EXPECT_EQ (reader.getLastError(), c.error) << c.name;
         EXPECT_FALSE (reader.hasPack (femalePackId)) << c.name; // reading stopped at the bad entry
     }
@@ -148,7 +152,8 @@ TEST (SpeechPackReader, HexWithSeparatorsAndRepeatedPackNames)
     const auto later = SpeechPackWriter::encodePayload (json);
     const auto earlier = SpeechPackWriter::encodePayload (SpeechPackWriter::packJson (smallPack (malePackId)));
 
-    const auto reader = SpeechPackReader::readFrom (writePackFile (SpeechPackWriter::buildContainer ({ { malePackId, earlier }, { malePackId, later } })));
+    const auto reader =
+        SpeechPackReader::readFrom (writePackFile (SpeechPackWriter::buildContainer ({ { malePackId, earlier }, { malePackId, later } })));
     EXPECT_EQ (reader.getAtomWavBytes (malePackId, "a.wav").value_or (juce::MemoryBlock()), atom);
     EXPECT_FALSE (reader.getAtomWavBytes (malePackId, "one.wav").has_value()); // the later pack replaced it
     EXPECT_FALSE (reader.getAtomWavBytes (malePackId, "empty.wav").has_value());

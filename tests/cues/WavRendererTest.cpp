@@ -131,7 +131,8 @@ TEST (WavRenderer, ChineseAtomsThatDoNotFitUseSixteenths)
         TestVoice voice ({ { c.length, 0.2f }, { 2000, 0.3f } });
         const auto t = steadyTimeline (4);
         const auto s0 = t.barBeatToSample (2, 1.0);
-        const auto out = render (t, { cue (2, CueKind::BarNumber, { TestVoice::key (c.length, 0.2f), TestVoice::key (2000, 0.3f) }) }, voice, c.language);
+        const auto out =
+            render (t, { cue (2, CueKind::BarNumber, { TestVoice::key (c.length, 0.2f), TestVoice::key (2000, 0.3f) }) }, voice, c.language);
 
         int64_t second = -1;
         for (int64_t i = 1; i < 96000; ++i)
@@ -212,15 +213,17 @@ TEST (WavRenderer, FailuresLeaveThePreviousFileAlone)
     ASSERT_TRUE (outputFile().replaceWithText ("previous render"));
 
     juce::String error;
-    EXPECT_FALSE (renderWavFromCues (outputFile(), t, { cue (3, CueKind::BarNumber, { "atom/en/concise/7" }) }, *voice.library, error, {}, AnnouncementLanguage::English));
+    EXPECT_FALSE (renderWavFromCues (outputFile(), t, { cue (3, CueKind::BarNumber, { "atom/en/concise/7" }) }, *voice.library, error, {},
+                                     AnnouncementLanguage::English));
     EXPECT_EQ (error, "Missing speech asset: atom/en/concise/7");
     EXPECT_EQ (outputFile().loadFileAsString(), "previous render");
 
     int asked = 0;
     error = "stale";
     const auto a = TestVoice::key (2000, 0.5f);
-    EXPECT_FALSE (renderWavFromCues (outputFile(), t, { cue (2, CueKind::BarNumber, { a }), cue (3, CueKind::BarNumber, { a }) }, *voice.library, error,
-                                     [&asked] { return ++asked > 3; }, AnnouncementLanguage::English));
+    EXPECT_FALSE (renderWavFromCues (
+        outputFile(), t, { cue (2, CueKind::BarNumber, { a }), cue (3, CueKind::BarNumber, { a }) }, *voice.library, error,
+        [&asked] { return ++asked > 3; }, AnnouncementLanguage::English));
     EXPECT_TRUE (error.isEmpty());
     EXPECT_EQ (outputFile().loadFileAsString(), "previous render");
 

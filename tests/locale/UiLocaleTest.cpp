@@ -1,6 +1,6 @@
-#include "platform/PlatformServices.h"
 #include "locale/UiLocale.h"
 #include "locale/UserPreferences.h"
+#include "platform/PlatformServices.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ TEST (UiLocale, SystemLanguageTagDecidesByItsFirstTwoLetters)
         bool english;
     };
     const Case cases[] = {
-        { "zh-Hant-TW", false }, { "zh_CN.UTF-8", false }, { "ZH-hans", false }, { "zh", false },
-        { "en-GB", true }, { "ja-JP", true }, { "C", true }, { "POSIX", true }, { "", true }, { "z", true },
+        { "zh-Hant-TW", false }, { "zh_CN.UTF-8", false }, { "ZH-hans", false }, { "zh", false }, { "en-GB", true }, { "ja-JP", true },
+        { "C", true },           { "POSIX", true },        { "", true },         { "z", true },
     };
     for (const auto& c : cases)
         EXPECT_EQ (UiLocale::isEnglishLanguageTag (c.tag), c.english) << c.tag;
@@ -94,13 +94,8 @@ TEST (UiLocale, LanguageButtonOnAChineseSystemStoresEnglishAndNotifiesOnce)
 TEST (UiLocale, NotificationFromAnotherThreadIsPostedToTheMessageThread)
 {
     std::atomic<bool> ranOnMessageThread { false };
-    std::thread worker ([&]
-    {
-        UiLocale::notifyLocaleChanged ([&]
-        {
-            ranOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
-        });
-    });
+    std::thread worker (
+        [&] { UiLocale::notifyLocaleChanged ([&] { ranOnMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread(); }); });
     worker.join();
 
     const auto deadline = juce::Time::getMillisecondCounter() + 2000;

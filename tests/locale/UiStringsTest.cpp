@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace tollbell;
-using test::u;
 using test::EnglishUi;
+using test::u;
 
 TEST (UiStrings, BuildersInBothLanguages)
 {

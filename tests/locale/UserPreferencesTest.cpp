@@ -75,8 +75,7 @@ TEST (UserPreferences, SaveWritesBothMembersOnOneLineAndReadsBack)
     prefs.uiLanguage = UiLanguagePreference::Chinese;
     prefs.save();
 
-    EXPECT_EQ (UserPreferences::prefsFile().loadFileAsString(),
-               R"({"suppressMidiTimelineImportWarning": true, "uiLanguage": "zh"})");
+    EXPECT_EQ (UserPreferences::prefsFile().loadFileAsString(), R"({"suppressMidiTimelineImportWarning": true, "uiLanguage": "zh"})");
 
     prefs.suppressMidiTimelineImportWarning = false;
     prefs.uiLanguage = UiLanguagePreference::System;

@@ -33,22 +33,23 @@ int recordWhileChangingBarOptions (double seconds)
 
     std::atomic<bool> stopPlaying { false };
     std::atomic<int64_t> stoppedAt { 0 };
-    std::thread audio ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        int64_t sample = 0;
-        while (! stopPlaying.load() && sample + 512 < sim.projectEndSample())
+    std::thread audio (
+        [&]
         {
-            head.position = sim.positionAt (sample, true);
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            int64_t sample = 0;
+            while (! stopPlaying.load() && sample + 512 < sim.projectEndSample())
+            {
+                head.position = sim.positionAt (sample, true);
+                processor.processBlock (buffer, midi);
+                sample += 512;
+                std::this_thread::yield();
+            }
+            head.position = sim.positionAt (sample, false);
             processor.processBlock (buffer, midi);
-            sample += 512;
-            std::this_thread::yield();
-        }
-        head.position = sim.positionAt (sample, false);
-        processor.processBlock (buffer, midi);
-        stoppedAt = sample;
-    });
+            stoppedAt = sample;
+        });
 
     bool sawPass = false;
     const auto until = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;

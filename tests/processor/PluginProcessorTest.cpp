@@ -1,6 +1,6 @@
-#include "processor/HostDetection.h"
 #include "processor/PluginProcessor.h"
 #include "locale/UserPreferences.h"
+#include "processor/HostDetection.h"
 #include "support/AllocationCounter.h"
 #include "support/DiagnosticLog.h"
 #include "support/ProcessorInternals.h"
@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 using namespace tollbell;
-using test::u;
 using test::EnglishUi;
+using test::u;
 
 TEST (PluginProcessor, NewInstanceIsIdleWithTheExportHintInTheUiLanguage)
 {
@@ -87,12 +87,10 @@ TEST (PluginProcessor, HostTypesMapOntoHostKinds)
         HostKind kind;
     };
     const Case cases[] = {
-        { T::AppleLogic, HostKind::Logic },           { T::SteinbergCubase5, HostKind::Cubase },
-        { T::SteinbergCubaseGeneric, HostKind::Cubase }, { T::SteinbergNuendo4, HostKind::Cubase },
-        { T::SteinbergWavelab8, HostKind::Cubase },   { T::SteinbergTestHost, HostKind::Cubase },
-        { T::AvidProTools, HostKind::ProTools },      { T::AbletonLive10, HostKind::Generic },
-        { T::AppleGarageBand, HostKind::Generic },    { T::AppleMainStage, HostKind::Generic },
-        { T::Reaper, HostKind::Generic },             { T::StudioOne, HostKind::Generic },
+        { T::AppleLogic, HostKind::Logic },        { T::SteinbergCubase5, HostKind::Cubase },  { T::SteinbergCubaseGeneric, HostKind::Cubase },
+        { T::SteinbergNuendo4, HostKind::Cubase }, { T::SteinbergWavelab8, HostKind::Cubase }, { T::SteinbergTestHost, HostKind::Cubase },
+        { T::AvidProTools, HostKind::ProTools },   { T::AbletonLive10, HostKind::Generic },    { T::AppleGarageBand, HostKind::Generic },
+        { T::AppleMainStage, HostKind::Generic },  { T::Reaper, HostKind::Generic },           { T::StudioOne, HostKind::Generic },
         { T::UnknownHost, HostKind::Generic },
     };
     for (const auto& c : cases)
@@ -170,11 +168,12 @@ TEST (PluginProcessor, TrackedJobsAreWaitedForOnEditorClose)
 {
     TollbellAudioProcessor processor (HostKind::Generic);
     std::atomic<bool> finished { false };
-    internals (processor).launchTracked ([&finished]
-    {
-        juce::Thread::sleep (100);
-        finished = true;
-    });
+    internals (processor).launchTracked (
+        [&finished]
+        {
+            juce::Thread::sleep (100);
+            finished = true;
+        });
     EXPECT_EQ (internals (processor).getTrackedJobCount(), 1);
 
     processor.prepareForShutdown();
@@ -230,11 +229,13 @@ TEST (PluginProcessor, DestructionWaitsForARunningTrackedJobAndTheJobOutlivesNot
     std::atomic<bool> finished { false };
     {
         auto processor = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
-        internals (*processor).launchTracked ([&finished]
-        {
-            juce::Thread::sleep (50);
-            finished = true;
-        });
+        internals (*processor)
+            .launchTracked (
+                [&finished]
+                {
+                    juce::Thread::sleep (50);
+                    finished = true;
+                });
     }
     EXPECT_TRUE (finished);
 }

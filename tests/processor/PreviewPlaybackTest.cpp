@@ -2,8 +2,8 @@
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
 #include "support/ProcessorInternals.h"
-#include "support/SpeechPackFixtures.h"
 #include "support/ScopedUiLanguage.h"
+#include "support/SpeechPackFixtures.h"
 #include "support/TransportSimulator.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,8 @@ float rampAt (int64_t i) { return static_cast<float> ((i % 1000) + 1) / 2000.0f;
 // A processor with an 8-bar analysis and the ramp WAV loaded as its preview.
 struct PreviewRig
 {
-    explicit PreviewRig (int wavLength = 8 * 96000, int wavChannels = 1) : processor (HostKind::Generic)
+    explicit PreviewRig (int wavLength = 8 * 96000, int wavChannels = 1)
+        : processor (HostKind::Generic)
     {
         processor.setPlayHead (&head);
         processor.prepareToPlay (48000.0, 512);
@@ -179,23 +180,24 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
     PreviewRig rig;
     ASSERT_TRUE (rig.loaded);
     size_t allocations = 1;
-    onAudioThread ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        for (int64_t s = 96000; s < 96000 + 512 * 4; s += 512) // warm-up: the display texts are built once
+    onAudioThread (
+        [&]
         {
-            rig.head.position = playingAt (s);
-            rig.processor.processBlock (buffer, midi);
-        }
-        ScopedAllocationCounter counter;
-        for (int64_t s = 98048; s < 98048 + 512 * 200; s += 512)
-        {
-            rig.head.position = playingAt (s);
-            rig.processor.processBlock (buffer, midi);
-        }
-        allocations = counter.count();
-    });
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            for (int64_t s = 96000; s < 96000 + 512 * 4; s += 512) // warm-up: the display texts are built once
+            {
+                rig.head.position = playingAt (s);
+                rig.processor.processBlock (buffer, midi);
+            }
+            ScopedAllocationCounter counter;
+            for (int64_t s = 98048; s < 98048 + 512 * 200; s += 512)
+            {
+                rig.head.position = playingAt (s);
+                rig.processor.processBlock (buffer, midi);
+            }
+            allocations = counter.count();
+        });
     EXPECT_EQ (allocations, 0u);
 
     // A recording pass observing a steady transport.
@@ -207,25 +209,26 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
     project.bars = 40;
     const TransportSimulator sim (project, 512);
     allocations = 1;
-    onAudioThread ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        const auto blocks = sim.play (0, 30 * 96000);
-        size_t i = 0;
-        for (; i < 8; ++i) // the pass starts and logs its first lines
+    onAudioThread (
+        [&]
         {
-            head.position = blocks[i].position;
-            recorderHost.processBlock (buffer, midi);
-        }
-        ScopedAllocationCounter counter;
-        for (; i < blocks.size(); ++i)
-        {
-            head.position = blocks[i].position;
-            recorderHost.processBlock (buffer, midi);
-        }
-        allocations = counter.count();
-    });
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            const auto blocks = sim.play (0, 30 * 96000);
+            size_t i = 0;
+            for (; i < 8; ++i) // the pass starts and logs its first lines
+            {
+                head.position = blocks[i].position;
+                recorderHost.processBlock (buffer, midi);
+            }
+            ScopedAllocationCounter counter;
+            for (; i < blocks.size(); ++i)
+            {
+                head.position = blocks[i].position;
+                recorderHost.processBlock (buffer, midi);
+            }
+            allocations = counter.count();
+        });
     EXPECT_TRUE (recorderHost.isRecordingPassActive());
     EXPECT_EQ (allocations, 0u);
 }
@@ -259,16 +262,17 @@ TEST (PreviewPlayback, AnOfflineBounceStaysSampleAligned)
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
     int mismatches = 0;
-    onAudioThread ([&]
-    {
-        for (int64_t at = 96000; at < 96000 + 50 * blockSize; at += blockSize)
+    onAudioThread (
+        [&]
         {
-            rig.head.position = playingAt (at);
-            rig.processor.processBlock (buffer, midi);
-            for (int i = 0; i < blockSize; ++i)
-                if (std::abs (buffer.getSample (1, i) - rampAt (at + i)) > 1e-4f)
-                    ++mismatches;
-        }
-    });
+            for (int64_t at = 96000; at < 96000 + 50 * blockSize; at += blockSize)
+            {
+                rig.head.position = playingAt (at);
+                rig.processor.processBlock (buffer, midi);
+                for (int i = 0; i < blockSize; ++i)
+                    if (std::abs (buffer.getSample (1, i) - rampAt (at + i)) > 1e-4f)
+                        ++mismatches;
+            }
+        });
     EXPECT_EQ (mismatches, 0);
 }

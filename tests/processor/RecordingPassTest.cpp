@@ -10,7 +10,6 @@
 using namespace tollbell;
 using namespace tollbell::test;
 
-
 TEST (RecordingPass, SteinbergPassFromTheStartEndsInAnAnalysisAndGeneration)
 {
     EnglishUi english;
@@ -152,16 +151,17 @@ TEST (RecordingPass, APassThatNeverAdvancedFailsBackToTheExportHint)
     SimulatedProject project;
     const TransportSimulator sim (project, 512);
 
-    onAudioThread ([&]
-    {
-        juce::AudioBuffer<float> buffer (2, 512);
-        juce::MidiBuffer midi;
-        rig.head.position = sim.positionAt (0);
-        rig.processor.processBlock (buffer, midi);
-        rig.processor.processBlock (buffer, midi); // the host stands still
-        rig.head.position = sim.positionAt (0, false);
-        rig.processor.processBlock (buffer, midi);
-    });
+    onAudioThread (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            rig.head.position = sim.positionAt (0);
+            rig.processor.processBlock (buffer, midi);
+            rig.processor.processBlock (buffer, midi); // the host stands still
+            rig.head.position = sim.positionAt (0, false);
+            rig.processor.processBlock (buffer, midi);
+        });
     ASSERT_TRUE (pumpUntil ([&] { return DiagnosticLog::getInstance().getText().contains ("finalizeTimeline failed"); }));
     EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::Idle);
     EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage, "Export the required MIDI file from your DAW's export menu");

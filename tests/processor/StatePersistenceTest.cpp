@@ -23,10 +23,7 @@ juce::var save (TollbellAudioProcessor& p)
     return juce::JSON::parse (block.toString());
 }
 
-juce::String recordingJson (int32_t bars = 8)
-{
-    return juce::JSON::toString (steadyAnalysis (bars).toVar(), true);
-}
+juce::String recordingJson (int32_t bars = 8) { return juce::JSON::toString (steadyAnalysis (bars).toVar(), true); }
 
 juce::File writeFile (const juce::File& f, const juce::String& text = "RIFF")
 {
@@ -86,7 +83,8 @@ TEST (StatePersistence, RenderValuesAreReadLeniently)
         { R"({"speechVoicePack": 17})", 1, 0, SpeechVoicePack::Male, false, AnnouncementLanguage::English },
         { R"({"announcementLanguage": 1})", 1, 0, SpeechVoicePack::Male, true, AnnouncementLanguage::English },
         { R"({"announcementLanguage": 0})", 1, 0, SpeechVoicePack::Male, true, AnnouncementLanguage::Chinese },
-        { R"({"announcementLanguageOverride": false, "announcementLanguage": 0})", 1, 0, SpeechVoicePack::Male, false, AnnouncementLanguage::English },
+        { R"({"announcementLanguageOverride": false, "announcementLanguage": 0})", 1, 0, SpeechVoicePack::Male, false,
+          AnnouncementLanguage::English },
         { R"({"announcementLanguageOverride": true})", 1, 0, SpeechVoicePack::Male, true, AnnouncementLanguage::English },
     };
     for (const auto& c : cases)
@@ -259,9 +257,7 @@ TEST (StatePersistence, CorruptOrAbsurdStatesEndInTheOrdinaryFailurePath)
     // overflows or allocates beyond reason, and the instance stays usable.
     const juce::String deep = juce::String::repeatedString ("[", 100000) + juce::String::repeatedString ("]", 100000);
     auto recordingWith = [] (const juce::String& fields)
-    {
-        return R"({"recording": {"sampleRate": 48000, "totalSamples": 384000, "totalBars": 4, "analysisStartBar": 1)" + fields + "}}";
-    };
+    { return R"({"recording": {"sampleRate": 48000, "totalSamples": 384000, "totalBars": 4, "analysisStartBar": 1)" + fields + "}}"; };
     const juce::String states[] = {
         deep,
         R"({"render": )" + deep + "}",

@@ -75,7 +75,8 @@ TEST (Workflow, SettersChangeNothingWhileGenerating)
     const auto before = p->getWorkflowSnapshot();
 
     p->setBarReadingMode (BarReadingMode::Tactical);
-    p->setAnnouncementLanguage (before.render.language == AnnouncementLanguage::English ? AnnouncementLanguage::Chinese : AnnouncementLanguage::English);
+    p->setAnnouncementLanguage (before.render.language == AnnouncementLanguage::English ? AnnouncementLanguage::Chinese
+                                                                                        : AnnouncementLanguage::English);
     p->setSpeechVoicePack (SpeechVoicePack::Female);
     BarCueOptions bars;
     bars.announceBars = false;
@@ -113,8 +114,8 @@ TEST (Workflow, QuickBarOptionTogglesCoalesceAndEndOnTheLastSettings)
     pumpFor (100);
 
     EXPECT_LE (p->getCuePreviewRevision() - revisionBefore, 2);
-    const auto expected = buildCuePreviewRows (generateCues (p->getAnalysis().timeline, BarReadingMode::Standard, p->getWorkflowSnapshot().render.bars,
-                                                             {}, p->getWorkflowSnapshot().render.language),
+    const auto expected = buildCuePreviewRows (generateCues (p->getAnalysis().timeline, BarReadingMode::Standard,
+                                                             p->getWorkflowSnapshot().render.bars, {}, p->getWorkflowSnapshot().render.language),
                                                p->getAnalysis().timeline);
     EXPECT_EQ (p->getCuePreviewRows(), expected);
     EXPECT_EQ (p->getWorkflowSnapshot().render.bars.customStartBar, 7);
@@ -127,7 +128,8 @@ TEST (Workflow, RateMismatchRefusesGenerationButAnUnpreparedHostDoesNot)
     auto p = recordedProcessor (8, 44100.0);
     p->startSpeechGeneration();
     EXPECT_EQ (p->getWorkflowSnapshot().state, WorkflowState::Error);
-    EXPECT_EQ (p->getWorkflowSnapshot().statusMessage, juce::String (juce::CharPointer_UTF8 ("Sample rate differs from recording — please re-record")));
+    EXPECT_EQ (p->getWorkflowSnapshot().statusMessage,
+               juce::String (juce::CharPointer_UTF8 ("Sample rate differs from recording — please re-record")));
     EXPECT_EQ (p->getGenerationStartedCount(), 0);
 
     p->prepareToPlay (0.0, 512); // a host that has not prepared the processor
@@ -165,11 +167,8 @@ TEST (Workflow, BarOptionsAreClampedToTheAnalysis)
         int32_t expectedStart, expectedEnd;
     };
     const Case cases[] = {
-        { true, 20, true, 500, 20, 120 },
-        { true, 200, true, 120, 200, 200 },
-        { false, -5, true, 0, 0, 1 },
-        { false, 12000, false, 0, 9999, 1 },
-        { false, 1, false, 20000, 1, 9999 },
+        { true, 20, true, 500, 20, 120 },    { true, 200, true, 120, 200, 200 },  { false, -5, true, 0, 0, 1 },
+        { false, 12000, false, 0, 9999, 1 }, { false, 1, false, 20000, 1, 9999 },
     };
     for (const auto& c : cases)
     {
@@ -248,7 +247,8 @@ TEST (Workflow, MidiImportParseDeliversOnTheMessageThread)
     // A result for an editor that has closed in between is dropped; the next editor's
     // requests are answered.
     bool called = false;
-    p->requestMidiImportParse (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"), [&called] (MidiImportResult) { called = true; });
+    p->requestMidiImportParse (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"),
+                               [&called] (MidiImportResult) { called = true; });
     p->prepareForShutdown();
     pumpFor (300);
     EXPECT_FALSE (called);

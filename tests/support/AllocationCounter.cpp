@@ -35,11 +35,25 @@ void* operator new (std::size_t size) { return allocate (size); }
 void* operator new[] (std::size_t size) { return allocate (size); }
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept
 {
-    try { return allocate (size); } catch (...) { return nullptr; }
+    try
+    {
+        return allocate (size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
 void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
@@ -56,19 +70,14 @@ namespace tollbell::test
 {
 
 ScopedAllocationCounter::ScopedAllocationCounter()
-    : startCount (allocationsOnThisThread), wasCounting (countingOnThisThread)
+    : startCount (allocationsOnThisThread),
+      wasCounting (countingOnThisThread)
 {
     countingOnThisThread = true;
 }
 
-ScopedAllocationCounter::~ScopedAllocationCounter()
-{
-    countingOnThisThread = wasCounting;
-}
+ScopedAllocationCounter::~ScopedAllocationCounter() { countingOnThisThread = wasCounting; }
 
-size_t ScopedAllocationCounter::count() const
-{
-    return allocationsOnThisThread - startCount;
-}
+size_t ScopedAllocationCounter::count() const { return allocationsOnThisThread - startCount; }
 
 } // namespace tollbell::test

@@ -44,11 +44,12 @@ TEST (DiagnosticLog, ConcurrentWritersNeverExceedTheLimit)
 
     std::vector<std::thread> writers;
     for (int t = 0; t < 4; ++t)
-        writers.emplace_back ([&log, t]
-        {
-            for (int i = 0; i < 500; ++i)
-                log.log ("writer " + juce::String (t) + " line " + juce::String (i), "record");
-        });
+        writers.emplace_back (
+            [&log, t]
+            {
+                for (int i = 0; i < 500; ++i)
+                    log.log ("writer " + juce::String (t) + " line " + juce::String (i), "record");
+            });
     for (auto& w : writers)
         w.join();
 

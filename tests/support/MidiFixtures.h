@@ -13,22 +13,10 @@ class MidiFixture
 public:
     explicit MidiFixture (int ticksPerQuarter = 480) { file.setTicksPerQuarterNote (ticksPerQuarter); }
 
-    MidiFixture& tempo (double tick, int microsecondsPerQuarter)
-    {
-        return add (juce::MidiMessage::tempoMetaEvent (microsecondsPerQuarter), tick);
-    }
-    MidiFixture& signature (double tick, int num, int den)
-    {
-        return add (juce::MidiMessage::timeSignatureMetaEvent (num, den), tick);
-    }
-    MidiFixture& marker (double tick, const juce::String& text)
-    {
-        return add (juce::MidiMessage::textMetaEvent (6, text), tick);
-    }
-    MidiFixture& note (double tick)
-    {
-        return add (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), tick);
-    }
+    MidiFixture& tempo (double tick, int microsecondsPerQuarter) { return add (juce::MidiMessage::tempoMetaEvent (microsecondsPerQuarter), tick); }
+    MidiFixture& signature (double tick, int num, int den) { return add (juce::MidiMessage::timeSignatureMetaEvent (num, den), tick); }
+    MidiFixture& marker (double tick, const juce::String& text) { return add (juce::MidiMessage::textMetaEvent (6, text), tick); }
+    MidiFixture& note (double tick) { return add (juce::MidiMessage::noteOn (1, 60, (juce::uint8)100), tick); }
     MidiFixture& add (juce::MidiMessage m, double tick)
     {
         m.setTimeStamp (tick);

@@ -38,10 +38,7 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 1
     return true;
 }
 
-inline void pumpFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+inline void pumpFor (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
 // The audio callback runs on a thread of its own, as in a host (the transport poll
 // refuses to work on the message thread).
@@ -52,8 +49,8 @@ inline void onAudioThread (const std::function<void()>& work)
 }
 
 // Plays one block through the processor at the play head's position; returns the output.
-inline juce::AudioBuffer<float> playBlock (TollbellAudioProcessor& processor, FakePlayHead& head,
-                                           const juce::AudioPlayHead::PositionInfo& position, int length = 512)
+inline juce::AudioBuffer<float> playBlock (TollbellAudioProcessor& processor, FakePlayHead& head, const juce::AudioPlayHead::PositionInfo& position,
+                                           int length = 512)
 {
     head.position = position;
     juce::AudioBuffer<float> buffer (2, length);

@@ -17,7 +17,10 @@ struct ScopedUiLanguage
 
 struct EnglishUi : ScopedUiLanguage
 {
-    EnglishUi() : ScopedUiLanguage (UiLanguagePreference::English) {}
+    EnglishUi()
+        : ScopedUiLanguage (UiLanguagePreference::English)
+    {
+    }
 };
 
 // A UTF-8 literal as a juce::String.

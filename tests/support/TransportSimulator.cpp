@@ -6,7 +6,9 @@ namespace tollbell::test
 {
 
 TransportSimulator::TransportSimulator (SimulatedProject p, int block, Quirks q)
-    : project (std::move (p)), blockSize (block), quirks (q)
+    : project (std::move (p)),
+      blockSize (block),
+      quirks (q)
 {
     double ppq = 0.0;
     for (int bar = 1; bar <= project.bars + 1; ++bar)

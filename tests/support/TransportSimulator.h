@@ -38,10 +38,10 @@ struct TransportQuirks
     int64_t lateSignatureSamples = 0;   // signature changes reach the plug-in this late
     double tempoJitter = 0.0;           // +- this much on every reported tempo
     bool noBarCount = false;
-    bool secondsOnly = false;           // time in seconds, not in samples
-    bool noSamplePosition = false;      // neither
-    int64_t jumpBackAt = -1;            // once playback reaches this sample it jumps back...
-    int64_t jumpBackTo = 0;             // ...to this one and plays on
+    bool secondsOnly = false;      // time in seconds, not in samples
+    bool noSamplePosition = false; // neither
+    int64_t jumpBackAt = -1;       // once playback reaches this sample it jumps back...
+    int64_t jumpBackTo = 0;        // ...to this one and plays on
 };
 
 // Plays a project block by block and gives the positions a host would report, with the
@@ -87,7 +87,7 @@ private:
 // Feeds one recording pass to a recorder the way the processor's poll does: start at the
 // first block, observe every block, end at the stop, finalise. Its clock follows the
 // simulated time.
-std::optional<ProjectTimeline> recordPass (const TransportSimulator& simulator, int64_t from, int64_t to,
-                                           HostKind kind = HostKind::Cubase, TimelineRecorder* recorderOut = nullptr);
+std::optional<ProjectTimeline> recordPass (const TransportSimulator& simulator, int64_t from, int64_t to, HostKind kind = HostKind::Cubase,
+                                           TimelineRecorder* recorderOut = nullptr);
 
 } // namespace tollbell::test

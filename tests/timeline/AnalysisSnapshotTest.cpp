@@ -1,13 +1,13 @@
-#include "support/ScopedEnvironment.h"
 #include "timeline/AnalysisSnapshot.h"
+#include "support/ScopedEnvironment.h"
 
 #include "support/ScopedUiLanguage.h"
 
 #include <gtest/gtest.h>
 
 using namespace tollbell;
-using test::u;
 using test::EnglishUi;
+using test::u;
 
 namespace
 {
@@ -35,10 +35,9 @@ TEST (AnalysisSnapshot, DefaultAnalysisHasEmptyTextsAndEmptyArrays)
     const AnalysisSnapshot a;
     EXPECT_EQ (a.buildSummaryText(), juce::String());
     EXPECT_EQ (a.buildDebugLogText(), u ("（尚无录制数据）"));
-    EXPECT_EQ (jsonOf (a.toVar()),
-               R"({"version": 1, "sampleRate": 44100.0, "totalSamples": 0, "analysisStartSample": 0, )"
-               R"("analysisStartBar": 1, "totalBars": 0, "barEventCount": 0, "recordedAtMs": 0, )"
-               R"("tempoChanges": [], "timeSigChanges": [], "barSampleMap": []})");
+    EXPECT_EQ (jsonOf (a.toVar()), R"({"version": 1, "sampleRate": 44100.0, "totalSamples": 0, "analysisStartSample": 0, )"
+                                   R"("analysisStartBar": 1, "totalBars": 0, "barEventCount": 0, "recordedAtMs": 0, )"
+                                   R"("tempoChanges": [], "timeSigChanges": [], "barSampleMap": []})");
 }
 
 TEST (AnalysisSnapshot, TempoChangesWriteOptionalKeysOnlyWhenSet)
@@ -49,7 +48,9 @@ TEST (AnalysisSnapshot, TempoChangesWriteOptionalKeysOnlyWhenSet)
     a.recordedAtMs = 1796000000000LL;
 
     const auto json = jsonOf (a.toVar());
-    EXPECT_TRUE (json.contains (R"("tempoChanges": [{"bar": 1, "bpm": 120.0}, {"bar": 5, "beatInBar": 2.5, "bpm": 96.5, "announceBpm": 96.0}, {"bar": 6, "bpm": 90.0}])")) << json;
+    EXPECT_TRUE (json.contains (
+        R"("tempoChanges": [{"bar": 1, "bpm": 120.0}, {"bar": 5, "beatInBar": 2.5, "bpm": 96.5, "announceBpm": 96.0}, {"bar": 6, "bpm": 90.0}])"))
+        << json;
     EXPECT_TRUE (json.contains (R"("timeSigChanges": [{"bar": 1, "num": 4, "den": 4}])"));
     EXPECT_TRUE (json.contains (R"("barSampleMap": [[1, 0], [2, 96000], [3, 192000]])"));
     EXPECT_TRUE (json.contains (R"("totalSamples": 5000000000)"));
@@ -109,8 +110,8 @@ TEST (AnalysisSnapshot, TempoText)
         const char* text;
     };
     const Case cases[] = {
-        { 120.0, "120" }, { 119.996, "120" }, { 120.004, "120" }, { 97.5, "97.5" }, { 120.04, "120.0" },
-        { 133.333, "133.3" }, { 97.25, "97.3" }, { -3.0, "-3" }, { 0.004, "0" }, { 60.96, "61.0" },
+        { 120.0, "120" },     { 119.996, "120" }, { 120.004, "120" }, { 97.5, "97.5" }, { 120.04, "120.0" },
+        { 133.333, "133.3" }, { 97.25, "97.3" },  { -3.0, "-3" },     { 0.004, "0" },   { 60.96, "61.0" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (formatTempoText (c.bpm), juce::String (c.text)) << c.bpm;
@@ -128,14 +129,13 @@ TEST (AnalysisSnapshot, SummaryListsChangesAndTheLocalRecordingTime)
     a.recordedAtMs = juce::Time (2026, 11, 12, 9, 5, 0, 0, true).toMilliseconds();
     EXPECT_EQ (a.recordedAtMs, 1797037500000LL); // 01:05 UTC
 
-    EXPECT_EQ (a.buildSummaryText(),
-               u ("录制完成\n"
-                  "工程 1 至 64 小节（64 小节）\n"
-                  "48000 Hz\n"
-                  "起始：120 BPM  4/4\n"
-                  "速度 第 17 小节 → 97.5 BPM\n"
-                  "拍号 第 33 小节 → 3/4\n"
-                  "录制时间：12 Dec 2026 9:05"));
+    EXPECT_EQ (a.buildSummaryText(), u ("录制完成\n"
+                                        "工程 1 至 64 小节（64 小节）\n"
+                                        "48000 Hz\n"
+                                        "起始：120 BPM  4/4\n"
+                                        "速度 第 17 小节 → 97.5 BPM\n"
+                                        "拍号 第 33 小节 → 3/4\n"
+                                        "录制时间：12 Dec 2026 9:05"));
 
     a.recordedAtMs = 0;
     a.timeline.tempoChanges.clear();

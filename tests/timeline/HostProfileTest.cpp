@@ -1,6 +1,6 @@
+#include "timeline/HostProfile.h"
 #include "support/AllocationCounter.h"
 #include "support/TimelineFixtures.h"
-#include "timeline/HostProfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,18 @@
+#include "timeline/MidiTimelineImporter.h"
 #include "locale/UserPreferences.h"
 #include "support/MidiFixtures.h"
-#include "timeline/MidiTimelineImporter.h"
 
 #include "support/ScopedUiLanguage.h"
 
 #include <gtest/gtest.h>
 
 using namespace tollbell;
-using test::u;
 using test::EnglishUi;
 using test::MidiFixture;
+using test::u;
 
 namespace
 {
-
 
 MidiImportResult importBytes (const juce::MemoryBlock& bytes, double rate = 48000.0)
 {
@@ -95,8 +94,8 @@ TEST (MidiTimelineImporter, WhichMarkersMeanBarOne)
         bool barOne;
     };
     const Case cases[] = {
-        { "1.1", true }, { "1 1", true }, { " 01.1.3 ", true }, { "1..1", true }, { "1  1  9", true },
-        { "1", false }, { "2.1", false }, { "1.2", false }, { "1:1", false }, { "1. 1", false }, { "", false }, { "Intro", false },
+        { "1.1", true },  { "1 1", true },  { " 01.1.3 ", true }, { "1..1", true },  { "1  1  9", true }, { "1", false },
+        { "2.1", false }, { "1.2", false }, { "1:1", false },     { "1. 1", false }, { "", false },       { "Intro", false },
     };
     for (const auto& c : cases)
         EXPECT_EQ (MidiTimelineImporter::isBarOneMarker (c.text), c.barOne) << "'" << c.text << "'";
@@ -159,7 +158,8 @@ TEST (MidiTimelineImporter, FailuresInCheckOrderWithTheirMessages)
         { home.getChildFile ("missing.mid"), 48000.0, "MIDI file not found", "找不到 MIDI 文件" },
         { home, 48000.0, "MIDI file not found", "找不到 MIDI 文件" },
         { write ("garbage.mid", test::rawBytes ({ 1, 2, 3, 4, 5, 6, 7 })), 48000.0, "Invalid MIDI file format", "MIDI 文件格式无效" },
-        { write ("truncated.mid", test::rawBytes ({ 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 })), 48000.0, "Invalid MIDI file format", "MIDI 文件格式无效" },
+        { write ("truncated.mid", test::rawBytes ({ 'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1 })), 48000.0, "Invalid MIDI file format",
+          "MIDI 文件格式无效" },
         { write ("hugecount.mid", header (65535, 1, 0xe0)), 48000.0, "MIDI file is empty", "MIDI 文件为空" },
         { write ("smpte.mid", smpte), 48000.0, "MIDI with SMPTE timecode format is not supported yet", "暂不支持 SMPTE 时间码格式的 MIDI" },
         { write ("notracks.mid", header (0, 1, 0xe0)), 48000.0, "MIDI file is empty", "MIDI 文件为空" },

@@ -1,5 +1,5 @@
-#include "support/AllocationCounter.h"
 #include "timeline/ProjectTimeline.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -59,12 +59,10 @@ TEST (ProjectTimeline, MeasuredBarsInterpolateBeatsInsideTheBar)
         int64_t expected;
     };
     const Case cases[] = {
-        { 2, 1.0, 96000 },
-        { 2, 3.0, 144000 },  // half way to the next bar
-        { 2, 9.0, 168000 },  // clamped to beat 4
-        { 2, 0.25, 96000 },  // below 1 reads as 1
-        { 2, 2.5, 132000 },
-        { 3, 4.0, 264000 },  // the last bar ends at totalSamples
+        { 2, 1.0, 96000 },    { 2, 3.0, 144000 }, // half way to the next bar
+        { 2, 9.0, 168000 },                       // clamped to beat 4
+        { 2, 0.25, 96000 },                       // below 1 reads as 1
+        { 2, 2.5, 132000 },   { 3, 4.0, 264000 }, // the last bar ends at totalSamples
         { 3, 100.0, 264000 },
     };
     for (const auto& c : cases)
@@ -98,7 +96,7 @@ TEST (ProjectTimeline, TempoMapPath)
     auto steady = tempoMapTimeline (48000.0, 10);
     EXPECT_EQ (steady.barBeatToSample (3, 1.0), 192000);
     EXPECT_EQ (steady.barBeatToSample (1, 9.0), 8 * 24000); // the beat is not clamped here
-    EXPECT_EQ (steady.barBeatToSample (20, 1.0), 0);         // outside every segment
+    EXPECT_EQ (steady.barBeatToSample (20, 1.0), 0);        // outside every segment
 
     auto slower = tempoMapTimeline (48000.0, 10);
     slower.tempoChanges.push_back ({ 5, 1.0, 60.0, 0.0 });

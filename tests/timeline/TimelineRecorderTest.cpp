@@ -1,7 +1,7 @@
-#include "support/AllocationCounter.h"
-#include "support/TransportSimulator.h"
-#include "support/DiagnosticLog.h"
 #include "timeline/TimelineRecorder.h"
+#include "support/AllocationCounter.h"
+#include "support/DiagnosticLog.h"
+#include "support/TransportSimulator.h"
 
 #include <gtest/gtest.h>
 
@@ -124,8 +124,8 @@ TEST (TimelineRecorder, GapClassification)
         double bpm;
         int quarters;
     };
-    const Case cases[] = { { 48000, 120, 2 }, { 96000, 120, 4 }, { 144000, 120, 6 }, { 105000, 120, 4 }, { 120000, 120, 6 }, { 115000, 120, 0 },
-                           { 0, 120, 0 }, { 96000, 0, 0 }, { 72000, 120, 0 } };
+    const Case cases[] = { { 48000, 120, 2 },  { 96000, 120, 4 }, { 144000, 120, 6 }, { 105000, 120, 4 }, { 120000, 120, 6 },
+                           { 115000, 120, 0 }, { 0, 120, 0 },     { 96000, 0, 0 },    { 72000, 120, 0 } };
     for (const auto& c : cases)
         EXPECT_EQ (TimelineRecorder::classifyGap (c.gap, c.bpm, 48000.0), c.quarters) << c.gap;
 }
@@ -156,7 +156,8 @@ TEST (TimelineRecorder, PassWithoutBarStartsHasOneBar)
     r.observe (noBars, 24000, 48000.0);
     r.observe (noBars, 48000, 48000.0);
     r.endPass (48000.0);
-    EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("[record] pass end engine=cubase-rec-deferred-v5 boundaries=1 events=0 maxSample=48000 polls=2"));
+    EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains (
+        "[record] pass end engine=cubase-rec-deferred-v5 boundaries=1 events=0 maxSample=48000 polls=2"));
 
     const auto t = r.finalizeTimeline (48000.0);
     ASSERT_TRUE (t.has_value());

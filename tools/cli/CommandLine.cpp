@@ -41,16 +41,16 @@ juce::String formatLength (int64_t samples, double rate)
 {
     const auto totalMs = static_cast<int64_t> (std::llround (static_cast<double> (samples) * 1000.0 / rate));
     return juce::String (totalMs / 60000) + ":" + juce::String ((totalMs / 1000) % 60).paddedLeft ('0', 2) + "."
-         + juce::String (totalMs % 1000).paddedLeft ('0', 3);
+           + juce::String (totalMs % 1000).paddedLeft ('0', 3);
 }
 
 const char* kindName (CueKind kind)
 {
     switch (kind)
     {
-        case CueKind::BarNumber:      return "barNumber";
-        case CueKind::TimeSigPreview: return "timeSigPreview";
-        case CueKind::TempoPreview:   return "tempoPreview";
+    case CueKind::BarNumber: return "barNumber";
+    case CueKind::TimeSigPreview: return "timeSigPreview";
+    case CueKind::TempoPreview: return "tempoPreview";
     }
     return "unknown";
 }
@@ -73,10 +73,7 @@ juce::var cueToVar (const GeneratedCue& cue)
     return juce::var (o);
 }
 
-void writeLine (juce::OutputStream& stream, const juce::String& text)
-{
-    stream << text << "\n";
-}
+void writeLine (juce::OutputStream& stream, const juce::String& text) { stream << text << "\n"; }
 
 struct Prepared
 {
@@ -93,8 +90,8 @@ BarCueOptions clampForSong (const BarCueOptions& requested, int32_t totalBars, j
     auto note = [&] (const char* option, int32_t asked, int32_t taken)
     {
         if (asked != taken)
-            writeLine (err, "tollbell: note: " + juce::String (option) + " " + juce::String (asked) + " is outside the song's " + juce::String (totalBars)
-                                + " bars; using " + juce::String (taken));
+            writeLine (err, "tollbell: note: " + juce::String (option) + " " + juce::String (asked) + " is outside the song's "
+                                + juce::String (totalBars) + " bars; using " + juce::String (taken));
     };
     if (requested.useCustomStartBar)
         note ("--start-bar", requested.customStartBar, used.customStartBar);
@@ -149,8 +146,8 @@ juce::String outputProblem (const Options& o, const juce::File& target)
 
 int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& err)
 {
-    const auto target = o.outputFile != juce::File() ? o.outputFile
-                                                     : o.midiFile.getSiblingFile (o.midiFile.getFileNameWithoutExtension() + ".cues.wav");
+    const auto target =
+        o.outputFile != juce::File() ? o.outputFile : o.midiFile.getSiblingFile (o.midiFile.getFileNameWithoutExtension() + ".cues.wav");
     if (const auto problem = outputProblem (o, target); problem.isNotEmpty())
     {
         writeLine (err, "tollbell: " + problem);
@@ -214,8 +211,7 @@ int runCues (const Options& o, juce::OutputStream& out, juce::OutputStream& err)
 int runVoices (juce::OutputStream& out)
 {
     for (const auto& entry : SpeechAssetLibrary::buildVoicePackCatalog())
-        writeLine (out, entry.label.paddedRight (' ', 16) + entry.packId.paddedRight (' ', 32)
-                            + (entry.installed ? "installed" : "not installed"));
+        writeLine (out, entry.label.paddedRight (' ', 16) + entry.packId.paddedRight (' ', 32) + (entry.installed ? "installed" : "not installed"));
     return 0;
 }
 } // namespace
@@ -323,7 +319,7 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
             if (! v || ! parseRate (*v, o.sampleRate))
             {
                 problem = "--rate takes a sample rate in Hz from " + juce::String (ProjectTimeline::minSampleRate, 0) + " to "
-                        + juce::String (ProjectTimeline::maxSampleRate, 0);
+                          + juce::String (ProjectTimeline::maxSampleRate, 0);
                 return std::nullopt;
             }
         }

@@ -15,7 +15,7 @@ struct Options
 {
     juce::String command; // "render", "cues", "voices", "help"
     juce::File midiFile;
-    juce::File outputFile; // render: empty = beside the MIDI file, "<name>.cues.wav"
+    juce::File outputFile;        // render: empty = beside the MIDI file, "<name>.cues.wav"
     bool outputPathEmpty = false; // -o "" was given: refused before any work
     RenderSettings render { BarReadingMode::Standard, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English };
     double sampleRate = 48000.0;

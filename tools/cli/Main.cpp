@@ -10,7 +10,10 @@ namespace
 class StdStream : public juce::OutputStream
 {
 public:
-    explicit StdStream (FILE* f) : file (f) {}
+    explicit StdStream (FILE* f)
+        : file (f)
+    {
+    }
     void flush() override { std::fflush (file); }
     bool setPosition (juce::int64) override { return false; }
     juce::int64 getPosition() override { return position; }

@@ -72,6 +72,7 @@ int main (int argc, char** argv)
         std::fprintf (stderr, "cannot write %s\n", out.getFullPathName().toRawUTF8());
         return 1;
     }
-    std::printf ("wrote %s (%d packs, %lld bytes)\n", out.getFullPathName().toRawUTF8(), static_cast<int> (packs.size()), static_cast<long long> (bytes.getSize()));
+    std::printf ("wrote %s (%d packs, %lld bytes)\n", out.getFullPathName().toRawUTF8(), static_cast<int> (packs.size()),
+                 static_cast<long long> (bytes.getSize()));
     return 0;
 }
