@@ -52,6 +52,11 @@ set(TOLLBELL_SOURCES
     src/processor/StatePersistence.cpp
     src/processor/RecordingPass.cpp
     src/processor/PreviewLoading.cpp
+    src/style/ThemePalette.cpp
+    src/style/UiAssets.cpp
+    src/style/UiFonts.cpp
+    src/style/UiTheme.cpp
+    src/style/TollbellLookAndFeel.cpp
     src/editor/PluginEditor.cpp
 )
 
@@ -87,6 +92,7 @@ target_compile_definitions(Tollbell
 
 target_link_libraries(Tollbell
     PRIVATE
+        TollbellResources
         juce::juce_audio_utils
         juce::juce_audio_formats
         juce::juce_audio_processors

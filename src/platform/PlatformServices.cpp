@@ -36,4 +36,31 @@ juce::File applicationDataFolder()
 
 juce::File documentsFolder() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
 
+juce::StringArray chineseFontFiles()
+{
+    return { "/System/Library/Fonts/Hiragino Sans GB.ttc",
+             "/System/Library/Fonts/PingFang.ttc",
+             "/System/Library/Fonts/Supplemental/Songti.ttc",
+             "/System/Library/Fonts/STHeiti Light.ttc",
+             "/System/Library/Fonts/STHeiti Medium.ttc",
+             "/Library/Fonts/Arial Unicode.ttf",
+             "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+             "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+             "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf" };
+}
+
+juce::StringArray chineseFontFamilies()
+{
+#if JUCE_MAC || JUCE_IOS
+    return {};
+#else
+    return { "Noto Sans CJK SC", "WenQuanYi Micro Hei", "Droid Sans Fallback" };
+#endif
+}
+
+juce::StringArray uiFallbackFamilies()
+{
+    return { "Hiragino Sans GB", "PingFang SC", "Songti SC", "Arial Unicode MS", "Noto Sans CJK SC", "WenQuanYi Micro Hei" };
+}
+
 } // namespace tollbell::platform

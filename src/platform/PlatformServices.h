@@ -21,4 +21,16 @@ juce::File applicationDataFolder();
 // The user's documents folder.
 juce::File documentsFolder();
 
+// Chinese font files, tried in this order: the macOS system files (where they exist), then
+// Debian's Noto Sans CJK, WenQuanYi Micro Hei and Droid Sans Fallback. A collection file
+// yields its first face.
+juce::StringArray chineseFontFiles();
+
+// Installed Chinese families to take before the files where the platform lists them (on
+// Linux the Simplified Chinese face of the Noto collection, which a file cannot select).
+juce::StringArray chineseFontFamilies();
+
+// The families a UI font names for characters Inter lacks, in order of preference.
+juce::StringArray uiFallbackFamilies();
+
 } // namespace tollbell::platform

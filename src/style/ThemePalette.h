@@ -1,0 +1,28 @@
+#pragma once
+
+#include "locale/SessionEnums.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace tollbell
+{
+
+// The two looks of the plug-in, tied to the bar reading mode.
+enum class UiVisualTheme : int32_t
+{
+    Airport = 0, // standard reading: navy panels, amber and cyan, brushed aluminium
+    Military = 1 // tactical reading: olive panels, phosphor green, painted metal
+};
+
+// The colours every view draws with. A plain value, copied freely.
+struct ThemePalette
+{
+    UiVisualTheme theme = UiVisualTheme::Airport;
+    juce::Colour background, panel, panelInset, steel, textPrimary, textMuted, textSecondary, accent, signal, accentAlt, raised, raisedEdge,
+        raisedDeep, action, recording, glow, rim, selected, control;
+};
+
+// The military palette for the tactical reading, the airport palette for every other value.
+ThemePalette themePaletteFor (BarReadingMode mode);
+
+} // namespace tollbell
