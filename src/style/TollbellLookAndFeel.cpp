@@ -51,7 +51,10 @@ uint32_t grainHash (uint32_t v)
 }
 } // namespace
 
-TollbellLookAndFeel::TollbellLookAndFeel() : palette (themePaletteFor (BarReadingMode::Standard)) {}
+TollbellLookAndFeel::TollbellLookAndFeel()
+    : palette (themePaletteFor (BarReadingMode::Standard))
+{
+}
 
 void TollbellLookAndFeel::setReadingMode (BarReadingMode mode)
 {
@@ -169,8 +172,8 @@ void TollbellLookAndFeel::drawPrimaryPlate (juce::Graphics& g, juce::Rectangle<f
     g.setGradientFill (juce::ColourGradient (juce::Colour (0x14FFFFFFu), faceArea.getCentreX(), faceArea.getY(), juce::Colours::transparentWhite,
                                              faceArea.getCentreX(), faceArea.getCentreY(), false));
     g.fillPath (face);
-    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, faceArea.getCentreX(), faceArea.getCentreY(), juce::Colour (0x14080C10u),
-                                             faceArea.getCentreX(), faceArea.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colours::transparentBlack, faceArea.getCentreX(), faceArea.getCentreY(),
+                                             juce::Colour (0x14080C10u), faceArea.getCentreX(), faceArea.getBottom(), false));
     g.fillPath (face);
     g.setColour (juce::Colour (0x2EFFFFFFu));
     const float radius = military() ? 6.0f * u : faceArea.getHeight() / 2.0f;
@@ -272,11 +275,11 @@ void TollbellLookAndFeel::drawUiLanguageEmblem (juce::Graphics& g, juce::Rectang
         auto c = current ? palette.accent : palette.textMuted;
         return brighter ? c.brighter (0.08f) : c;
     };
-    const float zhHeight = std::min (0.3f * std::min (inner.getWidth(), inner.getHeight()) * 2.0f, 7.5f * u);
+    const float zhHeight = std::min (0.3f * std::min (area.getWidth(), area.getHeight()), 7.5f * u);
     g.setColour (tint (! english));
     g.setFont (getCjkUiFont (zhHeight));
-    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe4\xb8\xad")), inner.withTrimmedRight (inner.getWidth() / 2.0f).withTrimmedBottom (inner.getHeight() / 2.0f),
-                juce::Justification::centred, false);
+    g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe4\xb8\xad")),
+                inner.withTrimmedRight (inner.getWidth() / 2.0f).withTrimmedBottom (inner.getHeight() / 2.0f), juce::Justification::centred, false);
     g.setColour (tint (english));
     g.setFont (getUiFont (std::min (0.95f * zhHeight, 7.0f * u), UiFontWeight::SemiBold));
     g.drawText ("EN", inner.withTrimmedLeft (inner.getWidth() / 2.0f).withTrimmedTop (inner.getHeight() / 2.0f), juce::Justification::centred, false);
@@ -287,12 +290,12 @@ void TollbellLookAndFeel::drawWasteBin (juce::Graphics& g, juce::Rectangle<float
     const auto box = juce::Rectangle<float> (11.8f, 11.0f).withCentre (area.getCentre());
     const auto x = box.getX(), y = box.getY();
     g.setColour (colour);
-    g.drawLine (x, y + 2.0f, x + 11.8f, y + 2.0f, 1.2f);                      // lid
-    g.drawRoundedRectangle (x + 4.2f, y, 3.4f, 2.0f, 0.6f, 1.0f);             // handle
-    g.drawRoundedRectangle (x + 1.6f, y + 3.2f, 8.6f, 7.8f, 2.0f, 1.1f);      // body
+    g.drawLine (x, y + 2.0f, x + 11.8f, y + 2.0f, 1.2f);                 // lid
+    g.drawRoundedRectangle (x + 4.2f, y, 3.4f, 2.0f, 0.6f, 1.0f);        // handle
+    g.drawRoundedRectangle (x + 1.6f, y + 3.2f, 8.6f, 7.8f, 2.0f, 1.1f); // body
     g.setColour (colour.darker (0.35f));
     for (float sx : { 4.2f, 5.9f, 7.6f })
-        g.drawLine (x + sx, y + 5.0f, x + sx, y + 9.4f, 0.8f);                 // slats
+        g.drawLine (x + sx, y + 5.0f, x + sx, y + 9.4f, 0.8f); // slats
 }
 
 void TollbellLookAndFeel::drawSpeaker (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, bool muted)
@@ -424,7 +427,8 @@ void TollbellLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
 
     // A switch at the left, its text to the right.
     const bool vertical = StyleProperty::has (b, StyleProperty::verticalSwitch);
-    const float switchWidth = vertical ? std::min (area.getWidth(), area.getHeight() * 0.6f) : std::min (area.getWidth(), area.getHeight() * 62.0f / 28.0f);
+    const float switchWidth =
+        vertical ? std::min (area.getWidth(), area.getHeight() * 0.6f) : std::min (area.getWidth(), area.getHeight() * 62.0f / 28.0f);
     const auto switchArea = area.withWidth (switchWidth);
     {
         if (! enabled)
@@ -463,8 +467,8 @@ void TollbellLookAndFeel::drawHorizontalSwitch (juce::Graphics& g, juce::Rectang
     drawAirportControlSurface (g, box);
 
     const float d = 8.0f * u;
-    const auto light = juce::Rectangle<float> (d, d).withCentre ({ on ? box.getRight() - 3.0f * u - 6.0f * u - d / 2.0f : box.getX() + 3.0f * u + 6.0f * u + d / 2.0f,
-                                                                    box.getCentreY() });
+    const auto light = juce::Rectangle<float> (d, d).withCentre (
+        { on ? box.getRight() - 3.0f * u - 6.0f * u - d / 2.0f : box.getX() + 3.0f * u + 6.0f * u + d / 2.0f, box.getCentreY() });
     g.setColour (juce::Colour (0xFF060A10));
     g.fillEllipse (light.expanded (1.5f * u));
     if (on)
@@ -493,8 +497,8 @@ void TollbellLookAndFeel::drawMilitaryToggle (juce::Graphics& g, juce::Rectangle
     g.setGradientFill (verticalGradient (box, { { 0.0, 0xFF2A2E28 }, { 1.0, 0xFF0E100E } }));
     g.fillRoundedRectangle (box, 4.0f * u);
     UiAssets::drawRoundedTiled (g, box, 4.0f * u, UiAssets::get (UiAssets::Texture::MetalWellMilitary), 0.34f);
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x14FFFFFFu), box.getCentreX(), box.getY(), juce::Colours::transparentWhite, box.getCentreX(),
-                                             box.getCentreY(), false));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (0x14FFFFFFu), box.getCentreX(), box.getY(), juce::Colours::transparentWhite,
+                                             box.getCentreX(), box.getCentreY(), false));
     g.fillRoundedRectangle (box, 4.0f * u);
 
     const auto slot = juce::Rectangle<float> (6.0f * u, 22.0f * u).withCentre ({ box.getCentreX(), box.getY() + 28.0f * u });
@@ -507,7 +511,8 @@ void TollbellLookAndFeel::drawMilitaryToggle (juce::Graphics& g, juce::Rectangle
     g.setColour (juce::Colour (on ? 0xFF6BFF6Bu : 0xFF263326u));
     g.fillEllipse (light);
 
-    const auto head = juce::Rectangle<float> (12.0f * u, 9.0f * u).withCentre ({ box.getCentreX(), on ? slot.getY() + 3.5f * u : slot.getBottom() - 3.5f * u });
+    const auto head =
+        juce::Rectangle<float> (12.0f * u, 9.0f * u).withCentre ({ box.getCentreX(), on ? slot.getY() + 3.5f * u : slot.getBottom() - 3.5f * u });
     g.setGradientFill (verticalGradient (head, { { 0.0, 0xFF383D33 }, { 1.0, 0xFF1A1C17 } }));
     g.fillRoundedRectangle (head, 2.5f * u);
     g.setColour (juce::Colour (0x99474D42u));
@@ -519,9 +524,9 @@ void TollbellLookAndFeel::drawMilitaryToggle (juce::Graphics& g, juce::Rectangle
 //==============================================================================
 juce::Font TollbellLookAndFeel::getPopupMenuFont() { return getUiFont (13.0f * fontScale); }
 
-void TollbellLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool, bool isHighlighted, bool isTicked,
-                                             bool, const juce::String& text, const juce::String& shortcutKeyText, const juce::Drawable*,
-                                             const juce::Colour* textColour)
+void TollbellLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool, bool isHighlighted,
+                                             bool isTicked, bool, const juce::String& text, const juce::String& shortcutKeyText,
+                                             const juce::Drawable*, const juce::Colour* textColour)
 {
     if (isSeparator)
     {
@@ -614,7 +619,8 @@ void TollbellLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         return;
     }
 
-    if (auto* slider = dynamic_cast<juce::Slider*> (label.getParentComponent()); slider != nullptr && StyleProperty::has (*slider, StyleProperty::squareIncDec))
+    if (auto* slider = dynamic_cast<juce::Slider*> (label.getParentComponent());
+        slider != nullptr && StyleProperty::has (*slider, StyleProperty::squareIncDec))
     {
         g.fillAll (label.findColour (juce::Label::backgroundColourId));
         if (label.isBeingEdited())
@@ -639,8 +645,8 @@ void TollbellLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     LookAndFeel_V4::drawLabel (g, label);
 }
 
-void TollbellLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos,
-                                            juce::Slider::SliderStyle style, juce::Slider& slider)
+void TollbellLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                                            float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider)
 {
     if (StyleProperty::has (slider, StyleProperty::squareIncDec))
         return; // no track

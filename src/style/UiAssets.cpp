@@ -32,10 +32,10 @@ const char* textureResource (UiAssets::Texture texture)
 {
     switch (texture)
     {
-        case UiAssets::Texture::MetalAirport:      return "metalairport_png";
-        case UiAssets::Texture::MetalMilitary:     return "metalmilitary_png";
-        case UiAssets::Texture::MetalWellAirport:  return "metalwellairport_png";
-        case UiAssets::Texture::MetalWellMilitary: return "metalwellmilitary_png";
+    case UiAssets::Texture::MetalAirport: return "metalairport_png";
+    case UiAssets::Texture::MetalMilitary: return "metalmilitary_png";
+    case UiAssets::Texture::MetalWellAirport: return "metalwellairport_png";
+    case UiAssets::Texture::MetalWellMilitary: return "metalwellmilitary_png";
     }
     return "";
 }

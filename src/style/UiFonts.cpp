@@ -24,9 +24,9 @@ const char* interResource (UiFontWeight weight)
 {
     switch (weight)
     {
-        case UiFontWeight::SemiBold: return "InterSemiBold_ttf";
-        case UiFontWeight::Medium:   return "InterMedium_ttf";
-        case UiFontWeight::Regular:  break;
+    case UiFontWeight::SemiBold: return "InterSemiBold_ttf";
+    case UiFontWeight::Medium: return "InterMedium_ttf";
+    case UiFontWeight::Regular: break;
     }
     return "InterRegular_ttf";
 }
@@ -112,10 +112,7 @@ juce::Font getCjkUiFont (float height)
     return juce::Font (fallbackFamily(), height, juce::Font::plain);
 }
 
-juce::Font getMonoDisplayFont (float height, int styleFlags)
-{
-    return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, styleFlags);
-}
+juce::Font getMonoDisplayFont (float height, int styleFlags) { return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, styleFlags); }
 
 bool containsCjk (const juce::String& text)
 {

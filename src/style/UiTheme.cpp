@@ -36,8 +36,8 @@ void fillBackground (juce::Graphics& g, juce::Rectangle<int> bounds, const Theme
     }
     if (inner.isEmpty())
         return;
-    g.setGradientFill (juce::ColourGradient (p.panel.brighter (0.05f), inner.getCentreX(), inner.getY(), p.background.darker (0.1f), inner.getCentreX(),
-                                             inner.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (p.panel.brighter (0.05f), inner.getCentreX(), inner.getY(), p.background.darker (0.1f),
+                                             inner.getCentreX(), inner.getBottom(), false));
     g.fillRect (inner);
 }
 

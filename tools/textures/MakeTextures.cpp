@@ -35,7 +35,9 @@ struct TileNoise
     int cells;
     std::vector<double> lattice;
 
-    TileNoise (int cellCount, Random& random) : cells (cellCount), lattice (size_t (cellCount * cellCount))
+    TileNoise (int cellCount, Random& random)
+        : cells (cellCount),
+          lattice (size_t (cellCount * cellCount))
     {
         for (auto& v : lattice)
             v = random.unit();
