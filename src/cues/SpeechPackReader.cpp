@@ -20,9 +20,9 @@ uint32_t readLE (const juce::uint8* p, int bytes)
     return value;
 }
 
-// A pack's JSON (manifest and hex atoms) is a few megabytes; a payload that inflates
-// beyond this is not one of ours and is refused before it can exhaust memory.
-constexpr size_t maxPayloadJsonBytes = 256u << 20;
+// A pack's JSON (manifest and hex atoms) inflates to about 10 MB; a payload that inflates
+// beyond six times that is not one of ours and is refused before it can exhaust memory.
+constexpr size_t maxPayloadJsonBytes = 64u << 20;
 constexpr int maxPayloadJsonDepth = 8;
 constexpr int inflateChunkBytes = 1 << 16;
 
