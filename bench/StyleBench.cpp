@@ -10,10 +10,7 @@ using namespace tollbell;
 
 namespace
 {
-void initialiseJuce()
-{
-    static juce::ScopedJuceInitialiser_GUI juce;
-}
+void initialiseJuce() { static juce::ScopedJuceInitialiser_GUI juce; }
 } // namespace
 
 static void BM_GalleryRepaint (benchmark::State& state)
@@ -23,7 +20,8 @@ static void BM_GalleryRepaint (benchmark::State& state)
     const auto& scene = *screens::findScene ("gallery");
     auto component = scene.make (BarReadingMode::Standard);
     component->setSize (scene.width, scene.height);
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (scene.width * scale), juce::roundToInt (scene.height * scale), true, juce::SoftwareImageType());
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (scene.width * scale), juce::roundToInt (scene.height * scale), true,
+                       juce::SoftwareImageType());
     for (auto _ : state)
     {
         juce::Graphics g (image);

@@ -57,6 +57,15 @@ set(TOLLBELL_SOURCES
     src/style/UiFonts.cpp
     src/style/UiTheme.cpp
     src/style/TollbellLookAndFeel.cpp
+    src/preview/UiSpinner.cpp
+    src/preview/GeneratingOverlay.cpp
+    src/preview/MidiDropOverlay.cpp
+    src/preview/WaveformView.cpp
+    src/editor/PluginDialogShell.cpp
+    src/editor/ConfirmDialog.cpp
+    src/editor/StatusIndicator.cpp
+    src/editor/VoicePackIndicator.cpp
+    src/editor/AnnouncementLanguageIndicator.cpp
     src/editor/PluginEditor.cpp
 )
 

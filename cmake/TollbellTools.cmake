@@ -21,6 +21,8 @@ tollbell_link_shared_code(tollbell_make_example)
 add_library(tollbell_screens_scenes STATIC tools/screens/Scenes.cpp)
 tollbell_link_shared_code(tollbell_screens_scenes)
 target_include_directories(tollbell_screens_scenes PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools/screens)
+target_compile_definitions(tollbell_screens_scenes PRIVATE TOLLBELL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+add_dependencies(tollbell_screens_scenes tollbell_speech_pak)
 
 add_executable(tollbell_screens tools/screens/Main.cpp)
 tollbell_link_shared_code(tollbell_screens)

@@ -1,5 +1,7 @@
 #include "platform/PlatformServices.h"
 
+#include <thread>
+
 namespace tollbell::platform
 {
 
@@ -55,6 +57,33 @@ juce::StringArray chineseFontFamilies()
     return {};
 #else
     return { "Noto Sans CJK SC", "WenQuanYi Micro Hei", "Droid Sans Fallback" };
+#endif
+}
+
+void revealInFileManager (const juce::File& file)
+{
+#if JUCE_MAC
+    file.revealToUser();
+#else
+    std::thread (
+        [file]
+        {
+            juce::ChildProcess showItems;
+            const juce::StringArray call { "dbus-send",
+                                           "--session",
+                                           "--print-reply",
+                                           "--dest=org.freedesktop.FileManager1",
+                                           "--type=method_call",
+                                           "/org/freedesktop/FileManager1",
+                                           "org.freedesktop.FileManager1.ShowItems",
+                                           "array:string:" + juce::URL (file).toString (false),
+                                           "string:" };
+            if (showItems.start (call, 0) && showItems.waitForProcessToFinish (3000) && showItems.getExitCode() == 0)
+                return;
+            showItems.kill();
+            file.getParentDirectory().startAsProcess(); // xdg-open on the folder
+        })
+        .detach();
 #endif
 }
 

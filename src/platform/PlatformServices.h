@@ -30,6 +30,12 @@ juce::StringArray chineseFontFiles();
 // Linux the Simplified Chinese face of the Noto collection, which a file cannot select).
 juce::StringArray chineseFontFamilies();
 
+// Shows a file in the system's file manager: Finder on macOS; on Linux the freedesktop
+// FileManager1 ShowItems call when a file manager answers it, else the containing folder
+// opened with xdg-open. Returns at once (the call runs on a thread of its own); the path
+// is passed as an argument, never through a shell.
+void revealInFileManager (const juce::File& file);
+
 // The families a UI font names for characters Inter lacks, in order of preference.
 juce::StringArray uiFallbackFamilies();
 

@@ -22,7 +22,7 @@ juce::Colour pixel (const juce::Image& image, juce::Point<float> at) { return im
 bool near (juce::Colour a, juce::Colour b, int tolerance)
 {
     return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-        && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
 }
 
 // The spread of brightness over an area: a texture varies, a plain fill does not.
@@ -124,8 +124,8 @@ TEST (Style, StylePropertiesAreReadAtPaintTime)
 
 TEST (Style, EmbeddedResourcesAndTheTextureCache)
 {
-    const char* identifiers[] = { "metalairport_png", "metalmilitary_png", "metalwellairport_png", "metalwellmilitary_png", "personalmark_svg",
-                                  "InterRegular_ttf", "InterMedium_ttf", "InterSemiBold_ttf" };
+    const char* identifiers[] = { "metalairport_png", "metalmilitary_png", "metalwellairport_png", "metalwellmilitary_png",
+                                  "personalmark_svg", "InterRegular_ttf",  "InterMedium_ttf",      "InterSemiBold_ttf" };
     for (const auto* id : identifiers)
     {
         const auto byId = embeddedResource (id);
@@ -184,7 +184,8 @@ TEST (Style, FontsFallBackByWeightAndPickTheTypefaceByScript)
     EXPECT_TRUE (containsCjk (juce::String (juce::CharPointer_UTF8 ("\xe5\xb0\x8f\xe8\x8a\x82 12"))));
     EXPECT_FALSE (containsCjk ("Bar 12 — ok"));
     EXPECT_EQ (fontForText ("Generate", 13.0f).getTypefacePtr(), getInterTypeface (UiFontWeight::Regular));
-    EXPECT_EQ (fontForText (juce::String (juce::CharPointer_UTF8 ("\xe7\x94\x9f\xe6\x88\x90 MIDI")), 13.0f).getTypefacePtr(), getCachedChineseTypeface());
+    EXPECT_EQ (fontForText (juce::String (juce::CharPointer_UTF8 ("\xe7\x94\x9f\xe6\x88\x90 MIDI")), 13.0f).getTypefacePtr(),
+               getCachedChineseTypeface());
     EXPECT_FLOAT_EQ (getUiFont (13.0f).getHeight(), 13.0f);
     EXPECT_TRUE (getMonoDisplayFont (10.0f).getTypefaceName().isNotEmpty());
 }
@@ -199,7 +200,8 @@ TEST (Style, EveryUiTextHasAGlyphForEachCharacterInTheTypefaceItsRulePicks)
     std::set<juce::String> texts;
     const std::regex pair (R"re(pick\s*\(\s*"((?:[^"\\]|\\.)*)"\s*,\s*"((?:[^"\\]|\\.)*)")re");
     const std::regex single (R"re(utf8\s*\(\s*"((?:[^"\\]|\\.)*)")re");
-    auto unescape = [] (const std::string& s) { return juce::String (juce::CharPointer_UTF8 (s.c_str())).replace ("\\\"", "\"").replace ("\\n", "\n"); };
+    auto unescape = [] (const std::string& s)
+    { return juce::String (juce::CharPointer_UTF8 (s.c_str())).replace ("\\\"", "\"").replace ("\\n", "\n"); };
     for (const auto& folder : { "src", "tools" })
         for (const auto& file : juce::File (TOLLBELL_SOURCE_DIR).getChildFile (folder).findChildFiles (juce::File::findFiles, true, "*.cpp;*.h"))
         {

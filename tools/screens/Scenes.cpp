@@ -1,11 +1,22 @@
 #include "Scenes.h"
 
+#include "cues/CueGenerator.h"
+#include "cues/PcmWav.h"
+#include "cues/SpeechAssetLibrary.h"
+#include "cues/WavRenderer.h"
+#include "editor/AnnouncementLanguageIndicator.h"
+#include "editor/ConfirmDialog.h"
+#include "editor/VoicePackIndicator.h"
 #include "locale/UiLocale.h"
 #include "locale/UserPreferences.h"
+#include "preview/GeneratingOverlay.h"
+#include "preview/MidiDropOverlay.h"
+#include "preview/WaveformView.h"
 #include "style/TollbellLookAndFeel.h"
 #include "style/UiAssets.h"
 #include "style/UiFonts.h"
 #include "style/UiTheme.h"
+#include "timeline/MidiTimelineImporter.h"
 
 namespace tollbell::screens
 {
@@ -119,11 +130,12 @@ public:
         const juce::Rectangle<int> menu (480, 214, 200, 96);
         g.setColour (palette.panel);
         g.fillRect (menu);
-        lookAndFeel.drawPopupMenuItem (g, { menu.getX(), menu.getY() + 4, menu.getWidth(), 26 }, false, true, false, true, false, pick ("Standard", "标准"), {},
-                                       nullptr, nullptr);
-        lookAndFeel.drawPopupMenuItem (g, { menu.getX(), menu.getY() + 30, menu.getWidth(), 26 }, false, true, true, false, false, pick ("Tactical", "战术"),
-                                       {}, nullptr, nullptr);
-        lookAndFeel.drawPopupMenuItem (g, { menu.getX(), menu.getY() + 60, menu.getWidth(), 6 }, true, true, false, false, false, {}, {}, nullptr, nullptr);
+        lookAndFeel.drawPopupMenuItem (g, { menu.getX(), menu.getY() + 4, menu.getWidth(), 26 }, false, true, false, true, false,
+                                       pick ("Standard", "标准"), {}, nullptr, nullptr);
+        lookAndFeel.drawPopupMenuItem (g, { menu.getX(), menu.getY() + 30, menu.getWidth(), 26 }, false, true, true, false, false,
+                                       pick ("Tactical", "战术"), {}, nullptr, nullptr);
+        lookAndFeel.drawPopupMenuItem (g, { menu.getX(), menu.getY() + 60, menu.getWidth(), 6 }, true, true, false, false, false, {}, {}, nullptr,
+                                       nullptr);
         lookAndFeel.drawPopupMenuItem (g, { menu.getX(), menu.getY() + 66, menu.getWidth(), 26 }, false, true, false, false, false,
                                        pick ("Female", "女声-Female"), {}, nullptr, nullptr);
 
@@ -175,6 +187,223 @@ private:
     TollbellLookAndFeel lookAndFeel;
     ThemePalette palette;
 };
+// The example song's cues, rendered once per process with the shipped voices.
+struct ExampleRender
+{
+    ProjectTimeline timeline;
+    juce::File wav;
+    std::vector<float> samples;
+};
+
+const ExampleRender& exampleRender()
+{
+    static const ExampleRender render = []
+    {
+        ExampleRender r;
+        const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+        auto imported = MidiTimelineImporter::buildFromFile (song, 48000.0);
+        if (! imported.timeline)
+            return r;
+        r.timeline = *imported.timeline;
+        r.wav = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tollbell-screens-example.cues.wav");
+        SpeechAssetLibrary library;
+        juce::String error;
+        if (! library.load (SpeechVoicePack::Male)
+            || ! renderWavFromCues (r.wav, r.timeline, generateCues (r.timeline, BarReadingMode::Standard, {}, {}, AnnouncementLanguage::English),
+                                    library, error, {}, AnnouncementLanguage::English))
+            return r;
+        juce::FileInputStream stream (r.wav);
+        if (const auto layout = readPcmWavLayout (stream))
+            r.samples = readPcmWavMono (stream, *layout, layout->frameCount, MonoFold::firstChannel);
+        return r;
+    }();
+    return render;
+}
+
+// The waveform view over a thumbnail filled at once from the example render, with the
+// play position at the start of bar 5 (or the loading frame).
+class WaveformScene : public juce::Component
+{
+public:
+    WaveformScene (BarReadingMode mode, bool loading)
+        : view (thumbnail, {}, {})
+    {
+        const auto& render = exampleRender();
+        const auto length = static_cast<int> (render.samples.size());
+        if (length > 0)
+        {
+            juce::AudioBuffer<float> buffer (1, length);
+            std::copy (render.samples.begin(), render.samples.end(), buffer.getWritePointer (0));
+            thumbnail.reset (1, render.timeline.sampleRate, length);
+            thumbnail.addBlock (0, buffer, 0, length);
+        }
+        view.setPalette (themePaletteFor (mode));
+        view.setOutputFile (render.wav);
+        view.setVoiceTag ("male");
+        if (loading)
+            view.startLoading();
+        else if (render.timeline.isValid())
+            view.setPlayPosition (static_cast<double> (render.timeline.barBeatToSample (5, 1.0)) / render.timeline.sampleRate);
+        addAndMakeVisible (view);
+    }
+
+    void resized() override { view.setBounds (getLocalBounds()); }
+
+    juce::AudioFormatManager formats;
+    juce::AudioThumbnailCache cache { 1 };
+    juce::AudioThumbnail thumbnail { 512, formats, cache };
+    WaveformView view;
+};
+
+// An overlay over a busy-looking page.
+class OverlayScene : public juce::Component
+{
+public:
+    OverlayScene (BarReadingMode mode, bool drop)
+        : palette (themePaletteFor (mode))
+    {
+        generating.setPalette (palette);
+        generating.setSpinnerPhase (1.1f);
+        dropping.setPalette (palette);
+        addAndMakeVisible (drop ? static_cast<juce::Component&> (dropping) : generating);
+    }
+
+    void resized() override
+    {
+        generating.setBounds (getLocalBounds());
+        generating.setSpinnerArea (getLocalBounds().withSizeKeepingCentre (120, 120));
+        dropping.setBounds (getLocalBounds());
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        UiTheme::fillBackground (g, getLocalBounds(), palette);
+        g.setColour (palette.accent);
+        g.setFont (getMonoDisplayFont (64.0f));
+        g.drawText ("17", getLocalBounds().removeFromTop (getHeight() / 2), juce::Justification::centred, false);
+    }
+
+    ThemePalette palette;
+    GeneratingOverlay generating;
+    MidiDropOverlay dropping;
+};
+
+// A dialog as its window shows it.
+std::unique_ptr<juce::Component> dialogScene (BarReadingMode mode, ConfirmDialog::Kind kind)
+{
+    const auto long1 =
+        pick ("Timeline data already exists. Importing MIDI will replace it and regenerate cues. Continue? The cue WAV of this instance "
+              "will be made again from the new timeline, and the waveform below will show it once it is ready.",
+              "当前已有时间轴数据。导入 MIDI "
+              "将替换现有数据并重新生成报号。确定继续？本实例的报号音频将按新的时间轴重新生成，完成后下方的波形会显示新的音频。");
+    const auto palette = themePaletteFor (mode);
+    switch (kind)
+    {
+    case ConfirmDialog::Kind::OkCancel:
+        return ConfirmDialog::createContent (kind, palette, 1.0f, pick ("Replace Recording Data", "替换录制数据"), long1, pick ("Import", "导入"),
+                                             pick ("Cancel", "取消"), {}, nullptr);
+    case ConfirmDialog::Kind::Message:
+        return ConfirmDialog::createContent (
+            kind, palette, 1.0f, pick ("MIDI Import", "MIDI 导入"),
+            pick ("Invalid MIDI file format. The file could not be read as a Standard MIDI File: export the project's "
+                  "MIDI again from your DAW's export menu and drop the new file here.",
+                  "MIDI 文件格式无效。无法将该文件读取为标准 MIDI 文件：请从 DAW 的导出菜单重新导出工程 MIDI，并将新文件拖放到这里。"),
+            pick ("Dismiss", "关闭"), {}, {}, nullptr);
+    case ConfirmDialog::Kind::OkCancelWithOption: break;
+    }
+    return ConfirmDialog::createContent (kind, palette, 1.0f, pick ("MIDI Import Notice", "MIDI 导入提示"),
+                                         pick ("For best results, export project MIDI from your DAW's export settings first. Dragging timeline MIDI "
+                                               "may produce inaccurate cues.\n\nThe file "
+                                               "is being read in the background; confirm to start import and cue generation.",
+                                               "建议优先在工程「导出设置」中完整导出工程 MIDI。直接拖动时间轴上的 MIDI "
+                                               "可能导致报号不准。\n\n文件已在后台读取，确认后将开始导入并生成报号。"),
+                                         pick ("Continue Import", "继续导入"), pick ("Cancel", "取消"),
+                                         pick ("Don't show again on import", "下次导入不再提示"), nullptr);
+}
+
+// Both indicators, closed and with their menus open.
+class IndicatorScene : public juce::Component
+{
+public:
+    explicit IndicatorScene (BarReadingMode mode)
+        : palette (themePaletteFor (mode))
+    {
+        lookAndFeel.setReadingMode (mode);
+        setLookAndFeel (&lookAndFeel);
+        const bool military = mode == BarReadingMode::Tactical;
+        for (auto* voice : { &voiceClosed, &voiceOpen })
+        {
+            voice->setFont (getUiFont (12.0f));
+            voice->setBracketed (military);
+            voice->setTextColour (military ? palette.accent : juce::Colour (0xFF62D4E8));
+            addAndMakeVisible (voice);
+        }
+        for (auto* language : { &languageClosed, &languageOpen })
+        {
+            language->setFont (getUiFont (12.0f));
+            language->setBracketed (true);
+            language->setTextColour (palette.accent);
+            language->setValue (AnnouncementLanguage::English);
+            addAndMakeVisible (language);
+        }
+        voiceOpen.setValue (SpeechVoicePack::Female);
+        languageOpen.setValue (AnnouncementLanguage::Chinese);
+        voiceOpen.setMenuOpen (true);
+        languageOpen.setMenuOpen (true);
+    }
+
+    ~IndicatorScene() override { setLookAndFeel (nullptr); }
+
+    void resized() override
+    {
+        voiceClosed.setBounds (20, 16, 160, 20);
+        languageClosed.setBounds (200, 16, 80, 20);
+        voiceOpen.setBounds (20, 56, 160, 20);
+        languageOpen.setBounds (260, 56, 80, 20);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (palette.background);
+        // The menus as they open under the indicators.
+        const auto catalog = SpeechAssetLibrary::buildVoicePackCatalog();
+        menu (g, { 20, 78, 200, 8 + 26 * static_cast<int> (catalog.size()) },
+              [&] (int i, juce::Rectangle<int> row)
+              {
+                  if (i < static_cast<int> (catalog.size()))
+                      lookAndFeel.drawPopupMenuItem (g, row, false, catalog[static_cast<size_t> (i)].installed, i == 0,
+                                                     catalog[static_cast<size_t> (i)].pack == SpeechVoicePack::Female, false,
+                                                     catalog[static_cast<size_t> (i)].label, {}, nullptr, nullptr);
+              });
+        menu (g, { 260, 78, 140, 60 },
+              [&] (int i, juce::Rectangle<int> row)
+              {
+                  if (i < 2)
+                      lookAndFeel.drawPopupMenuItem (g, row, false, true, false, i == 0, false,
+                                                     i == 0 ? pick ("Chinese", "中文") : juce::String ("English"), {}, nullptr, nullptr);
+              });
+    }
+
+private:
+    void menu (juce::Graphics& g, juce::Rectangle<int> area, const std::function<void (int, juce::Rectangle<int>)>& item)
+    {
+        g.setColour (palette.panel);
+        g.fillRect (area);
+        for (int i = 0; i * 26 + 4 < area.getHeight() - 4; ++i)
+            item (i, { area.getX(), area.getY() + 4 + i * 26, area.getWidth(), 26 });
+    }
+
+    TollbellLookAndFeel lookAndFeel;
+    ThemePalette palette;
+    VoicePackIndicator voiceClosed, voiceOpen;
+    AnnouncementLanguageIndicator languageClosed, languageOpen;
+};
+
+template <typename Make>
+Scene scene (const char* name, int width, int height, Make make)
+{
+    return { name, width, height, [make] (BarReadingMode mode) { return std::unique_ptr<juce::Component> (make (mode)); } };
+}
 } // namespace
 
 juce::Point<float> Gallery_lampLit() { return Gallery::lampLit; }
@@ -184,8 +413,17 @@ juce::Rectangle<int> Gallery_wellPlain() { return Gallery::wellPlain; }
 
 const std::vector<Scene>& allScenes()
 {
+    using Kind = ConfirmDialog::Kind;
     static const std::vector<Scene> scenes {
-        { "gallery", 880, 410, [] (BarReadingMode mode) { return std::unique_ptr<juce::Component> (std::make_unique<Gallery> (mode)); } },
+        scene ("gallery", 880, 410, [] (BarReadingMode m) { return std::make_unique<Gallery> (m); }),
+        scene ("waveform", 860, 120, [] (BarReadingMode m) { return std::make_unique<WaveformScene> (m, false); }),
+        scene ("waveform-loading", 860, 120, [] (BarReadingMode m) { return std::make_unique<WaveformScene> (m, true); }),
+        scene ("overlay-generating", 640, 360, [] (BarReadingMode m) { return std::make_unique<OverlayScene> (m, false); }),
+        scene ("overlay-drop", 640, 360, [] (BarReadingMode m) { return std::make_unique<OverlayScene> (m, true); }),
+        { "dialog-confirm", 392, 0, [] (BarReadingMode m) { return dialogScene (m, Kind::OkCancel); } },
+        { "dialog-message", 392, 0, [] (BarReadingMode m) { return dialogScene (m, Kind::Message); } },
+        { "dialog-option", 392, 0, [] (BarReadingMode m) { return dialogScene (m, Kind::OkCancelWithOption); } },
+        scene ("indicators", 420, 150, [] (BarReadingMode m) { return std::make_unique<IndicatorScene> (m); }),
     };
     return scenes;
 }
@@ -205,8 +443,10 @@ juce::Image render (const Scene& scene, BarReadingMode theme, Language language,
     prefs.uiLanguage = language == Language::English ? UiLanguagePreference::English : UiLanguagePreference::Chinese;
 
     auto component = scene.make (theme);
-    component->setSize (scene.width, scene.height);
-    juce::Image image (juce::Image::ARGB, juce::roundToInt (scene.width * scale), juce::roundToInt (scene.height * scale), true, juce::SoftwareImageType());
+    if (scene.height > 0) // else the component has its own size (dialogs fit their text)
+        component->setSize (scene.width, scene.height);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt (component->getWidth() * scale), juce::roundToInt (component->getHeight() * scale), true,
+                       juce::SoftwareImageType());
     {
         juce::Graphics g (image);
         g.addTransform (juce::AffineTransform::scale (scale));
@@ -219,7 +459,7 @@ juce::Image render (const Scene& scene, BarReadingMode theme, Language language,
 juce::String fileNameFor (const Scene& scene, BarReadingMode theme, Language language, float scale)
 {
     return scene.name + "_" + (theme == BarReadingMode::Tactical ? "military" : "airport") + "_" + (language == Language::English ? "en" : "zh") + "_"
-         + juce::String (juce::roundToInt (scale)) + "x.png";
+           + juce::String (juce::roundToInt (scale)) + "x.png";
 }
 
 } // namespace tollbell::screens

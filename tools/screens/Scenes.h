@@ -21,7 +21,7 @@ enum class Language
 struct Scene
 {
     juce::String name;
-    int width = 0, height = 0;
+    int width = 0, height = 0; // height 0: the component sizes itself
     // Builds the scene's component in a theme; the UI language is already set.
     std::function<std::unique_ptr<juce::Component> (BarReadingMode)> make;
 };

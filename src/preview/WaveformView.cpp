@@ -1,0 +1,303 @@
+#include "preview/WaveformView.h"
+
+#include "locale/UiLocale.h"
+#include "preview/UiSpinner.h"
+#include "style/UiFonts.h"
+
+namespace tollbell
+{
+
+namespace
+{
+constexpr int frameMs = 16;
+constexpr float phaseStep = 0.22f;
+constexpr double revealMs = 1000.0;
+constexpr int dragThreshold = 8;
+constexpr int playStripHalfWidth = 2;
+} // namespace
+
+WaveformView::WaveformView (juce::AudioThumbnail& t, FileProvider provider, std::function<void()> reveal)
+    : thumbnail (t)
+    , fileProvider (std::move (provider))
+    , revealRequest (std::move (reveal))
+    , palette (themePaletteFor (BarReadingMode::Standard))
+{
+    thumbnail.addChangeListener (this);
+}
+
+WaveformView::~WaveformView()
+{
+    stopTimer();
+    thumbnail.removeChangeListener (this);
+    loading = waiting = revealing = false;
+}
+
+void WaveformView::setOutputFile (const juce::File& file)
+{
+    outputFile = file;
+    repaint();
+}
+
+void WaveformView::setVoiceTag (const juce::String& tag)
+{
+    voiceTag = tag;
+    repaint();
+}
+
+void WaveformView::setPalette (const ThemePalette& p)
+{
+    palette = p;
+    waveformCacheValid = false;
+    repaint();
+}
+
+void WaveformView::setScale (float s)
+{
+    scale = s;
+    repaint();
+}
+
+void WaveformView::startLoading()
+{
+    if (! isTimerRunning())
+        spinnerPhase = 0.0f;
+    loading = true;
+    waiting = revealing = false;
+    revealProgress = 0.0f;
+    startTimer (frameMs);
+    repaint();
+}
+
+void WaveformView::endLoadingWithWaveform()
+{
+    loading = false;
+    waveformCacheValid = false;
+    if (thumbnail.isFullyLoaded())
+    {
+        waiting = false;
+        startReveal();
+    }
+    else
+    {
+        waiting = true;
+        startTimer (frameMs);
+    }
+    repaint();
+}
+
+void WaveformView::endLoadingWithoutWaveform()
+{
+    loading = waiting = revealing = false;
+    revealProgress = 0.0f;
+    stopTimer();
+    waveformCacheValid = false;
+    repaint();
+}
+
+void WaveformView::startReveal()
+{
+    revealing = true;
+    revealProgress = 0.0f;
+    revealStart = juce::Time::getMillisecondCounter();
+    startTimer (frameMs);
+}
+
+void WaveformView::setPlayPosition (std::optional<double> seconds)
+{
+    if (seconds == playPosition)
+        return;
+    juce::Rectangle<int> strip;
+    auto stripAt = [this] (double s) { return juce::Rectangle<int> (playPositionX (s) - playStripHalfWidth, 0, 2 * playStripHalfWidth + 1, getHeight()); };
+    if (playPosition)
+        strip = stripAt (*playPosition);
+    playPosition = seconds;
+    if (playPosition)
+        strip = strip.isEmpty() ? stripAt (*playPosition) : strip.getUnion (stripAt (*playPosition));
+    lastPlayRepaint = strip.getIntersection (getLocalBounds());
+    if (! lastPlayRepaint.isEmpty())
+        repaint (lastPlayRepaint);
+}
+
+int WaveformView::playPositionX (double seconds) const
+{
+    const auto area = getLocalBounds().reduced (2);
+    const double length = thumbnail.getTotalLength();
+    if (length <= 0.0 || area.isEmpty())
+        return area.getX();
+    return area.getX() + juce::roundToInt (juce::jlimit (0.0, 1.0, seconds / length) * (area.getWidth() - 1));
+}
+
+juce::File WaveformView::currentFile() const
+{
+    if (outputFile != juce::File() && outputFile.existsAsFile())
+        return outputFile;
+    if (! fileProvider)
+        return {};
+    const auto path = fileProvider();
+    return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+}
+
+void WaveformView::resized() { waveformCacheValid = false; }
+
+void WaveformView::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    waveformCacheValid = false;
+    if (waiting && thumbnail.isFullyLoaded())
+    {
+        waiting = false;
+        startReveal();
+        repaint();
+    }
+    else if (! revealing)
+    {
+        repaint();
+    }
+}
+
+void WaveformView::timerCallback()
+{
+    if (loading || waiting)
+    {
+        spinnerPhase += phaseStep;
+        repaint();
+        return;
+    }
+    revealProgress = static_cast<float> (std::min (1.0, (juce::Time::getMillisecondCounter() - revealStart) / revealMs));
+    repaint();
+    if (revealProgress >= 1.0f)
+    {
+        revealing = false;
+        stopTimer();
+    }
+}
+
+const juce::Image& WaveformView::waveformImage()
+{
+    if (! waveformCacheValid || waveformCache.getWidth() != getWidth() || waveformCache.getHeight() != getHeight())
+    {
+        waveformCache = juce::Image (juce::Image::ARGB, std::max (1, getWidth()), std::max (1, getHeight()), true, juce::SoftwareImageType());
+        juce::Graphics g (waveformCache);
+        const auto area = getLocalBounds().reduced (2);
+        if (! area.isEmpty())
+        {
+            g.setColour (palette.accentAlt);
+            thumbnail.drawChannels (g, area, 0.0, thumbnail.getTotalLength(), 1.0f);
+        }
+        waveformCacheValid = true;
+    }
+    return waveformCache;
+}
+
+void WaveformView::paint (juce::Graphics& g)
+{
+    g.fillAll (palette.panelInset);
+    if (palette.theme == UiVisualTheme::Military)
+    {
+        g.setColour (palette.rim.withAlpha (static_cast<juce::uint8> (0x38)));
+        for (int x = 28; x < getWidth(); x += 28)
+            g.fillRect (x, 0, 1, getHeight());
+        for (int y = 28; y < getHeight(); y += 28)
+            g.fillRect (0, y, getWidth(), 1);
+    }
+
+    if (loading || waiting)
+    {
+        const int strip = std::min (getHeight(), juce::roundToInt (26.0f * scale));
+        const float spinnerHeight = static_cast<float> (getHeight()) - std::min (static_cast<float> (getHeight()), 22.0f * scale);
+        const auto spinnerArea = juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (getWidth()), spinnerHeight)
+                                     .withSizeKeepingCentre (0.75f * static_cast<float> (getWidth()), 0.75f * spinnerHeight);
+        UiSpinner::paint (g, palette, spinnerArea, scale, 58.0f, spinnerPhase);
+        const auto text = UiLocale::pick ("Loading waveform…", "波形加载中…");
+        g.setColour (palette.textSecondary);
+        g.setFont (fontForText (text, 11.0f * scale));
+        g.drawText (text, getLocalBounds().removeFromBottom (strip), juce::Justification::centred, false);
+        return;
+    }
+
+    if (thumbnail.getTotalLength() <= 0.0)
+    {
+        const auto text = UiLocale::pick ("No waveform yet", "暂无波形");
+        g.setColour (palette.textSecondary);
+        g.setFont (fontForText (text, 13.0f));
+        g.drawText (text, getLocalBounds(), juce::Justification::centred, false);
+        return;
+    }
+
+    const float eased = revealing ? 1.0f - std::pow (1.0f - revealProgress, 3.0f) : 1.0f;
+    const auto area = getLocalBounds().reduced (2);
+    if (! area.isEmpty())
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (area.withWidth (std::max (1, juce::roundToInt (static_cast<float> (area.getWidth()) * eased))));
+        g.drawImageAt (waveformImage(), 0, 0);
+    }
+
+    if (playPosition && ! revealing)
+    {
+        g.setColour (palette.textPrimary.withAlpha (static_cast<juce::uint8> (0xCC)));
+        g.fillRect (playPositionX (*playPosition), 0, 1, getHeight());
+    }
+
+    if (currentFile().existsAsFile() && eased >= 1.0f)
+    {
+        const auto hint = UiLocale::pick ("Drag audio into the project, or double-click to show in Finder", "拖动音频到工程 或 双击音频在 finder 中显示");
+        g.setColour (palette.textMuted.withAlpha (static_cast<juce::uint8> (0xD9)));
+        g.setFont (fontForText (hint, 10.0f));
+        g.drawFittedText (hint, getLocalBounds().reduced (6), juce::Justification::bottomRight, 2);
+    }
+}
+
+void WaveformView::mouseDown (const juce::MouseEvent&) { dragStarted = false; }
+void WaveformView::mouseUp (const juce::MouseEvent&) { dragStarted = false; }
+
+juce::String WaveformView::dragFileName (const juce::File& source, const juce::String& tag)
+{
+    // Split at the last dot ourselves: ".wav" is a name without base, not a hidden file.
+    const auto fileName = source.getFileName();
+    const int dot = fileName.lastIndexOfChar ('.');
+    auto base = dot >= 0 ? fileName.substring (0, dot) : fileName;
+    const auto extension = dot >= 0 ? fileName.substring (dot) : juce::String();
+    if (base.isEmpty())
+        base = "export";
+    juce::String name = "drag_" + base;
+    if (tag.isNotEmpty())
+        name << "_" << tag;
+    name << "_t" << juce::String (source.getLastModificationTime().toMilliseconds()) << extension;
+    return name;
+}
+
+juce::File WaveformView::prepareDragFile() const
+{
+    const auto source = currentFile();
+    if (source == juce::File() || ! source.existsAsFile())
+        return {};
+
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Tollbell");
+    folder.createDirectory();
+    const auto copy = folder.getChildFile (dragFileName (source, voiceTag));
+    if (copy.getFullPathName().equalsIgnoreCase (source.getFullPathName()))
+        return source;
+    if (copy.exists() && ! copy.deleteFile())
+        return source;
+    return source.copyFileTo (copy) ? copy : source;
+}
+
+void WaveformView::mouseDrag (const juce::MouseEvent& e)
+{
+    // No drag while the WAV is still being loaded: it may be about to change.
+    if (dragStarted || loading || waiting || juce::roundToInt (e.getDistanceFromDragStart()) < dragThreshold)
+        return;
+    const auto file = prepareDragFile();
+    if (file == juce::File() || ! file.existsAsFile())
+        return;
+    dragStarted = true;
+    juce::DragAndDropContainer::performExternalDragDropOfFiles ({ file.getFullPathName() }, true, this);
+}
+
+void WaveformView::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (revealRequest && currentFile().existsAsFile())
+        revealRequest();
+}
+
+} // namespace tollbell

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "style/ThemePalette.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <functional>
+#include <optional>
+
+namespace tollbell
+{
+
+// The cue WAV's waveform at the bottom of the Work page: a spinner while the preview
+// loads, a one-second reveal, the play position while the host plays, and the drag source
+// that hands a fresh copy of the WAV to the DAW (a double-click reveals the WAV).
+//
+// The owner gives it the thumbnail to draw and pushes every value in; the view holds no
+// processor. Message thread only.
+class WaveformView : public juce::Component,
+                     public juce::ChangeListener,
+                     public juce::Timer
+{
+public:
+    using FileProvider = std::function<juce::String()>;
+
+    WaveformView (juce::AudioThumbnail& thumbnail, FileProvider fileProvider, std::function<void()> revealRequest);
+    ~WaveformView() override;
+
+    void setOutputFile (const juce::File& file);
+    void setVoiceTag (const juce::String& tag); // "female" or "male": part of drag file names
+    void setPalette (const ThemePalette& p);
+    void setScale (float s);
+
+    void startLoading();
+    void endLoadingWithWaveform();
+    void endLoadingWithoutWaveform();
+
+    // Where the host plays, in seconds of the WAV (none while stopped). Only the strips of
+    // the old and the new line are repainted.
+    void setPlayPosition (std::optional<double> seconds);
+
+    // The file a drag would hand out now.
+    juce::File currentFile() const;
+
+    // The name a drag copy gets for a source: "drag_" + base + "_" + voice + "_t" + the
+    // source's modification time in ms + its extension.
+    static juce::String dragFileName (const juce::File& source, const juce::String& voiceTag);
+
+    // Makes the drag copy in the temporary folder (the source itself when copying fails);
+    // none when there is no current file. Separate from the drag so it can be tested.
+    juce::File prepareDragFile() const;
+
+    // What the last play-position change repainted (for the repaint figures).
+    juce::Rectangle<int> getLastPlayPositionRepaint() const noexcept { return lastPlayRepaint; }
+    bool isLoading() const noexcept { return loading || waiting; }
+    bool isRevealing() const noexcept { return revealing; }
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void timerCallback() override;
+
+    // The x of a play position inside the view.
+    int playPositionX (double seconds) const;
+
+private:
+    void startReveal();
+    const juce::Image& waveformImage();
+
+    juce::AudioThumbnail& thumbnail;
+    FileProvider fileProvider;
+    std::function<void()> revealRequest;
+    juce::String voiceTag;
+    juce::File outputFile;
+    bool dragStarted = false;
+    ThemePalette palette;
+    bool loading = false, waiting = false, revealing = false;
+    float revealProgress = 0.0f;
+    float spinnerPhase = 0.0f;
+    float scale = 1.0f;
+    juce::uint32 revealStart = 0;
+    std::optional<double> playPosition;
+    juce::Rectangle<int> lastPlayRepaint;
+
+    // The waveform drawn once per size, palette and thumbnail change: a play-position
+    // repaint only copies its strip.
+    juce::Image waveformCache;
+    bool waveformCacheValid = false;
+
+    JUCE_DECLARE_NON_COPYABLE (WaveformView)
+};
+
+} // namespace tollbell

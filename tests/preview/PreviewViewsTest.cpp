@@ -1,0 +1,170 @@
+// The waveform view, the spinner and the overlays: values in, pixels and files out.
+// Message thread, offscreen (software renderer) under Xvfb.
+#include "Scenes.h"
+#include "preview/GeneratingOverlay.h"
+#include "preview/UiSpinner.h"
+#include "preview/WaveformView.h"
+#include "support/SpeechPackFixtures.h"
+#include "timeline/MidiTimelineImporter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using namespace tollbell::test;
+
+namespace
+{
+struct ViewRig
+{
+    ViewRig()
+    {
+        wav = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Tollbelled_cue_3.wav");
+        const auto bytes = wavBytes ({ burst (48000) });
+        wav.replaceWithData (bytes.getData(), bytes.getSize());
+        juce::AudioBuffer<float> buffer (1, 48000);
+        for (int i = 0; i < 48000; ++i)
+            buffer.setSample (0, i, i % 2 == 0 ? 0.5f : -0.5f);
+        thumbnail.reset (1, 48000.0, 48000);
+        thumbnail.addBlock (0, buffer, 0, 48000);
+        view.setSize (400, 100);
+        view.setVoiceTag ("female");
+        view.setOutputFile (wav);
+    }
+
+    juce::MouseEvent dragBy (int pixels)
+    {
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        const juce::Point<float> down (10.0f, 50.0f), at (10.0f + static_cast<float> (pixels), 50.0f);
+        return { source, at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1, true };
+    }
+
+    juce::File dragFolder() const { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Tollbell"); }
+
+    juce::File wav;
+    juce::AudioFormatManager formats;
+    juce::AudioThumbnailCache cache { 1 };
+    juce::AudioThumbnail thumbnail { 512, formats, cache };
+    WaveformView view { thumbnail, {}, {} };
+};
+} // namespace
+
+TEST (WaveformView, DragCopiesAreFreshByteIdenticalAndNamedForTheRender)
+{
+    ViewRig rig;
+    const auto name = WaveformView::dragFileName (rig.wav, "female");
+    EXPECT_TRUE (name.startsWith ("drag_Tollbelled_cue_3_female_t"));
+    EXPECT_TRUE (name.endsWith (".wav"));
+    EXPECT_TRUE (name.contains (juce::String (rig.wav.getLastModificationTime().toMilliseconds())));
+    EXPECT_TRUE (WaveformView::dragFileName (juce::File ("/x/.wav"), {}).startsWith ("drag_export_t"));
+
+    rig.dragFolder().getChildFile (name).deleteFile();
+    rig.view.mouseDown (rig.dragBy (0));
+    rig.view.mouseDrag (rig.dragBy (7)); // below the threshold: nothing
+    EXPECT_FALSE (rig.dragFolder().getChildFile (name).exists());
+    rig.view.mouseDrag (rig.dragBy (8)); // the drag copy exists before the system drag starts
+    const auto copy = rig.dragFolder().getChildFile (name);
+    ASSERT_TRUE (copy.existsAsFile());
+    juce::MemoryBlock original, copied;
+    rig.wav.loadFileAsData (original);
+    copy.loadFileAsData (copied);
+    EXPECT_TRUE (original == copied);
+
+    // A second drag makes its copy afresh.
+    copy.replaceWithText ("stale");
+    rig.view.mouseUp (rig.dragBy (8));
+    rig.view.mouseDown (rig.dragBy (0));
+    rig.view.mouseDrag (rig.dragBy (12));
+    copied.reset(); // loading appends
+    copy.loadFileAsData (copied);
+    EXPECT_TRUE (original == copied);
+}
+
+TEST (WaveformView, NoDragWhileLoadingOrWithoutAWav)
+{
+    ViewRig rig;
+    const auto copy = rig.dragFolder().getChildFile (WaveformView::dragFileName (rig.wav, "female"));
+    copy.deleteFile();
+
+    rig.view.startLoading();
+    rig.view.mouseDown (rig.dragBy (0));
+    rig.view.mouseDrag (rig.dragBy (20));
+    EXPECT_FALSE (copy.exists());
+    rig.view.endLoadingWithoutWaveform();
+
+    rig.wav.deleteFile(); // removed behind the view's back
+    rig.view.mouseDown (rig.dragBy (0));
+    rig.view.mouseDrag (rig.dragBy (20));
+    EXPECT_EQ (rig.view.prepareDragFile(), juce::File());
+    EXPECT_FALSE (copy.exists());
+    const auto image = rig.view.createComponentSnapshot (rig.view.getLocalBounds()); // paints without a file
+    EXPECT_TRUE (image.isValid());
+}
+
+TEST (WaveformView, PlayPositionRepaintsOnlyItsStrip)
+{
+    ViewRig rig;
+    rig.view.setPlayPosition (0.25);
+    EXPECT_LE (rig.view.getLastPlayPositionRepaint().getWidth(), 5);
+    rig.view.setPlayPosition (0.26);
+    const auto strip = rig.view.getLastPlayPositionRepaint();
+    EXPECT_LE (strip.getWidth(), 5 + (rig.view.playPositionX (0.26) - rig.view.playPositionX (0.25)));
+    EXPECT_EQ (strip.getHeight(), 100);
+    EXPECT_LT (strip.getWidth() * strip.getHeight(), 400 * 100 / 20); // a strip, not the view
+}
+
+TEST (WaveformView, ScreensShowThePlayLineAndTheCuesWhereTheRenderPutThem)
+{
+    const auto* scene = screens::findScene ("waveform");
+    ASSERT_NE (scene, nullptr);
+    const auto image = screens::render (*scene, BarReadingMode::Standard, screens::Language::English, 1.0f);
+    const auto background = themePaletteFor (BarReadingMode::Standard).panelInset;
+    // Ink away from the centre line (silence draws a one-pixel line there).
+    auto columnHasInk = [&] (int x, juce::Colour than)
+    {
+        const int centre = image.getHeight() / 2;
+        for (int y = 10; y < image.getHeight() - 30; ++y)
+            if (std::abs (y - centre) > 3 && image.getPixelAt (x, y) != than)
+                return true;
+        return false;
+    };
+
+    // The example song: 48,000 samples of pickup, then 2-second bars at 120 bpm for bars
+    // 1-8 (the scene puts the play line at bar 5's start).
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    const auto timeline = *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline;
+    const double length = static_cast<double> (timeline.totalSamples) / 48000.0;
+    auto xOf = [&] (double seconds) { return 2 + juce::roundToInt (seconds / length * (image.getWidth() - 4 - 1)); };
+
+    const int playX = xOf (static_cast<double> (timeline.barBeatToSample (5, 1.0)) / 48000.0);
+    EXPECT_GT (image.getPixelAt (playX, 5).getBrightness(), 0.8f); // the line is white, above the waveform
+    EXPECT_LT (image.getPixelAt (playX + 3, 5).getBrightness(), 0.2f);
+
+    for (int bar : { 1, 2, 3, 6, 7 })
+    {
+        const double start = static_cast<double> (timeline.barBeatToSample (bar, 1.0)) / 48000.0;
+        EXPECT_TRUE (columnHasInk (xOf (start) + 1, background)) << "bar " << bar << " has no cue at its start";
+        EXPECT_FALSE (columnHasInk (xOf (start + 1.6), background)) << "bar " << bar << " sounds late in the bar";
+    }
+}
+
+TEST (Overlays, SpinnerGeometryAndTheLitArc)
+{
+    EXPECT_NEAR (UiSpinner::radiusFor ({ 0, 0, 100, 60 }), 22.8f, 1e-4f);
+    EXPECT_NEAR (UiSpinner::baseWidthFor (1.0f, 58.0f), 3.19f, 1e-4f);
+    EXPECT_FLOAT_EQ (UiSpinner::baseWidthFor (1.0f, 30.0f), 2.5f);
+
+    const auto palette = themePaletteFor (BarReadingMode::Tactical);
+    GeneratingOverlay overlay;
+    overlay.setPalette (palette);
+    overlay.setSize (200, 200);
+    const auto dimmedOnly = overlay.createComponentSnapshot (overlay.getLocalBounds(), true, 1.0f);
+    overlay.setSpinnerArea ({ 50, 50, 100, 100 });
+    overlay.setSpinnerPhase (0.0f);
+    const auto spinning = overlay.createComponentSnapshot (overlay.getLocalBounds(), true, 1.0f);
+
+    // Angle 0 is 12 o'clock; the arc runs clockwise: a point at 3 o'clock on the radius is lit.
+    const juce::Point<int> threeOClock (100 + juce::roundToInt (0.38f * 100.0f), 100);
+    const auto lit = spinning.getPixelAt (threeOClock.x, threeOClock.y);
+    EXPECT_GT (lit.getGreen(), 200) << lit.toDisplayString (true);
+    EXPECT_EQ (dimmedOnly.getPixelAt (threeOClock.x, threeOClock.y), dimmedOnly.getPixelAt (5, 5)); // no spinner: only the dimming
+}
