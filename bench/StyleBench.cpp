@@ -10,7 +10,11 @@ using namespace tollbell;
 
 namespace
 {
-void initialiseJuce() { static juce::ScopedJuceInitialiser_GUI juce; }
+void initialiseJuce()
+{
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI(); // never shut down: other statics still use JUCE at exit
+    juce::ignoreUnused (juce);
+}
 } // namespace
 
 static void BM_GalleryRepaint (benchmark::State& state)

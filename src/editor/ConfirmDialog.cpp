@@ -55,20 +55,20 @@ public:
 // The content of the three dialogs: title, scrolling message, buttons and, for the option
 // dialog, a check box. It answers once, then closes its window; it also closes, answering
 // nothing, when the editor it was shown over is deleted.
-class DialogContent : public PluginDraggableDialogContent,
-                      private juce::ComponentListener
+class DialogContent : public PluginDraggableDialogContent, private juce::ComponentListener
 {
 public:
     using Answer = std::function<void (bool ok, bool option)>;
 
-    DialogContent (Kind k, juce::Component* ownerEditor, const ThemePalette& p, float scale, const juce::String& titleText, const juce::String& messageText,
-                   const juce::String& okText, const juce::String& cancelText, const juce::String& optionText, Answer answerCallback)
-        : kind (k)
-        , owner (ownerEditor)
-        , palette (p)
-        , s (scale)
-        , title (titleText)
-        , answer (std::move (answerCallback))
+    DialogContent (Kind k, juce::Component* ownerEditor, const ThemePalette& p, float scale, const juce::String& titleText,
+                   const juce::String& messageText, const juce::String& okText, const juce::String& cancelText, const juce::String& optionText,
+                   Answer answerCallback)
+        : kind (k),
+          owner (ownerEditor),
+          palette (p),
+          s (scale),
+          title (titleText),
+          answer (std::move (answerCallback))
     {
         lookAndFeel.setReadingMode (palette.theme == UiVisualTheme::Military ? BarReadingMode::Tactical : BarReadingMode::Standard);
         lookAndFeel.fontScale = s;
@@ -231,11 +231,12 @@ void show (Kind kind, juce::Component* parent, const ThemePalette& palette, floa
 }
 } // namespace
 
-std::unique_ptr<juce::Component> createContent (Kind kind, const ThemePalette& palette, float scale, const juce::String& title, const juce::String& message,
-                                                const juce::String& okText, const juce::String& cancelText, const juce::String& optionText,
-                                                std::function<void (bool, bool)> answer)
+std::unique_ptr<juce::Component> createContent (Kind kind, const ThemePalette& palette, float scale, const juce::String& title,
+                                                const juce::String& message, const juce::String& okText, const juce::String& cancelText,
+                                                const juce::String& optionText, std::function<void (bool, bool)> answer)
 {
-    auto content = std::make_unique<DialogContent> (kind, nullptr, palette, scale, title, message, okText, cancelText, optionText, std::move (answer));
+    auto content =
+        std::make_unique<DialogContent> (kind, nullptr, palette, scale, title, message, okText, cancelText, optionText, std::move (answer));
     const int width = content->r (392.0f);
     content->setSize (width, content->preferredHeight (width));
     return content;
@@ -244,11 +245,12 @@ std::unique_ptr<juce::Component> createContent (Kind kind, const ThemePalette& p
 void showOkCancel (juce::Component* parent, const ThemePalette& palette, float scale, const juce::String& title, const juce::String& message,
                    const juce::String& okText, const juce::String& cancelText, std::function<void (bool)> callback)
 {
-    show (Kind::OkCancel, parent, palette, scale, title, message, okText, cancelText, {}, [callback = std::move (callback)] (bool ok, bool)
-    {
-        if (callback)
-            callback (ok);
-    });
+    show (Kind::OkCancel, parent, palette, scale, title, message, okText, cancelText, {},
+          [callback = std::move (callback)] (bool ok, bool)
+          {
+              if (callback)
+                  callback (ok);
+          });
 }
 
 void showMessage (juce::Component* parent, const ThemePalette& palette, float scale, const juce::String& title, const juce::String& message,
@@ -257,8 +259,8 @@ void showMessage (juce::Component* parent, const ThemePalette& palette, float sc
     show (Kind::Message, parent, palette, scale, title, message, buttonText, {}, {}, nullptr);
 }
 
-void showOkCancelWithOption (juce::Component* parent, const ThemePalette& palette, float scale, const juce::String& title, const juce::String& message,
-                             const juce::String& okText, const juce::String& cancelText, const juce::String& optionText,
+void showOkCancelWithOption (juce::Component* parent, const ThemePalette& palette, float scale, const juce::String& title,
+                             const juce::String& message, const juce::String& okText, const juce::String& cancelText, const juce::String& optionText,
                              std::function<void (bool, bool)> callback)
 {
     show (Kind::OkCancelWithOption, parent, palette, scale, title, message, okText, cancelText, optionText, std::move (callback));

@@ -27,13 +27,13 @@ void showMessage (juce::Component* parent, const ThemePalette& palette, float sc
                   const juce::String& buttonText);
 
 void showOkCancelWithOption (juce::Component* parent, const ThemePalette& palette, float scale, const juce::String& title,
-                             const juce::String& message, const juce::String& okText, const juce::String& cancelText,
-                             const juce::String& optionText, std::function<void (bool ok, bool option)> callback);
+                             const juce::String& message, const juce::String& okText, const juce::String& cancelText, const juce::String& optionText,
+                             std::function<void (bool ok, bool option)> callback);
 
 // A dialog's content alone, at the size its window would get, answering into `answer`
 // without a window (screens and tests).
-std::unique_ptr<juce::Component> createContent (Kind kind, const ThemePalette& palette, float scale, const juce::String& title, const juce::String& message,
-                                                const juce::String& okText, const juce::String& cancelText, const juce::String& optionText,
-                                                std::function<void (bool ok, bool option)> answer);
+std::unique_ptr<juce::Component> createContent (Kind kind, const ThemePalette& palette, float scale, const juce::String& title,
+                                                const juce::String& message, const juce::String& okText, const juce::String& cancelText,
+                                                const juce::String& optionText, std::function<void (bool ok, bool option)> answer);
 
 } // namespace tollbell::ConfirmDialog

@@ -5,7 +5,10 @@
 namespace tollbell
 {
 
-PluginDialogWindow::PluginDialogWindow (const ThemePalette& palette) : juce::DialogWindow ({}, palette.panel, false, false) {}
+PluginDialogWindow::PluginDialogWindow (const ThemePalette& palette)
+    : juce::DialogWindow ({}, palette.panel, false, false)
+{
+}
 
 bool PluginDialogWindow::escapeKeyPressed()
 {

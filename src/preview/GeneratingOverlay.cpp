@@ -11,7 +11,8 @@ constexpr int animationMs = 33;
 constexpr float phaseStep = 0.22f;
 } // namespace
 
-GeneratingOverlay::GeneratingOverlay() : palette (themePaletteFor (BarReadingMode::Standard))
+GeneratingOverlay::GeneratingOverlay()
+    : palette (themePaletteFor (BarReadingMode::Standard))
 {
     setInterceptsMouseClicks (true, true); // the covered controls take no clicks
 }

@@ -9,8 +9,7 @@ namespace tollbell
 
 // The dimming layer with a spinner laid over the editor while a long task runs. The owner
 // sets its values and shows, hides and starts it; its own timer only turns the spinner.
-class GeneratingOverlay : public juce::Component,
-                          private juce::Timer
+class GeneratingOverlay : public juce::Component, private juce::Timer
 {
 public:
     GeneratingOverlay();

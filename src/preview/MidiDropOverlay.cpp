@@ -6,7 +6,11 @@
 namespace tollbell
 {
 
-MidiDropOverlay::MidiDropOverlay() : palette (themePaletteFor (BarReadingMode::Standard)) { setInterceptsMouseClicks (false, false); }
+MidiDropOverlay::MidiDropOverlay()
+    : palette (themePaletteFor (BarReadingMode::Standard))
+{
+    setInterceptsMouseClicks (false, false);
+}
 
 void MidiDropOverlay::setPalette (const ThemePalette& p)
 {

@@ -17,10 +17,10 @@ constexpr int playStripHalfWidth = 2;
 } // namespace
 
 WaveformView::WaveformView (juce::AudioThumbnail& t, FileProvider provider, std::function<void()> reveal)
-    : thumbnail (t)
-    , fileProvider (std::move (provider))
-    , revealRequest (std::move (reveal))
-    , palette (themePaletteFor (BarReadingMode::Standard))
+    : thumbnail (t),
+      fileProvider (std::move (provider)),
+      revealRequest (std::move (reveal)),
+      palette (themePaletteFor (BarReadingMode::Standard))
 {
     thumbnail.addChangeListener (this);
 }
@@ -107,7 +107,8 @@ void WaveformView::setPlayPosition (std::optional<double> seconds)
     if (seconds == playPosition)
         return;
     juce::Rectangle<int> strip;
-    auto stripAt = [this] (double s) { return juce::Rectangle<int> (playPositionX (s) - playStripHalfWidth, 0, 2 * playStripHalfWidth + 1, getHeight()); };
+    auto stripAt = [this] (double s)
+    { return juce::Rectangle<int> (playPositionX (s) - playStripHalfWidth, 0, 2 * playStripHalfWidth + 1, getHeight()); };
     if (playPosition)
         strip = stripAt (*playPosition);
     playPosition = seconds;
@@ -240,7 +241,8 @@ void WaveformView::paint (juce::Graphics& g)
 
     if (currentFile().existsAsFile() && eased >= 1.0f)
     {
-        const auto hint = UiLocale::pick ("Drag audio into the project, or double-click to show in Finder", "拖动音频到工程 或 双击音频在 finder 中显示");
+        const auto hint =
+            UiLocale::pick ("Drag audio into the project, or double-click to show in Finder", "拖动音频到工程 或 双击音频在 finder 中显示");
         g.setColour (palette.textMuted.withAlpha (static_cast<juce::uint8> (0xD9)));
         g.setFont (fontForText (hint, 10.0f));
         g.drawFittedText (hint, getLocalBounds().reduced (6), juce::Justification::bottomRight, 2);

@@ -16,9 +16,7 @@ namespace tollbell
 //
 // The owner gives it the thumbnail to draw and pushes every value in; the view holds no
 // processor. Message thread only.
-class WaveformView : public juce::Component,
-                     public juce::ChangeListener,
-                     public juce::Timer
+class WaveformView : public juce::Component, public juce::ChangeListener, public juce::Timer
 {
 public:
     using FileProvider = std::function<juce::String()>;

@@ -36,10 +36,7 @@ bool noDialogOpen() { return juce::ModalComponentManager::getInstance()->getNumM
 
 struct Editorish : juce::Component
 {
-    Editorish()
-    {
-        setBounds (100, 100, 600, 400);
-    }
+    Editorish() { setBounds (100, 100, 600, 400); }
 };
 } // namespace
 
@@ -122,7 +119,8 @@ TEST (Dialogs, DraggingTheBackgroundMovesTheWindowAndALongMessageMakesItTaller)
     cancel->triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return noDialogOpen(); }, 5000));
 
-    ConfirmDialog::showOkCancel (&editor, palette, 1.0f, "Long", juce::String::repeatedString ("A long message that wraps. ", 40), "OK", "Cancel", nullptr);
+    ConfirmDialog::showOkCancel (&editor, palette, 1.0f, "Long", juce::String::repeatedString ("A long message that wraps. ", 40), "OK", "Cancel",
+                                 nullptr);
     ASSERT_NE (openDialog(), nullptr);
     EXPECT_GT (openDialog()->getHeight(), shortHeight + 100);
     findChild<juce::TextButton> (*openDialog(), "OK")->triggerClick();

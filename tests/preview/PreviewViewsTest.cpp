@@ -35,7 +35,9 @@ struct ViewRig
     {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
         const juce::Point<float> down (10.0f, 50.0f), at (10.0f + static_cast<float> (pixels), 50.0f);
-        return { source, at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1, true };
+        return {
+            source, at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1, true
+        };
     }
 
     juce::File dragFolder() const { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Tollbell"); }
