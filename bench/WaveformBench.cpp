@@ -15,7 +15,7 @@ struct TenMinutes
     TenMinutes()
     {
         static auto* juce = new juce::ScopedJuceInitialiser_GUI(); // never shut down: other statics still use JUCE at exit
-    juce::ignoreUnused (juce);
+        juce::ignoreUnused (juce);
         const int length = 48000 * 600, block = 48000;
         thumbnail.reset (1, 48000.0, length);
         juce::AudioBuffer<float> buffer (1, block);
@@ -68,6 +68,7 @@ static void BM_WaveformPlayPositionTick (benchmark::State& state)
         rig.view.setPlayPosition (seconds);
         rig.paint (rig.view.getLastPlayPositionRepaint());
     }
-    state.counters["repaintedPixels"] = static_cast<double> (rig.view.getLastPlayPositionRepaint().getWidth() * rig.view.getLastPlayPositionRepaint().getHeight());
+    state.counters["repaintedPixels"] =
+        static_cast<double> (rig.view.getLastPlayPositionRepaint().getWidth() * rig.view.getLastPlayPositionRepaint().getHeight());
 }
 BENCHMARK (BM_WaveformPlayPositionTick)->Unit (benchmark::kMicrosecond);

@@ -52,6 +52,7 @@ set(TOLLBELL_SOURCES
     src/processor/StatePersistence.cpp
     src/processor/RecordingPass.cpp
     src/processor/PreviewLoading.cpp
+    src/processor/StatusRewording.cpp
     src/style/ThemePalette.cpp
     src/style/UiAssets.cpp
     src/style/UiFonts.cpp
@@ -66,6 +67,7 @@ set(TOLLBELL_SOURCES
     src/editor/StatusIndicator.cpp
     src/editor/VoicePackIndicator.cpp
     src/editor/AnnouncementLanguageIndicator.cpp
+    src/editor/StatusDisplay.cpp
     src/editor/PluginEditor.cpp
 )
 

@@ -110,6 +110,9 @@ public:
     void setPreviewMuted (bool muted);
     void startSpeechGeneration();
     void clearSession();
+    // Says the current status message again in the UI language now chosen (the one write
+    // the editor makes into the workflow record; under stateLock).
+    void relocalizeStatusMessage();
     void setRequestInFlight (bool inFlight) noexcept { requestInFlight = inFlight; } // any thread
 
     // The MIDI import: a running recording pass is ended first (the workflow returns to

@@ -5,6 +5,7 @@
 #include "cues/WavRenderer.h"
 #include "locale/UiLocale.h"
 #include "platform/PlatformServices.h"
+#include "processor/StatusRewording.h"
 #include "support/DiagnosticLog.h"
 
 #include <set>
@@ -608,6 +609,12 @@ void logDebugLines (const AnalysisSnapshot& snapshot, const char* category)
     for (const auto& line : lines)
         if (line.trim().isNotEmpty())
             DiagnosticLog::getInstance().log (line.trim(), category);
+}
+
+void TollbellAudioProcessor::relocalizeStatusMessage()
+{
+    const juce::ScopedLock sl (stateLock);
+    workflow.statusMessage = rewordStatusMessage (workflow.state, workflow.statusMessage);
 }
 
 void TollbellAudioProcessor::abortRecordingPassForImport()

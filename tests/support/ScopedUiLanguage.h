@@ -23,6 +23,14 @@ struct EnglishUi : ScopedUiLanguage
     }
 };
 
+struct ChineseUi : ScopedUiLanguage
+{
+    ChineseUi()
+        : ScopedUiLanguage (UiLanguagePreference::Chinese)
+    {
+    }
+};
+
 // A UTF-8 literal as a juce::String.
 inline juce::String u (const char* text) { return utf8 (text); }
 

@@ -1,0 +1,189 @@
+// The status panel's decisions from the processor's snapshots, without a window, in both
+// UI languages; and the status message said again when the UI language changes.
+#include "editor/StatusDisplay.h"
+#include "processor/StatusRewording.h"
+#include "support/ProcessorHarness.h"
+#include "support/ProcessorInternals.h"
+#include "support/ScopedUiLanguage.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using namespace tollbell::test;
+using namespace tollbell::StatusDisplay;
+
+namespace
+{
+WorkflowSnapshot workflowIn (WorkflowState state, const juce::String& message = "from the processor")
+{
+    WorkflowSnapshot w;
+    w.state = state;
+    w.statusMessage = message;
+    return w;
+}
+
+DisplaySnapshot playingBar (int bar)
+{
+    DisplaySnapshot d;
+    d.isPlaying = true;
+    d.displayBar = bar;
+    d.displayBarValid = true;
+    d.displayBpm = "120";
+    d.displayTimeSig = "4/4";
+    return d;
+}
+} // namespace
+
+TEST (StatusDisplay, TextsFollowTheSnapshotsInBothLanguages)
+{
+    DisplaySnapshot outside;
+    outside.barOutsideAnalysis = true;
+    DisplaySnapshot atStart;
+    atStart.atProjectStartStopped = true;
+    DisplaySnapshot relative = playingBar (3);
+    relative.displayBarIsRelative = true;
+    relative.projectBar = -2;
+
+    {
+        EnglishUi english;
+        const auto ready = workflowIn (WorkflowState::Ready, "Generation complete — press play");
+        EXPECT_EQ (statusMessage (ready, outside, HostKind::Generic), "Current bar not recorded — clear and re-record");
+        EXPECT_EQ (statusMessage (ready, atStart, HostKind::Cubase), "Already at project start — play through");
+        EXPECT_EQ (statusMessage (ready, atStart, HostKind::Logic), ready.statusMessage); // the warning is Steinberg's only
+        EXPECT_EQ (transportLine (playingBar (1)), "120 BPM  |  4/4  |  Playing");
+        EXPECT_EQ (projectBarText (relative), "Project bar: Bar -2");
+        EXPECT_TRUE (projectBarText (playingBar (3)).isEmpty());
+
+        RenderSettings render;
+        EXPECT_EQ (optionsSummary (render), "Bar  |  Time Sig  |  Tempo");
+        render.bars.announceBars = false;
+        render.previews.announceTempoPreview = false;
+        EXPECT_EQ (optionsSummary (render), "Time Sig");
+        render.previews.announceTimeSigPreview = false;
+        EXPECT_TRUE (optionsSummary (render).isEmpty());
+
+        struct Case
+        {
+            WorkflowState state;
+            DisplaySnapshot display;
+            HostKind host;
+            bool busy;
+            const char* led;
+        };
+        DisplaySnapshot playingUnresolved;
+        playingUnresolved.isPlaying = true;
+        const Case cases[] = {
+            { WorkflowState::Ready, playingBar (12), HostKind::Generic, true, "" },
+            { WorkflowState::Idle, atStart, HostKind::Cubase, false, "Please Play" },
+            { WorkflowState::Ready, outside, HostKind::Generic, false, "Not Recorded" },
+            { WorkflowState::Ready, playingBar (12), HostKind::Generic, false, "Bar 12" },
+            { WorkflowState::RecordingActive, playingUnresolved, HostKind::Cubase, false, "Recording" },
+            { WorkflowState::Recorded, {}, HostKind::Generic, false, "Ready" },
+            { WorkflowState::Ready, {}, HostKind::Generic, false, "Ready" },
+            { WorkflowState::Error, {}, HostKind::Generic, false, "Not Ready" },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ (ledText (workflowIn (c.state), c.display, c.host, c.busy), juce::String (c.led)) << static_cast<int> (c.state);
+    }
+
+    ChineseUi chinese;
+    EXPECT_EQ (transportLine (DisplaySnapshot { .displayBpm = "--", .displayTimeSig = "--/--" }), u ("-- BPM  |  --/--  |  已停止"));
+    EXPECT_EQ (projectBarText (relative), u ("工程小节：第 -2 小节"));
+    EXPECT_EQ (ledText (workflowIn (WorkflowState::Idle), {}, HostKind::Generic, false), u ("未就绪"));
+    EXPECT_EQ (statusMessage (workflowIn (WorkflowState::Idle), outside, HostKind::Generic), u ("当前小节未录制，请清空后重新录制"));
+}
+
+TEST (StatusDisplay, LampTagAndControls)
+{
+    const struct
+    {
+        WorkflowState state;
+        bool playing;
+        const char* tag;
+    } tags[] = { { WorkflowState::Idle, false, "[NULL]" },          { WorkflowState::RecordingArmed, false, "[ARMED]" },
+                 { WorkflowState::RecordingActive, true, "[REC]" }, { WorkflowState::Recorded, false, "[WAIT]" },
+                 { WorkflowState::Generating, false, "[GEN]" },     { WorkflowState::Ready, true, "[PLAY]" },
+                 { WorkflowState::Ready, false, "[READY]" },        { WorkflowState::Error, false, "[ERR]" } };
+    for (const auto& t : tags)
+        EXPECT_EQ (militaryStatusTagFor (t.state, t.playing), juce::String (t.tag));
+    EXPECT_TRUE (militaryStatusTagFor (static_cast<WorkflowState> (9), false).isEmpty());
+
+    const auto airport = themePaletteFor (BarReadingMode::Standard), military = themePaletteFor (BarReadingMode::Tactical);
+    EXPECT_EQ (statusLampAppearanceFor (WorkflowState::Ready, airport, false).colour, juce::Colour (0xFF4DD0E1));
+    EXPECT_EQ (statusLampAppearanceFor (WorkflowState::Ready, military, false).colour, military.accent);
+    EXPECT_TRUE (statusLampAppearanceFor (WorkflowState::Ready, airport, false).lit);
+    EXPECT_FALSE (statusLampAppearanceFor (WorkflowState::RecordingActive, airport, false).lit);
+    EXPECT_EQ (statusLampAppearanceFor (WorkflowState::RecordingActive, military, true).colour, juce::Colour (0xFFFF5252));
+    EXPECT_EQ (statusLampAppearanceFor (WorkflowState::Recorded, airport, false).colour.getAlpha(), 0x6B);
+    EXPECT_EQ (statusLampAppearanceFor (WorkflowState::Error, airport, true).colour, juce::Colour (0xFFFFE082));
+    EXPECT_EQ (statusLampAppearanceFor (WorkflowState::Idle, airport, false).colour, airport.textSecondary.withAlpha (static_cast<juce::uint8> (0x8C)));
+
+    DisplaySnapshot beat;
+    beat.beatPositionValid = true;
+    beat.beatPosition = 3.2;
+    EXPECT_TRUE (statusLampBeatLit (beat, 0.0));
+    beat.beatPosition = 3.5;
+    EXPECT_FALSE (statusLampBeatLit (beat, 0.0));
+    beat.beatPosition = -0.7; // fraction 0.3
+    EXPECT_TRUE (statusLampBeatLit (beat, 0.0));
+    DisplaySnapshot tempo;
+    tempo.bpmValid = true;
+    tempo.bpmValue = 120.0; // 500 ms beats
+    EXPECT_TRUE (statusLampBeatLit (tempo, 1100.0));
+    EXPECT_FALSE (statusLampBeatLit (tempo, 1300.0));
+    EXPECT_TRUE (statusLampBeatLit (DisplaySnapshot {}, 1300.0));
+
+    auto ready = workflowIn (WorkflowState::Ready);
+    ready.hasCachedRecording = true;
+    auto c = controlStatesFor (ready, false, true);
+    EXPECT_TRUE (c.generate && c.mute && c.clear && c.settings);
+    c = controlStatesFor (ready, true, true); // a generation or busy phase locks everything
+    EXPECT_FALSE (c.generate || c.mute || c.clear || c.settings);
+    auto recording = workflowIn (WorkflowState::RecordingActive);
+    recording.hasCachedRecording = true;
+    c = controlStatesFor (recording, false, false);
+    EXPECT_FALSE (c.generate || c.mute || c.clear);
+    EXPECT_TRUE (isLocked (workflowIn (WorkflowState::Generating), false));
+    EXPECT_TRUE (isLocked (workflowIn (WorkflowState::Ready), true));
+    EXPECT_FALSE (isLocked (workflowIn (WorkflowState::Ready), false));
+}
+
+TEST (StatusDisplay, StatusMessagesAreSaidAgainInTheNewLanguage)
+{
+    struct Case
+    {
+        WorkflowState state;
+        const char* old;
+        const char* english;
+        const char* chinese;
+    };
+    const Case cases[] = {
+        { WorkflowState::Recorded, "Timeline imported from MIDI", "Timeline imported from MIDI", "已从 MIDI 导入时间轴" },
+        { WorkflowState::Recorded, "已从 MIDI 导入时间轴", "Timeline imported from MIDI", "已从 MIDI 导入时间轴" },
+        { WorkflowState::Recorded, "设置已更新，请点击「生成报号」重新生成", "Settings updated — click \"Generate Cues\" to regenerate",
+          "设置已更新，请点击「生成报号」重新生成" },
+        { WorkflowState::Recorded, "Loaded recording data from project", "Loaded recording data from project", "已从工程加载录制数据" },
+        { WorkflowState::Recorded, "something else", "Click \"Generate Cues\"", "请点击「生成报号」" },
+        { WorkflowState::Error, "", "", "" },
+        { WorkflowState::Error, "采样率与录制时不同，请重新录制", "Sample rate differs from recording — please re-record", "采样率与录制时不同，请重新录制" },
+        { WorkflowState::Error, "Missing speech asset: atom/en/7", "Missing speech asset: atom/en/7", "缺少语音资源: atom/en/7" },
+        { WorkflowState::Error, "Something nobody wrote", "Something nobody wrote", "Something nobody wrote" },
+        { WorkflowState::Ready, "生成完成，请播放", "Generation complete — press play", "生成完成，请播放" },
+    };
+    for (const auto& c : cases)
+    {
+        {
+            EnglishUi english;
+            EXPECT_EQ (rewordStatusMessage (c.state, u (c.old)), u (c.english)) << c.old;
+        }
+        ChineseUi chinese;
+        EXPECT_EQ (rewordStatusMessage (c.state, u (c.old)), u (c.chinese)) << c.old;
+    }
+
+    // Through the processor: the one write the editor makes into the workflow record.
+    TollbellAudioProcessor p (HostKind::Generic);
+    internals (p).setWorkflowState (WorkflowState::Recorded, "Timeline imported from MIDI");
+    ChineseUi chinese;
+    p.relocalizeStatusMessage();
+    EXPECT_EQ (p.getWorkflowSnapshot().statusMessage, u ("已从 MIDI 导入时间轴"));
+}
