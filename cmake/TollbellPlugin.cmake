@@ -68,6 +68,7 @@ set(TOLLBELL_SOURCES
     src/editor/VoicePackIndicator.cpp
     src/editor/AnnouncementLanguageIndicator.cpp
     src/editor/StatusDisplay.cpp
+    src/editor/EditorLayout.cpp
     src/editor/PluginEditor.cpp
 )
 

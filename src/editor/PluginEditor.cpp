@@ -1,6 +1,13 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/StatusDisplay.h"
+#include "locale/UiLocale.h"
+#include "locale/UiStrings.h"
+#include "platform/PlatformServices.h"
 #include "processor/PluginProcessor.h"
+#include "style/UiAssets.h"
+#include "style/UiFonts.h"
+#include "style/UiTheme.h"
 
 namespace tollbell
 {
@@ -8,34 +15,925 @@ namespace tollbell
 namespace
 {
 constexpr int refreshIntervalMs = 66;
+constexpr int tabRadioGroup = 9101;
+constexpr float spinnerStep = 0.22f;
+constexpr juce::uint32 minimumGenerationOverlayMs = 500;
+constexpr int minimumBusyOverlayMs = 300;
+constexpr juce::uint8 dimmedAlpha = 140;
+const juce::Colour airportCyan { 0xFF4DD0E1 }, voiceCyan { 0xFF62D4E8 }, militaryGreen { 0xFF6BFF6B };
+
+juce::String pick (const char* english, const char* chinese) { return UiLocale::pick (english, chinese); }
+
+void setTextIfChanged (juce::Label& label, const juce::String& text)
+{
+    if (label.getText() != text)
+        label.setText (text, juce::dontSendNotification);
 }
+
+void setVisibleIfChanged (juce::Component& c, bool visible)
+{
+    if (c.isVisible() != visible)
+        c.setVisible (visible);
+}
+
+void setEnabledIfChanged (juce::Component& c, bool enabled)
+{
+    if (c.isEnabled() != enabled)
+        c.setEnabled (enabled);
+}
+
+void setToggleIfChanged (juce::Button& b, bool on)
+{
+    if (b.getToggleState() != on)
+        b.setToggleState (on, juce::dontSendNotification);
+}
+
+void setAlphaIfChanged (juce::Component& c, float alpha)
+{
+    if (! juce::approximatelyEqual (c.getAlpha(), alpha))
+        c.setAlpha (alpha);
+}
+} // namespace
 
 TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
-      tollbell (p)
+      waveform (
+          p.getThumbnail(), [&p] { return p.getWorkflowSnapshot().outputWav; },
+          [&p]
+          {
+              const juce::File file (p.getWorkflowSnapshot().outputWav);
+              if (file.existsAsFile())
+                  platform::revealInFileManager (file);
+          }),
+      tollbell (p),
+      palette (themePaletteFor (BarReadingMode::Standard))
 {
-    statusLabel.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (statusLabel);
-    setSize (640, 360);
-    timerCallback();
+    lookAndFeel.setReadingMode (BarReadingMode::Standard);
+    setLookAndFeel (&lookAndFeel);
+
+    // Header.
+    for (auto* tab : { &workTab, &settingsTab })
+    {
+        tab->setRadioGroupId (tabRadioGroup);
+        tab->setClickingTogglesState (false);
+        tab->getProperties().set (StyleProperty::tabButton, true);
+        addAndMakeVisible (tab);
+    }
+    workTab.setToggleState (true, juce::dontSendNotification);
+    workTab.onClick = [this] { showPage (0); };
+    settingsTab.onClick = [this] { showPage (1); };
+    uiLanguage.getProperties().set (StyleProperty::uiLanguageButton, true);
+    uiLanguage.onClick = [] { UiLocale::switchUiLanguage(); };
+    mute.getProperties().set (StyleProperty::muteButton, true);
+    mute.onClick = [this] { tollbell.setPreviewMuted (mute.getToggleState()); };
+    title.setText (juce::String (juce::CharPointer_UTF8 ("\xe5\x93\x8d\xe9\x93\x83\xe5\x84\xbf")), juce::dontSendNotification);
+    productName.setText ("Tollbell", juce::dontSendNotification);
+    for (auto* c : std::initializer_list<juce::Component*> { &uiLanguage, &mute, &title, &productName })
+        addAndMakeVisible (c);
+
+    // Status panel.
+    for (auto* label : { &credit, &statusMessage, &projectBar, &ledDisplay, &optionsSummary, &transportLine })
+    {
+        label->setInterceptsMouseClicks (false, false);
+        addAndMakeVisible (label);
+    }
+    credit.setJustificationType (juce::Justification::centredRight);
+    projectBar.setJustificationType (juce::Justification::centredRight);
+    for (auto* label : { &statusMessage, &ledDisplay, &optionsSummary, &transportLine })
+        label->setJustificationType (juce::Justification::centred);
+    ledDisplay.setColour (juce::Label::textColourId, juce::Colours::transparentBlack); // painted with a glow
+    languageIndicator.setBracketed (true);
+    voiceIndicator.onChange = [this] (SpeechVoicePack pack)
+    {
+        if (! isBusy())
+            tollbell.setSpeechVoicePack (pack);
+    };
+    languageIndicator.onChange = [this] (AnnouncementLanguage language)
+    {
+        if (isBusy())
+            return;
+        tollbell.setAnnouncementLanguageOverride ((language == AnnouncementLanguage::English) != UiLocale::isEnglish());
+        tollbell.setAnnouncementLanguage (language);
+    };
+    addAndMakeVisible (voiceIndicator);
+    addAndMakeVisible (languageIndicator);
+
+    // Control well.
+    for (auto& caption : captions)
+    {
+        caption.setJustificationType (juce::Justification::centred);
+        addAndMakeVisible (caption);
+    }
+    clear.getProperties().set (StyleProperty::squareButton, true);
+    clear.setEnabled (false);
+    clear.onClick = [this]
+    {
+        tollbell.clearSession();
+        repaintGenerateButtonArea();
+    };
+    readingMode.getProperties().set (StyleProperty::readingModeSelector, true);
+    readingMode.onChange = [this]
+    {
+        const auto mode = readingMode.getSelectedId() == 2 ? BarReadingMode::Tactical : BarReadingMode::Standard;
+        if (isBusy())
+        {
+            readingMode.setSelectedId (tollbell.getWorkflowSnapshot().render.mode == BarReadingMode::Tactical ? 2 : 1, juce::dontSendNotification);
+            return;
+        }
+        tollbell.setBarReadingMode (mode);
+        applyTheme (mode);
+    };
+    for (auto* toggle : { &barCues, &timeSigPreview, &tempoPreview })
+    {
+        toggle->setToggleState (true, juce::dontSendNotification);
+        addAndMakeVisible (toggle);
+    }
+    barCues.onClick = [this] { syncBarOptions(); };
+    timeSigPreview.onClick = [this] { syncPreviewOptions(); };
+    tempoPreview.onClick = [this] { syncPreviewOptions(); };
+    addAndMakeVisible (clear);
+    addAndMakeVisible (readingMode);
+
+    // Action row.
+    for (auto* slider : { &customStartBar, &customEndBar })
+    {
+        slider->setSliderStyle (juce::Slider::IncDecButtons);
+        slider->getProperties().set (StyleProperty::squareIncDec, true);
+        slider->setRange (1.0, slider == &customStartBar ? 9999.0 : 1.0, 1.0);
+        slider->setValue (1.0, juce::dontSendNotification);
+        addAndMakeVisible (slider);
+    }
+    customStartBar.onValueChange = [this] { syncCustomStartOptions(); };
+    customEndBar.onValueChange = [this] { syncCustomEndOptions(); };
+    customStart.onClick = [this]
+    {
+        if (isBusy())
+            return setToggleIfChanged (customStart, tollbell.getWorkflowSnapshot().render.bars.useCustomStartBar);
+        updateCustomStartControls();
+        syncCustomStartOptions();
+    };
+    customEnd.onClick = [this]
+    {
+        const auto w = tollbell.getWorkflowSnapshot();
+        if (isBusy())
+            return setToggleIfChanged (customEnd, w.render.bars.useCustomEndBar);
+        if (customEnd.getToggleState())
+        {
+            if (w.render.bars.customEndBar < 2 && w.analysisEndBar > 1)
+                customEndBar.setValue (w.analysisEndBar, juce::dontSendNotification);
+            else if (w.render.bars.customEndBar >= 2)
+                customEndBar.setValue (w.render.bars.customEndBar, juce::dontSendNotification);
+        }
+        updateCustomEndControls (w.analysisEndBar);
+        syncCustomEndOptions();
+    };
+    for (auto* c : std::initializer_list<juce::Component*> { &customStart, &customEnd, &customStartCaption, &customStartPrefix, &customStartSuffix,
+                                                             &customEndCaption, &customEndPrefix, &customEndSuffix })
+        addAndMakeVisible (c);
+    for (auto* label : { &customStartCaption, &customStartPrefix, &customStartSuffix, &customEndCaption, &customEndPrefix, &customEndSuffix })
+        label->getProperties().set (StyleProperty::plainLabel, true);
+
+    generate.getProperties().set (StyleProperty::primaryButton, true);
+    generate.onClick = [this]
+    {
+        syncBarOptions();
+        syncPreviewOptions();
+        syncCustomStartOptions();
+        syncCustomEndOptions();
+        tollbell.startSpeechGeneration();
+        noticeNewGeneration();
+    };
+    addAndMakeVisible (generate);
+    addAndMakeVisible (waveform);
+    addChildComponent (settingsPage);
+    addChildComponent (busyOverlay);
+    addChildComponent (dropOverlay);
+    busyOverlay.setAlwaysOnTop (true);
+    dropOverlay.setAlwaysOnTop (true);
+
+    // The controls start from the session (opening the window never changes a setting the
+    // project stored: the first refresh below pulls every value in).
+    applyTheme (tollbell.getWorkflowSnapshot().render.mode);
+    updateCustomStartControls();
+    updateCustomEndControls (tollbell.getWorkflowSnapshot().analysisEndBar);
+
+    setResizable (true, true);
+    setResizeLimits (405, 465, 945, 1085);
+    if (auto* sizeLimits = getConstrainer())
+        sizeLimits->setFixedAspectRatio (540.0 / 620.0);
+    setSize (540, 620);
+
+    // A generation that ended before the window opened is not shown as new; one that is
+    // running shows the busy overlay as if it had just started.
+    seenGeneration = tollbell.getGenerationStartedCount();
+    if (tollbell.getWorkflowSnapshot().state == WorkflowState::Generating)
+    {
+        generationPending = true;
+        generationClickMs = juce::Time::getMillisecondCounter();
+    }
+
     startTimer (refreshIntervalMs);
+    UiLocale::localeChangedHandler() = [safe = juce::Component::SafePointer<TollbellAudioProcessorEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->refreshLocalizedUi();
+    };
+    refreshLocalizedUi();
 }
 
 TollbellAudioProcessorEditor::~TollbellAudioProcessorEditor()
 {
+    UiLocale::localeChangedHandler() = nullptr;
+    ++busyToken; // no delayed busy completion runs from here on
     stopTimer();
+    busyOverlay.stopAnimating();
+    busyOverlay.setVisible (false);
+    waveform.stopTimer();
+    setLookAndFeel (nullptr);
     tollbell.prepareForShutdown();
 }
 
-void TollbellAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
+//==============================================================================
+bool TollbellAudioProcessorEditor::isBusy() const
+{
+    return tollbell.getWorkflowSnapshot().state == WorkflowState::Generating || tollbell.isRequestInFlight();
+}
 
-void TollbellAudioProcessorEditor::resized() { statusLabel.setBounds (getLocalBounds().reduced (16)); }
+bool TollbellAudioProcessorEditor::isLocked (const WorkflowSnapshot& w) const { return StatusDisplay::isLocked (w, overlayBusy()); }
+
+void TollbellAudioProcessorEditor::showPage (int page)
+{
+    currentPage = page;
+    workTab.setToggleState (page == 0, juce::dontSendNotification);
+    settingsTab.setToggleState (page == 1, juce::dontSendNotification);
+    setWorkPageVisible (page == 0);
+    settingsPage.setVisible (page == 1);
+    if (page == 1)
+        dropOverlay.setVisible (false);
+    refreshFromProcessor();
+    repaint();
+}
+
+void TollbellAudioProcessorEditor::setWorkPageVisible (bool visible)
+{
+    for (auto* c : std::initializer_list<juce::Component*> { &credit,
+                                                             &statusMessage,
+                                                             &transportLine,
+                                                             &optionsSummary,
+                                                             &voiceIndicator,
+                                                             &projectBar,
+                                                             &ledDisplay,
+                                                             &clear,
+                                                             &readingMode,
+                                                             &barCues,
+                                                             &timeSigPreview,
+                                                             &tempoPreview,
+                                                             &customStart,
+                                                             &customStartCaption,
+                                                             &customStartPrefix,
+                                                             &customStartBar,
+                                                             &customStartSuffix,
+                                                             &customEnd,
+                                                             &customEndCaption,
+                                                             &customEndPrefix,
+                                                             &customEndBar,
+                                                             &customEndSuffix,
+                                                             &generate,
+                                                             &waveform })
+        setVisibleIfChanged (*c, visible);
+    for (auto& caption : captions)
+        setVisibleIfChanged (caption, visible);
+}
+
+//==============================================================================
+void TollbellAudioProcessorEditor::applyTheme (BarReadingMode mode)
+{
+    appliedMode = mode;
+    palette = themePaletteFor (mode);
+    lookAndFeel.setReadingMode (mode);
+    lookAndFeel.fontScale = layout.fontScale;
+    const bool military = mode == BarReadingMode::Tactical;
+
+    waveform.setPalette (palette);
+    waveform.setScale (layout.fontScale);
+    busyOverlay.setPalette (palette);
+    dropOverlay.setPalette (palette);
+
+    for (auto* toggle : { &barCues, &timeSigPreview, &tempoPreview })
+        toggle->getProperties().set (StyleProperty::horizontalSwitch, ! military);
+    for (auto* toggle : { &customStart, &customEnd })
+    {
+        toggle->getProperties().remove (StyleProperty::horizontalSwitch);
+        toggle->getProperties().set (StyleProperty::verticalSwitch, true);
+        toggle->getProperties().set (StyleProperty::verticalAirportSwitch, ! military);
+    }
+
+    title.setColour (juce::Label::textColourId, palette.textPrimary);
+    for (auto* label : { &productName, &projectBar })
+        label->setColour (juce::Label::textColourId, palette.textSecondary);
+    credit.setColour (juce::Label::textColourId, palette.textSecondary.withAlpha (static_cast<juce::uint8> (0x7A)));
+    statusMessage.setColour (juce::Label::textColourId, palette.textMuted);
+    for (auto* label : { &transportLine, &optionsSummary })
+        label->setColour (juce::Label::textColourId, military ? militaryGreen : airportCyan);
+    for (auto& caption : captions)
+        caption.setColour (juce::Label::textColourId, palette.textSecondary);
+    for (auto* label : { &customStartCaption, &customEndCaption })
+        label->setColour (juce::Label::textColourId, palette.textSecondary);
+    for (auto* label : { &customStartPrefix, &customStartSuffix, &customEndPrefix, &customEndSuffix })
+        label->setColour (juce::Label::textColourId, palette.textMuted);
+
+    voiceIndicator.setBracketed (military);
+    voiceIndicator.setTextColour (military ? palette.accent : voiceCyan);
+    languageIndicator.setTextColour (palette.accent);
+
+    syncReadingModeBoxAppearance();
+    updateScaledFonts();
+    if (getWidth() > 0)
+        resized();
+    repaint();
+}
+
+void TollbellAudioProcessorEditor::updateScaledFonts()
+{
+    const float f = layout.fontScale, s = layout.scale;
+    auto set = [] (juce::Label& label, float size, UiFontWeight weight = UiFontWeight::Regular)
+    { label.setFont (fontForText (label.getText(), size, weight)); };
+    set (title, 26.0f * f, UiFontWeight::SemiBold);
+    set (productName, 10.0f * f);
+    set (credit, 10.0f * f);
+    set (statusMessage, 11.0f * f);
+    set (projectBar, 10.0f * f);
+    set (optionsSummary, 12.0f * f);
+    set (transportLine, 12.0f * f);
+    for (auto& caption : captions)
+        set (caption, 9.0f * f);
+    for (auto* label : { &customStartCaption, &customEndCaption })
+        set (*label, 9.5f * s);
+    for (auto* label : { &customStartPrefix, &customStartSuffix, &customEndPrefix, &customEndSuffix })
+        set (*label, 11.76f * s);
+    voiceIndicator.setFont (getUiFont (9.0f * f));
+    languageIndicator.setFont (getUiFont (9.0f * f));
+    for (auto* slider : { &customStartBar, &customEndBar })
+        slider->setTextBoxStyle (juce::Slider::TextBoxLeft, false, layout.r (24.0f), layout.r (14.0f));
+}
+
+void TollbellAudioProcessorEditor::syncReadingModeBoxAppearance()
+{
+    auto colour = readingMode.getSelectedId() == 2 ? militaryGreen : (appliedMode == BarReadingMode::Tactical ? militaryGreen : voiceCyan);
+    if (! readingMode.isEnabled())
+        colour = colour.withAlpha (static_cast<juce::uint8> (0x73));
+    if (readingMode.findColour (juce::ComboBox::textColourId) != colour)
+        readingMode.setColour (juce::ComboBox::textColourId, colour);
+}
+
+//==============================================================================
+void TollbellAudioProcessorEditor::syncBarOptions()
+{
+    const auto w = tollbell.getWorkflowSnapshot();
+    if (isBusy())
+        return setToggleIfChanged (barCues, w.render.bars.announceBars);
+    auto bars = w.render.bars;
+    bars.announceBars = barCues.getToggleState();
+    tollbell.setBarCueOptions (bars);
+}
+
+void TollbellAudioProcessorEditor::syncPreviewOptions()
+{
+    const auto w = tollbell.getWorkflowSnapshot();
+    if (isBusy())
+    {
+        setToggleIfChanged (tempoPreview, w.render.previews.announceTempoPreview);
+        setToggleIfChanged (timeSigPreview, w.render.previews.announceTimeSigPreview);
+        return;
+    }
+    PreviewCueOptions previews;
+    previews.announceTempoPreview = tempoPreview.getToggleState();
+    previews.announceTimeSigPreview = timeSigPreview.getToggleState();
+    tollbell.setPreviewCueOptions (previews);
+}
+
+void TollbellAudioProcessorEditor::syncCustomStartOptions()
+{
+    if (isBusy())
+        return;
+    auto bars = tollbell.getWorkflowSnapshot().render.bars;
+    bars.useCustomStartBar = customStart.getToggleState();
+    bars.customStartBar = static_cast<int32_t> (customStartBar.getValue());
+    tollbell.setBarCueOptions (bars);
+}
+
+void TollbellAudioProcessorEditor::syncCustomEndOptions()
+{
+    if (isBusy())
+        return;
+    auto bars = tollbell.getWorkflowSnapshot().render.bars;
+    bars.useCustomEndBar = customEnd.getToggleState();
+    bars.customEndBar = static_cast<int32_t> (customEndBar.getValue());
+    tollbell.setBarCueOptions (bars);
+}
+
+void TollbellAudioProcessorEditor::updateCustomStartControls()
+{
+    const bool on = customStart.getToggleState();
+    setEnabledIfChanged (customStartBar, on);
+    for (auto* c : std::initializer_list<juce::Component*> { &customStartBar, &customStartCaption, &customStartPrefix, &customStartSuffix })
+        setAlphaIfChanged (*c, on ? 1.0f : dimmedAlpha / 255.0f);
+}
+
+void TollbellAudioProcessorEditor::updateCustomEndControls (int analysisEndBar)
+{
+    const bool on = customEnd.getToggleState();
+    setEnabledIfChanged (customEnd, true);
+    setEnabledIfChanged (customEndBar, on);
+    for (auto* c : std::initializer_list<juce::Component*> { &customEndBar, &customEndCaption, &customEndPrefix, &customEndSuffix })
+        setAlphaIfChanged (*c, on ? 1.0f : dimmedAlpha / 255.0f);
+    const double maximum = std::max (1, analysisEndBar);
+    if (! juce::approximatelyEqual (customEndBar.getMaximum(), maximum))
+    {
+        customEndBar.setRange (1.0, std::max (1.0 + 1e-9, maximum), 1.0);
+        if (customEndBar.getValue() > maximum)
+        {
+            customEndBar.setValue (maximum, juce::dontSendNotification);
+            if (on)
+                syncCustomEndOptions();
+        }
+    }
+}
+
+//==============================================================================
+juce::Font TollbellAudioProcessorEditor::barDisplayFont (float size) const { return getCjkUiFont (size).withExtraKerningFactor (0.075f); }
+
+void TollbellAudioProcessorEditor::layoutLedBarDisplay()
+{
+    if (layout.ledTop >= layout.ledBottom)
+        return;
+    const float s = layout.scale;
+    const int pad = layout.r (14.0f);
+    const auto& rect = layout.statusInner;
+    const float H = static_cast<float> (std::max (1, layout.ledBottom - layout.ledTop - 2 * pad));
+    const float W = static_cast<float> (std::max (1, rect.getWidth()));
+    const auto sample = UiStrings::barCue (888);
+    auto measure = [this] (const juce::String& text, const juce::Font& font)
+    {
+        juce::GlyphArrangement glyphs;
+        glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+        return glyphs.getBoundingBox (0, -1, true);
+    };
+
+    float lo = 58.0f, hi = 96.0f;
+    for (int i = 0; i < 10; ++i)
+    {
+        const float mid = (lo + hi) / 2.0f;
+        const auto box = measure (sample, barDisplayFont (mid * s));
+        if (box.getHeight() <= H && box.getWidth() <= W)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    ledFontSize = lo;
+    const auto font = barDisplayFont (lo * s);
+    ledDisplay.setFont (font);
+    const auto text = ledDisplay.getText().isEmpty() ? sample : ledDisplay.getText();
+    const int h = std::max (1, juce::roundToInt (measure (text, font).getHeight()));
+    ledDisplay.setBounds (rect.getX(), layout.ledTop + pad + (juce::roundToInt (H) - h) / 2, rect.getWidth(), h);
+    busyOverlay.setSpinnerSize (ledFontSize);
+}
+
+void TollbellAudioProcessorEditor::resized()
+{
+    const int prefixWidth = UiLocale::isEnglish()
+                                ? juce::roundToInt (getUiFont (11.76f * (static_cast<float> (getHeight()) / 620.0f)).getStringWidthFloat ("Bar"))
+                                      + juce::roundToInt (static_cast<float> (getHeight()) / 620.0f)
+                                : juce::roundToInt (14.0f * static_cast<float> (getHeight()) / 620.0f);
+    layout = EditorLayout::compute (getWidth(), getHeight(), appliedMode == BarReadingMode::Tactical, ! UiLocale::isEnglish(), prefixWidth);
+    lookAndFeel.fontScale = layout.fontScale;
+    updateScaledFonts();
+
+    title.setBounds (layout.title);
+    productName.setBounds (layout.productName);
+    workTab.setBounds (layout.workTab);
+    settingsTab.setBounds (layout.settingsTab);
+    mute.setBounds (layout.mute);
+    uiLanguage.setBounds (layout.uiLanguage);
+    settingsPage.setBounds (layout.settingsPage);
+
+    voiceIndicator.setBounds (layout.voiceIndicator);
+    languageIndicator.setBounds (layout.languageIndicator);
+    credit.setBounds (layout.credit);
+    optionsSummary.setBounds (layout.optionsSummary);
+    transportLine.setBounds (layout.transportLine);
+    projectBar.setBounds (layout.projectBar);
+    statusMessage.setBounds (layout.statusMessage);
+    layoutLedBarDisplay();
+
+    juce::Component* columns[] = { &clear, &readingMode, &barCues, &timeSigPreview, &tempoPreview };
+    for (size_t i = 0; i < 5; ++i)
+    {
+        captions[i].setBounds (layout.captions[i]);
+        columns[i]->setBounds (layout.controls[i]);
+    }
+
+    auto placeRow = [] (const EditorLayout::CustomRow& row, juce::Component& toggle, juce::Label& caption, juce::Label& prefix, juce::Slider& slider,
+                        juce::Label& suffix)
+    {
+        toggle.setBounds (row.toggle);
+        caption.setBounds (row.caption.withWidth (std::max (row.caption.getWidth(), 1)));
+        prefix.setBounds (row.prefix);
+        slider.setBounds (row.slider);
+        suffix.setBounds (row.suffix);
+    };
+    placeRow (layout.start, customStart, customStartCaption, customStartPrefix, customStartBar, customStartSuffix);
+    placeRow (layout.end, customEnd, customEndCaption, customEndPrefix, customEndBar, customEndSuffix);
+    for (auto* prefix : { &customStartPrefix, &customEndPrefix })
+        prefix->setJustificationType (UiLocale::isEnglish() ? juce::Justification::centredRight : juce::Justification::centredLeft);
+    generate.setBounds (layout.generate);
+    waveform.setBounds (layout.waveform);
+    waveform.setScale (layout.fontScale);
+
+    busyOverlay.setBounds (getLocalBounds());
+    busyOverlay.setScale (layout.fontScale);
+    busyOverlay.setSpinnerArea (spinnerBox());
+    dropOverlay.setBounds (getLocalBounds());
+    dropOverlay.setScale (layout.fontScale);
+}
+
+juce::Rectangle<int> TollbellAudioProcessorEditor::spinnerBox() const
+{
+    if (currentPage == 0 && ledDisplay.isVisible() && ! ledDisplay.getBounds().isEmpty())
+        return ledDisplay.getBounds();
+    const int h = std::max (1, juce::roundToInt (ledFontSize * layout.scale * 1.15f));
+    const int w = std::max (juce::roundToInt (120.0f * layout.scale), 3 * h);
+    return getLocalBounds().withSizeKeepingCentre (w, h);
+}
+
+//==============================================================================
+void TollbellAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    UiTheme::fillBackground (g, getLocalBounds(), palette);
+    const float r = 8.0f;
+    g.setColour (palette.panelInset.withAlpha (0.6f));
+    g.fillRoundedRectangle (layout.tabWell.toFloat(), r);
+    if (currentPage != 0)
+        return;
+
+    const bool military = appliedMode == BarReadingMode::Tactical;
+    const auto well = UiAssets::get (military ? UiAssets::Texture::MetalWellMilitary : UiAssets::Texture::MetalWellAirport);
+    g.setColour (palette.panelInset);
+    g.fillRoundedRectangle (layout.statusPanel.toFloat(), r);
+    UiAssets::drawRoundedTiled (g, layout.statusPanel.toFloat(), r, well, 0.82f);
+    UiTheme::drawEngravedLines (g, layout.statusPanel.toFloat(), r, palette.theme);
+
+    for (const auto& slot : layout.columnSlots)
+    {
+        const auto area = slot.toFloat().reduced (2.0f, 0.0f);
+        g.setColour (palette.panel.withAlpha (0.9f));
+        g.fillRoundedRectangle (area, 6.0f);
+        UiTheme::drawEngravedLines (g, area, 6.0f, palette.theme);
+        for (const auto corner : { area.getTopLeft() + juce::Point<float> (5, 5), area.getTopRight() + juce::Point<float> (-5, 5),
+                                   area.getBottomLeft() + juce::Point<float> (5, -5), area.getBottomRight() + juce::Point<float> (-5, -5) })
+            UiTheme::drawCtaScrew (g, corner, 2.2f * layout.scale);
+    }
+    for (const auto& area : { layout.startGroup.expanded (layout.r (6.0f)), layout.endGroup.expanded (layout.r (6.0f)) })
+    {
+        g.setColour (palette.panelInset.withAlpha (0.8f));
+        g.fillRoundedRectangle (area.toFloat(), 6.0f);
+        UiTheme::drawEngravedLines (g, area.toFloat(), 6.0f, palette.theme);
+    }
+    g.setColour (palette.panelInset);
+    g.fillRoundedRectangle (layout.waveformWell.toFloat(), 6.0f);
+    UiAssets::drawRoundedTiled (g, layout.waveformWell.toFloat(), 6.0f, well, 0.68f);
+    UiTheme::drawEngravedLines (g, layout.waveformWell.toFloat(), 6.0f, palette.theme);
+}
+
+void TollbellAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    if (currentPage != 0 || dropOverlay.isVisible() || juce::ModalComponentManager::getInstance()->getNumModalComponents() > 0)
+        return;
+    const bool military = appliedMode == BarReadingMode::Tactical;
+    const auto& inner = layout.statusInner;
+
+    // A divider under the bar display.
+    const int dividerWidth = juce::roundToInt (static_cast<float> (inner.getWidth()) / 1.618034f);
+    g.setColour ((military ? militaryGreen : airportCyan).withAlpha (static_cast<juce::uint8> (0x59)));
+    g.fillRect (inner.getCentreX() - dividerWidth / 2, layout.ledBottom, dividerWidth, 1);
+
+    // The lamp or the status tag.
+    auto state = lastState;
+    bool animate = state == WorkflowState::Ready && shownDisplay.isPlaying;
+    const bool lit = animate ? StatusDisplay::statusLampBeatLit (shownDisplay, juce::Time::getMillisecondCounterHiRes()) : (lampTick % 15) < 8;
+    if (overlayBusy())
+    {
+        state = WorkflowState::Generating;
+        animate = true;
+    }
+    else if (state == WorkflowState::RecordingActive || state == WorkflowState::Generating || state == WorkflowState::Error)
+    {
+        animate = true;
+    }
+    const bool warning = tollbell.getHostKind() == HostKind::Cubase && ! shownDisplay.isPlaying && shownDisplay.atProjectStartStopped;
+    const bool glow = warning || (animate && lit);
+    if (military)
+    {
+        const auto tag = StatusDisplay::militaryStatusTagFor (state, shownDisplay.isPlaying);
+        if (tag.isNotEmpty())
+            UiTheme::drawMilitaryStatusTag (g, layout.lamp, tag, warning ? juce::Colour (0xFFFFC0C0) : palette.accent, warning || ! animate || lit,
+                                            glow, layout.fontScale);
+    }
+    else
+    {
+        auto appearance = StatusDisplay::statusLampAppearanceFor (state, palette, lit);
+        if (warning)
+            appearance = { juce::Colour (0xFFFFC0C0), true };
+        UiTheme::drawStatusLamp (g, layout.lamp.toFloat().getCentre(), 4.0f * layout.scale, appearance.colour, appearance.lit, glow);
+    }
+
+    // The bar display, with its glow.
+    if (ledDisplay.getText().isNotEmpty() && ledDisplay.isVisible() && ! overlayBusy())
+        UiTheme::drawGlowText (g, ledDisplay.getText(), ledDisplay.getBounds(), barDisplayFont (ledFontSize * layout.scale), palette.accent,
+                               palette.glow);
+
+    const auto footer = pick ("TOLLBELL  ·  SPOKEN BAR CUES", "响铃儿  ·  小节报号");
+    const auto size = UiTheme::measureEngravedCaptionSize (footer, layout.scale);
+    UiTheme::drawEngravedCaption (g, layout.footer.withSizeKeepingCentre (size.x, layout.footer.getHeight()).toFloat(), footer, palette,
+                                  layout.scale);
+}
+
+void TollbellAudioProcessorEditor::repaintGenerateButtonArea()
+{
+    if (! generate.isVisible())
+        return;
+    const auto base = layout.actionRow.isEmpty() ? generate.getBounds() : layout.actionRow;
+    repaint (base.expanded (layout.r (18.0f)).withTrimmedBottom (-layout.r (8.0f)).getIntersection (getLocalBounds()));
+}
+
+//==============================================================================
+void TollbellAudioProcessorEditor::noticeNewGeneration()
+{
+    const auto started = tollbell.getGenerationStartedCount();
+    if (started == 0 || started == seenGeneration)
+        return;
+    seenGeneration = started;
+    generationPending = true;
+    generationClickMs = juce::Time::getMillisecondCounter();
+    completionSeen = false;
+    spinnerPhase = 0.0f;
+}
 
 void TollbellAudioProcessorEditor::timerCallback()
 {
-    const auto snapshot = tollbell.getWorkflowSnapshot();
-    if (statusLabel.getText() != snapshot.statusMessage)
-        statusLabel.setText (snapshot.statusMessage, juce::dontSendNotification);
+    if (tollbell.isAsyncSuspended())
+        return;
+    const auto state = tollbell.getWorkflowSnapshot().state;
+    noticeNewGeneration();
+    if (state == WorkflowState::RecordingActive || state == WorkflowState::Generating || state == WorkflowState::Error || overlayBusy())
+        ++lampTick;
+
+    if (generationPending)
+    {
+        if (seenGeneration - 1 < tollbell.getGenerationFinishedCount())
+            completionSeen = true;
+        if (completionSeen && juce::Time::getMillisecondCounter() - generationClickMs >= minimumGenerationOverlayMs)
+            generationPending = completionSeen = false;
+    }
+    if (generationPending || asyncBusyActive)
+    {
+        spinnerPhase += spinnerStep;
+        busyOverlay.setSpinnerPhase (spinnerPhase);
+    }
+    refreshFromProcessor();
+}
+
+void TollbellAudioProcessorEditor::refreshFromProcessor()
+{
+    const auto w = tollbell.getWorkflowSnapshot();
+    const auto d = tollbell.getDisplaySnapshot();
+    noticeNewGeneration();
+    const bool onWork = currentPage == 0;
+    const bool locked = isLocked (w);
+    const auto host = tollbell.getHostKind();
+
+    const int modeId = w.render.mode == BarReadingMode::Tactical ? 2 : 1;
+    if (readingMode.getSelectedId() != modeId)
+        readingMode.setSelectedId (modeId, juce::dontSendNotification);
+    if (w.render.mode != appliedMode)
+        applyTheme (w.render.mode);
+
+    setTextIfChanged (statusMessage, StatusDisplay::statusMessage (w, d, host));
+    setTextIfChanged (transportLine, StatusDisplay::transportLine (d));
+    setTextIfChanged (optionsSummary, StatusDisplay::optionsSummary (w.render));
+    setVisibleIfChanged (statusMessage, onWork);
+    setVisibleIfChanged (transportLine, onWork);
+    setVisibleIfChanged (optionsSummary, onWork && optionsSummary.getText().isNotEmpty());
+    voiceIndicator.setValue (w.render.voice);
+    languageIndicator.setValue (w.render.language);
+    setVisibleIfChanged (voiceIndicator, onWork);
+    setVisibleIfChanged (languageIndicator, onWork);
+
+    const auto led = StatusDisplay::ledText (w, d, host, overlayBusy());
+    if (ledDisplay.getText() != led)
+    {
+        ledDisplay.setText (led, juce::dontSendNotification);
+        if (onWork)
+            layoutLedBarDisplay();
+    }
+    const auto bar = StatusDisplay::projectBarText (d);
+    setTextIfChanged (projectBar, bar);
+    setVisibleIfChanged (projectBar, onWork && bar.isNotEmpty());
+
+    if (w.state != lastState)
+        lampTick = 0;
+    lastState = w.state;
+    if (! (w.state == WorkflowState::RecordingActive || w.state == WorkflowState::Generating || w.state == WorkflowState::Error) && ! overlayBusy())
+        lampTick = 0;
+
+    setToggleIfChanged (barCues, w.render.bars.announceBars);
+    setToggleIfChanged (tempoPreview, w.render.previews.announceTempoPreview);
+    setToggleIfChanged (timeSigPreview, w.render.previews.announceTimeSigPreview);
+
+    if (overlayBusy())
+    {
+        if (asyncBusyActive)
+            updateAsyncBusyOverlay();
+        else
+        {
+            busyOverlay.setSpinnerArea (spinnerBox());
+            setVisibleIfChanged (busyOverlay, true);
+            busyOverlay.toFront (false);
+        }
+    }
+    else
+    {
+        setVisibleIfChanged (busyOverlay, false);
+    }
+
+    const auto controls = StatusDisplay::controlStatesFor (w, locked, w.outputWav.isNotEmpty() && juce::File (w.outputWav).existsAsFile());
+    if (generate.isEnabled() != controls.generate)
+    {
+        generate.setEnabled (controls.generate);
+        repaintGenerateButtonArea();
+    }
+    setEnabledIfChanged (mute, controls.mute);
+    setToggleIfChanged (mute, w.previewMuted);
+    setEnabledIfChanged (clear, controls.clear);
+    for (auto* c : std::initializer_list<juce::Component*> { &workTab, &settingsTab, &settingsPage, &readingMode, &barCues, &timeSigPreview,
+                                                             &tempoPreview, &customStart, &customEnd })
+        setEnabledIfChanged (*c, controls.settings);
+    syncReadingModeBoxAppearance();
+    setEnabledIfChanged (customStartBar, controls.settings && customStart.getToggleState());
+    setEnabledIfChanged (customEndBar, controls.settings && customEnd.getToggleState());
+
+    if (locked)
+    {
+        for (auto* label : { &customStartCaption, &customStartPrefix, &customStartSuffix, &customEndCaption, &customEndPrefix, &customEndSuffix })
+            setAlphaIfChanged (*label, dimmedAlpha / 255.0f);
+    }
+    else
+    {
+        updateCustomStartControls();
+        updateCustomEndControls (w.analysisEndBar);
+        const bool typing = customStartBar.hasKeyboardFocus (true) || customEndBar.hasKeyboardFocus (true);
+        if (! typing)
+        {
+            if (customStart.getToggleState() != w.render.bars.useCustomStartBar)
+            {
+                customStart.setToggleState (w.render.bars.useCustomStartBar, juce::dontSendNotification);
+                updateCustomStartControls();
+            }
+            if (! juce::approximatelyEqual (customStartBar.getValue(), static_cast<double> (w.render.bars.customStartBar)))
+                customStartBar.setValue (w.render.bars.customStartBar, juce::dontSendNotification);
+            if (customEnd.getToggleState() != w.render.bars.useCustomEndBar)
+            {
+                customEnd.setToggleState (w.render.bars.useCustomEndBar, juce::dontSendNotification);
+                updateCustomEndControls (w.analysisEndBar);
+            }
+            if (! juce::approximatelyEqual (customEndBar.getValue(), static_cast<double> (w.render.bars.customEndBar)))
+                customEndBar.setValue (w.render.bars.customEndBar, juce::dontSendNotification);
+        }
+    }
+
+    // The waveform view follows the output and its loading.
+    setVisibleIfChanged (waveform, onWork);
+    waveform.setOutputFile (w.outputWav.isNotEmpty() ? juce::File (w.outputWav) : juce::File());
+    waveform.setVoiceTag (w.render.voice == SpeechVoicePack::Female ? "female" : "male");
+    if (firstRefresh)
+    {
+        if (w.previewLoading)
+            waveform.startLoading();
+        else if (w.waveformReady)
+            waveform.showLoadedWaveform();
+    }
+    else if (w.outputRevision != shownWorkflow.outputRevision || w.previewLoading != shownWorkflow.previewLoading)
+    {
+        if (w.previewLoading)
+            waveform.startLoading();
+        else if (w.waveformReady)
+            waveform.endLoadingWithWaveform();
+        else
+            waveform.endLoadingWithoutWaveform();
+    }
+
+    // The lamp blinks: only the status panel is repainted, and only when it changes.
+    const bool nowLit = (lampTick % 15) < 8;
+    if ((nowLit != lampLit || w.state != shownWorkflow.state || d.isPlaying || ! (d == shownDisplay))
+        && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+        repaint (layout.statusPanel);
+    lampLit = nowLit;
+    shownWorkflow = w;
+    shownDisplay = d;
+    firstRefresh = false;
+}
+
+//==============================================================================
+void TollbellAudioProcessorEditor::refreshLocalizedUi()
+{
+    tollbell.relocalizeStatusMessage();
+    if (! tollbell.isAnnouncementLanguageOverridden())
+        tollbell.setAnnouncementLanguage (UiLocale::isEnglish() ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese);
+
+    workTab.setButtonText (pick ("Work", "工作"));
+    settingsTab.setButtonText (pick ("Settings", "设置"));
+    uiLanguage.setTooltip (pick ("UI Language: English\nClick to switch to 中文", "界面语言：中文\n点击切换到 English"));
+    mute.setTooltip (pick ("Mute Preview", "静音预览"));
+    generate.setButtonText (pick ("Generate Cues", "生成报号")); // the look draws its arrow
+    credit.setText (pick ("Spoken bar cues for your song", "为你的歌曲报小节"), juce::dontSendNotification);
+    const juce::String captionTexts[] = { pick ("Clear", "清除"), pick ("Reading", "读法模式"), pick ("Bar", "小节"), pick ("Time Sig", "拍号"),
+                                          pick ("Tempo", "速度") };
+    for (size_t i = 0; i < captions.size(); ++i)
+        captions[i].setText (captionTexts[i], juce::dontSendNotification);
+    const int selected = readingMode.getSelectedId();
+    readingMode.clear (juce::dontSendNotification);
+    readingMode.addItem (pick ("Standard Mode", "标准模式"), 1);
+    readingMode.addItem (pick ("Tactical Mode", "战术模式"), 2);
+    readingMode.setSelectedId (selected > 0 ? selected : 1, juce::dontSendNotification);
+    customStartCaption.setText (pick ("Custom Start Bar", "自定义起点"), juce::dontSendNotification);
+    customEndCaption.setText (pick ("Custom End Bar", "自定义终点"), juce::dontSendNotification);
+    for (auto* prefix : { &customStartPrefix, &customEndPrefix })
+        prefix->setText (pick ("Bar", "第"), juce::dontSendNotification);
+    for (auto* suffix : { &customStartSuffix, &customEndSuffix })
+        suffix->setText (pick ("", "小节"), juce::dontSendNotification);
+
+    refreshFromProcessor();
+    resized();
+    repaint();
+}
+
+//==============================================================================
+void TollbellAudioProcessorEditor::beginAsyncBusy()
+{
+    ++busyToken;
+    asyncBusyActive = true;
+    busyStartMs = juce::Time::getMillisecondCounter();
+    updateAsyncBusyOverlay();
+    juce::MessageManager::callAsync (
+        [safe = juce::Component::SafePointer<TollbellAudioProcessorEditor> (this)]
+        {
+            if (safe != nullptr && safe->asyncBusyActive && ! safe->tollbell.isAsyncSuspended())
+                safe->refreshFromProcessor();
+        });
+}
+
+void TollbellAudioProcessorEditor::updateAsyncBusyOverlay()
+{
+    busyOverlay.setBounds (getLocalBounds());
+    busyOverlay.setPalette (palette);
+    busyOverlay.setScale (layout.fontScale);
+    busyOverlay.setSpinnerSize (ledFontSize);
+    busyOverlay.setSpinnerArea (spinnerBox());
+    busyOverlay.setSpinnerPhase (spinnerPhase);
+    busyOverlay.startAnimating();
+    if (! busyOverlay.isVisible())
+    {
+        busyOverlay.setVisible (true);
+        busyOverlay.toFront (false);
+    }
+}
+
+void TollbellAudioProcessorEditor::endAsyncBusy (std::function<void()> then)
+{
+    auto finish = [this] (const std::function<void()>& continuation)
+    {
+        if (asyncBusyActive)
+        {
+            asyncBusyActive = false;
+            busyOverlay.stopAnimating();
+            if (! generationPending)
+                busyOverlay.setVisible (false);
+        }
+        if (continuation && ! tollbell.isAsyncSuspended())
+            continuation();
+    };
+    const int remaining = static_cast<int> (busyStartMs + minimumBusyOverlayMs) - static_cast<int> (juce::Time::getMillisecondCounter());
+    if (remaining <= 0)
+        return finish (then);
+
+    juce::Timer::callAfterDelay (
+        remaining,
+        [safe = juce::Component::SafePointer<TollbellAudioProcessorEditor> (this), token = busyToken, finish, then = std::move (then)]
+        {
+            if (safe == nullptr || safe->busyToken != token)
+                return;
+            finish (safe->tollbell.isAsyncSuspended() ? std::function<void()>() : then);
+        });
 }
 
 } // namespace tollbell

@@ -1,5 +1,14 @@
 #pragma once
 
+#include "editor/AnnouncementLanguageIndicator.h"
+#include "editor/EditorLayout.h"
+#include "editor/VoicePackIndicator.h"
+#include "preview/GeneratingOverlay.h"
+#include "preview/MidiDropOverlay.h"
+#include "preview/WaveformView.h"
+#include "processor/SessionSnapshots.h"
+#include "style/TollbellLookAndFeel.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace tollbell
@@ -7,8 +16,10 @@ namespace tollbell
 
 class TollbellAudioProcessor;
 
-// The plug-in window. It reads the processor's snapshots on a timer and shows the
-// workflow status.
+// The plug-in window: a header with the Work and Settings tabs over the Work page (status
+// panel, cue options, Generate, waveform) or the Settings page. It lays out and wires; what
+// it shows is decided by StatusDisplay's functions from the processor's snapshots, copied
+// once per 66 ms tick. It talks to the processor only through its editor operations.
 class TollbellAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
 {
 public:
@@ -16,13 +27,87 @@ public:
     ~TollbellAudioProcessorEditor() override;
 
     void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+
+    // Brings every display and control in line with the processor (the timer calls it).
+    void refreshFromProcessor();
+    // Says every text again in the UI language now chosen.
+    void refreshLocalizedUi();
+
+    // A busy phase around an asynchronous job started from the editor: the overlay shows
+    // for at least 300 ms; `then` runs after it unless the editor closed meanwhile.
+    void beginAsyncBusy();
+    void endAsyncBusy (std::function<void()> then);
+
+    bool isOnSettingsPage() const noexcept { return currentPage == 1; }
+    const EditorLayout& getLayout() const noexcept { return layout; }
+    const ThemePalette& getPalette() const noexcept { return palette; }
+
+    // The children tests drive.
+    juce::TextButton workTab, settingsTab, uiLanguage, clear, generate;
+    juce::ToggleButton mute, barCues, timeSigPreview, tempoPreview, customStart, customEnd;
+    juce::ComboBox readingMode;
+    juce::Slider customStartBar, customEndBar;
+    juce::Label title, productName, credit, statusMessage, projectBar, ledDisplay, optionsSummary, transportLine;
+    std::array<juce::Label, 5> captions;
+    juce::Label customStartCaption, customStartPrefix, customStartSuffix, customEndCaption, customEndPrefix, customEndSuffix;
+    VoicePackIndicator voiceIndicator;
+    AnnouncementLanguageIndicator languageIndicator;
+    WaveformView waveform;
+    juce::Component settingsPage; // filled by the Settings panel
+    GeneratingOverlay busyOverlay;
+    MidiDropOverlay dropOverlay;
 
 private:
     void timerCallback() override;
 
+    bool isBusy() const;
+    bool overlayBusy() const noexcept { return generationPending || asyncBusyActive; }
+    bool isLocked (const WorkflowSnapshot& w) const;
+    void showPage (int page);
+    void setWorkPageVisible (bool visible);
+    void applyTheme (BarReadingMode mode);
+    void updateScaledFonts();
+    void syncReadingModeBoxAppearance();
+    void syncBarOptions();
+    void syncPreviewOptions();
+    void syncCustomStartOptions();
+    void syncCustomEndOptions();
+    void updateCustomStartControls();
+    void updateCustomEndControls (int analysisEndBar);
+    void layoutLedBarDisplay();
+    void updateAsyncBusyOverlay();
+    juce::Rectangle<int> spinnerBox() const;
+    void noticeNewGeneration();
+    void repaintGenerateButtonArea();
+    juce::Font barDisplayFont (float size) const;
+
     TollbellAudioProcessor& tollbell;
-    juce::Label statusLabel;
+    TollbellLookAndFeel lookAndFeel;
+    ThemePalette palette;
+    EditorLayout layout;
+    BarReadingMode appliedMode = BarReadingMode::Standard;
+    int currentPage = 0;
+    float ledFontSize = 58.0f;
+
+    // Generation and busy bookkeeping.
+    int32_t seenGeneration = 0;
+    bool generationPending = false;
+    juce::uint32 generationClickMs = 0;
+    bool completionSeen = false;
+    float spinnerPhase = 0.0f;
+    int lampTick = 0;
+    WorkflowState lastState = WorkflowState::Idle;
+    int busyToken = 0;
+    bool asyncBusyActive = false;
+    juce::uint32 busyStartMs = 0;
+
+    // What the last refresh showed, so an idle tick changes nothing.
+    WorkflowSnapshot shownWorkflow;
+    DisplaySnapshot shownDisplay;
+    bool lampLit = false;
+    bool firstRefresh = true;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TollbellAudioProcessorEditor)
 };

@@ -69,13 +69,13 @@ juce::String militaryStatusTagFor (WorkflowState state, bool playing)
 {
     switch (state)
     {
-        case WorkflowState::Idle:            return "[NULL]";
-        case WorkflowState::RecordingArmed:  return "[ARMED]";
-        case WorkflowState::RecordingActive: return "[REC]";
-        case WorkflowState::Recorded:        return "[WAIT]";
-        case WorkflowState::Generating:      return "[GEN]";
-        case WorkflowState::Ready:           return playing ? "[PLAY]" : "[READY]";
-        case WorkflowState::Error:           return "[ERR]";
+    case WorkflowState::Idle: return "[NULL]";
+    case WorkflowState::RecordingArmed: return "[ARMED]";
+    case WorkflowState::RecordingActive: return "[REC]";
+    case WorkflowState::Recorded: return "[WAIT]";
+    case WorkflowState::Generating: return "[GEN]";
+    case WorkflowState::Ready: return playing ? "[PLAY]" : "[READY]";
+    case WorkflowState::Error: return "[ERR]";
     }
     return {};
 }
@@ -85,13 +85,13 @@ LampAppearance statusLampAppearanceFor (WorkflowState state, const ThemePalette&
     const auto ready = p.theme == UiVisualTheme::Military ? p.accent : juce::Colour (0xFF4DD0E1);
     switch (state)
     {
-        case WorkflowState::RecordingActive: return { p.recording, litPhase };
-        case WorkflowState::Recorded:        return { ready.withAlpha (static_cast<juce::uint8> (0x6B)), true };
-        case WorkflowState::Generating:      return { juce::Colours::white, litPhase };
-        case WorkflowState::Ready:           return { ready, true };
-        case WorkflowState::Error:           return { juce::Colour (0xFFFFE082), litPhase };
-        case WorkflowState::Idle:
-        case WorkflowState::RecordingArmed:  break;
+    case WorkflowState::RecordingActive: return { p.recording, litPhase };
+    case WorkflowState::Recorded: return { ready.withAlpha (static_cast<juce::uint8> (0x6B)), true };
+    case WorkflowState::Generating: return { juce::Colours::white, litPhase };
+    case WorkflowState::Ready: return { ready, true };
+    case WorkflowState::Error: return { juce::Colour (0xFFFFE082), litPhase };
+    case WorkflowState::Idle:
+    case WorkflowState::RecordingArmed: break;
     }
     return { p.textSecondary.withAlpha (static_cast<juce::uint8> (0x8C)), true };
 }

@@ -94,6 +94,19 @@ void WaveformView::endLoadingWithoutWaveform()
     repaint();
 }
 
+void WaveformView::showLoadedWaveform()
+{
+    loading = waiting = revealing = false;
+    revealProgress = 1.0f;
+    waveformCacheValid = false;
+    if (! thumbnail.isFullyLoaded())
+    {
+        waiting = true;
+        startTimer (frameMs);
+    }
+    repaint();
+}
+
 void WaveformView::startReveal()
 {
     revealing = true;

@@ -32,6 +32,9 @@ public:
     void startLoading();
     void endLoadingWithWaveform();
     void endLoadingWithoutWaveform();
+    // A waveform that was loaded before the view saw it (the window just opened): shown
+    // at once, without the reveal.
+    void showLoadedWaveform();
 
     // Where the host plays, in seconds of the WAV (none while stopped). Only the strips of
     // the old and the new line are repainted.

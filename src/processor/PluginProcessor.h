@@ -94,6 +94,8 @@ public:
     int32_t getGenerationStartedCount() const noexcept { return generationStartedCount.load(); }
     int32_t getGenerationFinishedCount() const noexcept { return generationFinishedCount.load(); }
     bool isCuePreviewBusy() const noexcept { return cuePreviewBusy.load(); }
+    // A feedback report is being submitted: the editor's setters wait.
+    bool isRequestInFlight() const noexcept { return requestInFlight.load(); }
     // Set while the editor is closing: its timers and completions do nothing then.
     bool isAsyncSuspended() const noexcept { return jobs.isSuspended(); }
     // The waveform of the loaded cue WAV (message thread).

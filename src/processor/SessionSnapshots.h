@@ -37,8 +37,8 @@ struct DisplaySnapshot
     int32_t displayBar = 0;
     int32_t projectBar = 0;
     bool displayBarIsRelative = false;
-    juce::String displayBpm;
-    juce::String displayTimeSig;
+    juce::String displayBpm { "--" };        // until the host reports a tempo
+    juce::String displayTimeSig { "--/--" }; // until the host reports a signature
     double bpmValue = 120.0;
     bool bpmValid = false;
     double beatPosition = 0.0;
@@ -46,6 +46,8 @@ struct DisplaySnapshot
     bool barOutsideAnalysis = false;    // the host lies beyond the analysed samples or bars
     bool atProjectStartStopped = false; // a Steinberg host, no analysis, stopped at the project start
     bool displayBarValid = false;       // the last playing poll resolved displayBar
+
+    bool operator== (const DisplaySnapshot&) const = default;
 };
 
 } // namespace tollbell

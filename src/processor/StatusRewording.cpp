@@ -96,13 +96,14 @@ juce::String rewordStatusMessage (WorkflowState state, const juce::String& messa
 {
     switch (state)
     {
-        case WorkflowState::Idle:            return WorkflowMessages::exportHint();
-        case WorkflowState::RecordingArmed:  return pick ("Play from start to finish, or play only the changed sections", "请从头到尾播放，或仅播放有修改的段落");
-        case WorkflowState::RecordingActive: return WorkflowMessages::recording();
-        case WorkflowState::Recorded:        return rewordRecorded (message);
-        case WorkflowState::Generating:      return WorkflowMessages::generating();
-        case WorkflowState::Ready:           return WorkflowMessages::done();
-        case WorkflowState::Error:           return rewordError (message);
+    case WorkflowState::Idle: return WorkflowMessages::exportHint();
+    case WorkflowState::RecordingArmed:
+        return pick ("Play from start to finish, or play only the changed sections", "请从头到尾播放，或仅播放有修改的段落");
+    case WorkflowState::RecordingActive: return WorkflowMessages::recording();
+    case WorkflowState::Recorded: return rewordRecorded (message);
+    case WorkflowState::Generating: return WorkflowMessages::generating();
+    case WorkflowState::Ready: return WorkflowMessages::done();
+    case WorkflowState::Error: return rewordError (message);
     }
     return message;
 }

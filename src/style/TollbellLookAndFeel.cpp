@@ -390,6 +390,26 @@ void TollbellLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
 
     g.setFont (font);
     g.setColour (colour);
+    if (isPrimaryButton (b) && text.isNotEmpty())
+    {
+        // The call to action carries a "redo" arrow before its text, drawn (the UI fonts
+        // have no glyph for it).
+        const float size = font.getHeight() * 0.8f;
+        const float textWidth = std::min (font.getStringWidthFloat (text), area.getWidth() - size * 3.0f);
+        const float left = area.getCentreX() - (textWidth + size * 1.6f) / 2.0f;
+        const auto icon = juce::Rectangle<float> (size, size).withCentre ({ left + size / 2.0f, area.getCentreY() });
+        juce::Path arrow;
+        arrow.addCentredArc (icon.getCentreX(), icon.getCentreY(), size / 2.0f, size / 2.0f, 0.0f, 0.6f, 5.6f, true);
+        g.strokePath (arrow, juce::PathStrokeType (std::max (1.2f, size * 0.14f), juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+        const auto tip = arrow.getCurrentPosition();
+        juce::Path head;
+        head.addTriangle (tip.x - size * 0.28f, tip.y - size * 0.05f, tip.x + size * 0.22f, tip.y - size * 0.22f, tip.x + size * 0.05f,
+                          tip.y + size * 0.28f);
+        g.fillPath (head);
+        g.drawFittedText (text, juce::Rectangle<float> (left + size * 1.6f, area.getY(), textWidth + 2.0f, area.getHeight()).toNearestInt(),
+                          juce::Justification::centredLeft, 1, 0.7f);
+        return;
+    }
     g.drawFittedText (text, area.toNearestInt().reduced (2, 0), juce::Justification::centred, 1, 0.7f);
 }
 

@@ -3,6 +3,8 @@
 #include "platform/PlatformServices.h"
 #include "style/UiAssets.h"
 
+#include <unordered_map>
+
 namespace tollbell
 {
 
@@ -128,10 +130,41 @@ bool containsCjk (const juce::String& text)
     return false;
 }
 
+namespace
+{
+// Whether Inter draws a character (and not its missing-glyph box). Message thread; each
+// character is looked up once.
+bool interDraws (juce::juce_wchar c)
+{
+    static std::unordered_map<juce::juce_wchar, bool> known;
+    if (const auto found = known.find (c); found != known.end())
+        return found->second;
+    bool draws = true;
+    if (auto inter = getInterTypeface (UiFontWeight::Regular); inter != nullptr && c > 0x7E)
+    {
+        juce::Path notdef, outline;
+        inter->getOutlineForGlyph (0x10FFFD, notdef);
+        inter->getOutlineForGlyph (static_cast<int> (c), outline);
+        draws = ! outline.isEmpty() && outline.toString() != notdef.toString();
+    }
+    known.emplace (c, draws);
+    return draws;
+}
+
+bool interDrawsAll (const juce::String& text)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); ! juce::CharacterFunctions::isWhitespace (c) && ! interDraws (c))
+            return false;
+    return true;
+}
+} // namespace
+
 juce::Font fontForText (const juce::String& text, float height, UiFontWeight weight)
 {
-    // The Chinese face has one weight: a weighted Latin text keeps its weight only in Inter.
-    return containsCjk (text) ? getCjkUiFont (height) : getUiFont (height, weight);
+    // The Chinese face (it carries Latin too) sets any text with a character Inter lacks.
+    // It has one weight: a weighted text keeps its weight only in Inter.
+    return containsCjk (text) || ! interDrawsAll (text) ? getCjkUiFont (height) : getUiFont (height, weight);
 }
 
 } // namespace tollbell

@@ -17,8 +17,9 @@ enum class UiFontWeight : int32_t
 // All run on the message thread; the typefaces are created once per process and shared.
 //
 // JUCE 7 has no font fallback, so no font can mix scripts by itself: fontForText is the one
-// rule every view's text goes through. A text with any CJK character is set in the
-// Chinese typeface (which carries Latin glyphs too), every other text in Inter.
+// rule every view's text goes through. A text with any CJK character, or any other
+// character Inter lacks (symbols such as ↻), is set in the Chinese typeface (which carries
+// Latin glyphs too); every other text in Inter.
 juce::Font fontForText (const juce::String& text, float height, UiFontWeight weight = UiFontWeight::Regular);
 bool containsCjk (const juce::String& text);
 

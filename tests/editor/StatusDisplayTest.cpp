@@ -116,7 +116,8 @@ TEST (StatusDisplay, LampTagAndControls)
     EXPECT_EQ (statusLampAppearanceFor (WorkflowState::RecordingActive, military, true).colour, juce::Colour (0xFFFF5252));
     EXPECT_EQ (statusLampAppearanceFor (WorkflowState::Recorded, airport, false).colour.getAlpha(), 0x6B);
     EXPECT_EQ (statusLampAppearanceFor (WorkflowState::Error, airport, true).colour, juce::Colour (0xFFFFE082));
-    EXPECT_EQ (statusLampAppearanceFor (WorkflowState::Idle, airport, false).colour, airport.textSecondary.withAlpha (static_cast<juce::uint8> (0x8C)));
+    EXPECT_EQ (statusLampAppearanceFor (WorkflowState::Idle, airport, false).colour,
+               airport.textSecondary.withAlpha (static_cast<juce::uint8> (0x8C)));
 
     DisplaySnapshot beat;
     beat.beatPositionValid = true;
@@ -165,7 +166,8 @@ TEST (StatusDisplay, StatusMessagesAreSaidAgainInTheNewLanguage)
         { WorkflowState::Recorded, "Loaded recording data from project", "Loaded recording data from project", "已从工程加载录制数据" },
         { WorkflowState::Recorded, "something else", "Click \"Generate Cues\"", "请点击「生成报号」" },
         { WorkflowState::Error, "", "", "" },
-        { WorkflowState::Error, "采样率与录制时不同，请重新录制", "Sample rate differs from recording — please re-record", "采样率与录制时不同，请重新录制" },
+        { WorkflowState::Error, "采样率与录制时不同，请重新录制", "Sample rate differs from recording — please re-record",
+          "采样率与录制时不同，请重新录制" },
         { WorkflowState::Error, "Missing speech asset: atom/en/7", "Missing speech asset: atom/en/7", "缺少语音资源: atom/en/7" },
         { WorkflowState::Error, "Something nobody wrote", "Something nobody wrote", "Something nobody wrote" },
         { WorkflowState::Ready, "生成完成，请播放", "Generation complete — press play", "生成完成，请播放" },

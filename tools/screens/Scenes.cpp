@@ -6,12 +6,14 @@
 #include "cues/WavRenderer.h"
 #include "editor/AnnouncementLanguageIndicator.h"
 #include "editor/ConfirmDialog.h"
+#include "editor/PluginEditor.h"
 #include "editor/VoicePackIndicator.h"
 #include "locale/UiLocale.h"
 #include "locale/UserPreferences.h"
 #include "preview/GeneratingOverlay.h"
 #include "preview/MidiDropOverlay.h"
 #include "preview/WaveformView.h"
+#include "processor/PluginProcessor.h"
 #include "style/TollbellLookAndFeel.h"
 #include "style/UiAssets.h"
 #include "style/UiFonts.h"
@@ -399,6 +401,49 @@ private:
     AnnouncementLanguageIndicator languageClosed, languageOpen;
 };
 
+// The whole editor over a processor of its own, in the theme's reading mode; `prepare`
+// brings the processor into the state the scene shows.
+class EditorScene : public juce::Component
+{
+public:
+    EditorScene (BarReadingMode mode, std::function<void (TollbellAudioProcessor&)> prepare)
+        : processor (HostKind::Generic)
+    {
+        processor.prepareToPlay (48000.0, 512);
+        processor.setBarReadingMode (mode);
+        if (prepare)
+            prepare (processor);
+        editor.reset (processor.createEditor());
+        addAndMakeVisible (*editor);
+        static_cast<TollbellAudioProcessorEditor&> (*editor).refreshFromProcessor();
+    }
+
+    ~EditorScene() override { editor = nullptr; }
+
+    void resized() override
+    {
+        editor->setBounds (getLocalBounds());
+        static_cast<TollbellAudioProcessorEditor&> (*editor).refreshFromProcessor();
+    }
+
+    TollbellAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+};
+
+// A processor whose session holds the example song's timeline (generation left to run).
+void withExampleTimeline (TollbellAudioProcessor& p)
+{
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    if (auto imported = MidiTimelineImporter::buildFromFile (song, 48000.0); imported.timeline)
+        p.completeMidiImport (song, *imported.timeline);
+    // Let the generation and the preview load finish, as a user would wait for them.
+    const auto until = juce::Time::getMillisecondCounter() + 20000;
+    while (juce::Time::getMillisecondCounter() < until
+           && ! (p.getWorkflowSnapshot().state == WorkflowState::Ready && p.isPreviewReady() && ! p.getWorkflowSnapshot().previewLoading
+                 && p.getThumbnail().isFullyLoaded()))
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
 template <typename Make>
 Scene scene (const char* name, int width, int height, Make make)
 {
@@ -424,6 +469,10 @@ const std::vector<Scene>& allScenes()
         { "dialog-message", 392, 0, [] (BarReadingMode m) { return dialogScene (m, Kind::Message); } },
         { "dialog-option", 392, 0, [] (BarReadingMode m) { return dialogScene (m, Kind::OkCancelWithOption); } },
         scene ("indicators", 420, 150, [] (BarReadingMode m) { return std::make_unique<IndicatorScene> (m); }),
+        scene ("editor-work-idle", 540, 620, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, nullptr); }),
+        scene ("editor-work-ready", 540, 620, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
+        scene ("editor-work-smallest", 405, 465, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
+        scene ("editor-work-largest", 945, 1085, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
     };
     return scenes;
 }

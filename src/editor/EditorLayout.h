@@ -1,0 +1,46 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+namespace tollbell
+{
+
+// Where everything of the editor window goes at a window size: a plain function of the
+// size, the theme and the UI language, so tests check it without a window. Design units
+// are those of the 540 x 620 window; everything scales with height / 620.
+struct EditorLayout
+{
+    float scale = 1.0f;     // layout scale: height / 620
+    float fontScale = 1.0f; // max(scale, 0.75)
+
+    juce::Rectangle<int> title, productName, tabWell, workTab, settingsTab, mute, uiLanguage;
+    juce::Rectangle<int> settingsPage;
+
+    juce::Rectangle<int> statusPanel, statusInner, lamp, voiceIndicator, languageIndicator, credit;
+    juce::Rectangle<int> projectBar, statusMessage, optionsSummary, transportLine;
+    int ledTop = 0, ledBottom = 0; // the band the bar display is fitted into
+
+    // The control well and its five columns: Clear, reading mode, bar cues, signature and
+    // tempo previews.
+    juce::Rectangle<int> controlWell;
+    std::array<juce::Rectangle<int>, 5> columnSlots, captions, controls;
+
+    // The action row: the custom start group, Generate, the custom end group.
+    juce::Rectangle<int> actionRow, startGroup, endGroup, generate;
+    struct CustomRow
+    {
+        juce::Rectangle<int> caption, toggle, prefix, slider, suffix;
+    };
+    CustomRow start, end;
+
+    juce::Rectangle<int> waveformWell, waveform, footer;
+
+    // `prefixWidth`: the width of the custom rows' prefix label ("Bar" / "第") at this scale.
+    static EditorLayout compute (int width, int height, bool military, bool chinese, int prefixWidth);
+
+    int r (float designUnits) const { return static_cast<int> (std::lround (designUnits * scale)); }
+};
+
+} // namespace tollbell

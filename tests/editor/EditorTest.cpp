@@ -1,0 +1,114 @@
+// The editor window: its layout at any size, and controls that drive the processor and
+// follow it. Message thread with a real message loop, under Xvfb.
+#include "editor/EditorLayout.h"
+#include "editor/PluginEditor.h"
+#include "support/ProcessorHarness.h"
+#include "support/ScopedUiLanguage.h"
+#include "timeline/MidiTimelineImporter.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using namespace tollbell::test;
+
+TEST (EditorLayout, FollowsTheDesignAtAnySizeAndKeepsEverythingInside)
+{
+    // The design size, exactly.
+    const auto L = EditorLayout::compute (540, 620, false, false, 20);
+    EXPECT_EQ (L.title, juce::Rectangle<int> (26, 18, 100, 26));
+    EXPECT_EQ (L.tabWell, juce::Rectangle<int> (188, 17, 164, 34));
+    EXPECT_EQ (L.workTab, juce::Rectangle<int> (192, 21, 76, 26));
+    EXPECT_EQ (L.settingsTab, juce::Rectangle<int> (272, 21, 76, 26));
+    EXPECT_EQ (L.mute, juce::Rectangle<int> (486, 18, 28, 28));
+    EXPECT_EQ (L.uiLanguage, juce::Rectangle<int> (452, 18, 28, 28));
+    EXPECT_EQ (L.statusPanel, juce::Rectangle<int> (24, 66, 492, 190));
+    EXPECT_EQ (L.controlWell, juce::Rectangle<int> (24, 266, 492, 98));
+    EXPECT_EQ (L.actionRow.getY(), 374);
+    EXPECT_EQ (L.waveformWell.getHeight(), 112 + 8);
+    EXPECT_EQ (L.settingsPage, juce::Rectangle<int> (12, 66, 516, 542));
+
+    for (const auto& [w, h] : { std::pair { 405, 465 }, std::pair { 540, 620 }, std::pair { 700, 804 }, std::pair { 945, 1085 } })
+    {
+        SCOPED_TRACE (std::to_string (w) + "x" + std::to_string (h));
+        for (bool military : { false, true })
+            for (bool chinese : { false, true })
+            {
+                const auto layout = EditorLayout::compute (w, h, military, chinese, juce::roundToInt (20.0f * static_cast<float> (h) / 620.0f));
+                const juce::Rectangle<int> window (0, 0, w, h);
+                const juce::Rectangle<int> parts[] = { layout.title,       layout.tabWell,   layout.mute,     layout.uiLanguage,   layout.statusPanel,
+                                                       layout.controlWell, layout.actionRow, layout.generate, layout.waveformWell, layout.footer };
+                for (const auto& part : parts)
+                    EXPECT_TRUE (window.contains (part)) << part.toString();
+                // The body's parts follow one another without overlapping.
+                EXPECT_LE (layout.statusPanel.getBottom(), layout.controlWell.getY());
+                EXPECT_LE (layout.controlWell.getBottom(), layout.actionRow.getY());
+                EXPECT_LE (layout.actionRow.getBottom(), layout.waveformWell.getY());
+                EXPECT_LE (layout.waveformWell.getBottom(), layout.footer.getY());
+                EXPECT_LE (layout.startGroup.getRight(), layout.generate.getX());
+                EXPECT_LE (layout.generate.getRight(), layout.endGroup.getX());
+                EXPECT_FALSE (layout.workTab.intersects (layout.settingsTab));
+                EXPECT_NEAR (layout.fontScale, std::max (static_cast<float> (h) / 620.0f, 0.75f), 1e-6f);
+            }
+    }
+}
+
+TEST (Editor, ControlsDriveTheProcessorAndFollowIt)
+{
+    EnglishUi english;
+    TollbellAudioProcessor processor (HostKind::Generic);
+    processor.prepareToPlay (48000.0, 512);
+    processor.setBarReadingMode (BarReadingMode::Tactical); // stored in the project before the window opens
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+    auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+
+    // Opening the window keeps the session's settings and shows them.
+    EXPECT_EQ (processor.getWorkflowSnapshot().render.mode, BarReadingMode::Tactical);
+    EXPECT_EQ (editor.readingMode.getSelectedId(), 2);
+    EXPECT_EQ (editor.getPalette().theme, UiVisualTheme::Military);
+    EXPECT_EQ (editor.getWidth(), 540);
+    EXPECT_EQ (editor.ledDisplay.getText(), "Not Ready");
+    EXPECT_FALSE (editor.generate.isEnabled()); // nothing to generate from yet
+
+    // The reading mode switches the session and the theme.
+    editor.readingMode.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (processor.getWorkflowSnapshot().render.mode, BarReadingMode::Standard);
+    EXPECT_EQ (editor.getPalette().theme, UiVisualTheme::Airport);
+
+    // Toggles reach the session's options.
+    editor.tempoPreview.setToggleState (false, juce::sendNotificationSync);
+    editor.tempoPreview.onClick();
+    EXPECT_FALSE (processor.getWorkflowSnapshot().render.previews.announceTempoPreview);
+    editor.barCues.setToggleState (false, juce::sendNotificationSync);
+    editor.barCues.onClick();
+    EXPECT_FALSE (processor.getWorkflowSnapshot().render.bars.announceBars);
+    editor.mute.setToggleState (true, juce::dontSendNotification);
+    editor.mute.onClick();
+    EXPECT_TRUE (processor.getWorkflowSnapshot().previewMuted);
+
+    // A MIDI import done through the processor shows on the next ticks, and Generate and
+    // Clear come alive once the generation it started has ended.
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
+    ASSERT_TRUE (pumpUntil ([&] { return editor.generate.isEnabled() && processor.getWorkflowSnapshot().state == WorkflowState::Ready; }, 20000));
+    EXPECT_TRUE (editor.clear.isEnabled());
+    EXPECT_EQ (editor.ledDisplay.getText(), "Ready");
+    EXPECT_EQ (editor.statusMessage.getText(), "Generation complete — press play");
+
+    // Switching the UI language re-words what is on screen, the status message too (the
+    // announcement language is the user's own here, so it does not follow and regenerate).
+    processor.setAnnouncementLanguageOverride (true);
+    {
+        ChineseUi chinese;
+        editor.refreshLocalizedUi();
+        EXPECT_EQ (editor.statusMessage.getText(), u ("生成完成，请播放"));
+        EXPECT_EQ (editor.workTab.getButtonText(), u ("工作"));
+        EXPECT_EQ (editor.ledDisplay.getText(), u ("已就绪"));
+    }
+
+    // Clear empties the session.
+    editor.clear.onClick();
+    pumpFor (200);
+    EXPECT_FALSE (processor.getAnalysis().timeline.isValid());
+    base.reset(); // closing the window leaves a usable instance
+    EXPECT_FALSE (processor.isAsyncSuspended());
+}
