@@ -700,14 +700,18 @@ void TollbellAudioProcessorEditor::timerCallback()
         spinnerPhase += spinnerStep;
         busyOverlay.setSpinnerPhase (spinnerPhase);
     }
-    refreshFromProcessor();
+    refreshFromProcessor (true);
 }
 
-void TollbellAudioProcessorEditor::refreshFromProcessor()
+void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
 {
     const auto w = tollbell.getWorkflowSnapshot();
     const auto d = tollbell.getDisplaySnapshot();
     noticeNewGeneration();
+    const bool animating = overlayBusy() || d.isPlaying || w.state == WorkflowState::RecordingActive || w.state == WorkflowState::Generating
+                           || w.state == WorkflowState::Error;
+    if (onlyIfChanged && ! firstRefresh && ! animating && overlayBusy() == shownOverlayBusy && w == shownWorkflow && d == shownDisplay)
+        return;
     const bool onWork = currentPage == 0;
     const bool locked = isLocked (w);
     const auto host = tollbell.getHostKind();
@@ -840,6 +844,7 @@ void TollbellAudioProcessorEditor::refreshFromProcessor()
     lampLit = nowLit;
     shownWorkflow = w;
     shownDisplay = d;
+    shownOverlayBusy = overlayBusy();
     firstRefresh = false;
 }
 

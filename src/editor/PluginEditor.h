@@ -30,8 +30,10 @@ public:
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
 
-    // Brings every display and control in line with the processor (the timer calls it).
-    void refreshFromProcessor();
+    // Brings every display and control in line with the processor. With `onlyIfChanged`
+    // (the timer's ticks) a tick in which no snapshot value changed and nothing animates
+    // does nothing: no text is built, nothing is repainted.
+    void refreshFromProcessor (bool onlyIfChanged = false);
     // Says every text again in the UI language now chosen.
     void refreshLocalizedUi();
 
@@ -108,6 +110,7 @@ private:
     DisplaySnapshot shownDisplay;
     bool lampLit = false;
     bool firstRefresh = true;
+    bool shownOverlayBusy = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TollbellAudioProcessorEditor)
 };

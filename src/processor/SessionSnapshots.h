@@ -28,6 +28,8 @@ struct WorkflowSnapshot
     bool previewLoading = false;
     int32_t outputRevision = 0;
     bool previewMuted = false;
+
+    bool operator== (const WorkflowSnapshot&) const = default;
 };
 
 // The live transport display, written by the transport poll on the audio thread.

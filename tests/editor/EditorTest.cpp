@@ -2,6 +2,7 @@
 // follow it. Message thread with a real message loop, under Xvfb.
 #include "editor/EditorLayout.h"
 #include "editor/PluginEditor.h"
+#include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
 #include "support/ScopedUiLanguage.h"
 #include "timeline/MidiTimelineImporter.h"
@@ -111,4 +112,22 @@ TEST (Editor, ControlsDriveTheProcessorAndFollowIt)
     EXPECT_FALSE (processor.getAnalysis().timeline.isValid());
     base.reset(); // closing the window leaves a usable instance
     EXPECT_FALSE (processor.isAsyncSuspended());
+}
+
+TEST (Editor, AnIdleTickCostsNothing)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+    auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+    editor.refreshFromProcessor();
+    pumpFor (100);
+
+    size_t allocations = 0;
+    {
+        ScopedAllocationCounter counter;
+        for (int i = 0; i < 10; ++i)
+            editor.refreshFromProcessor (true);
+        allocations = counter.count();
+    }
+    EXPECT_EQ (allocations, 0u); // nothing changed: no text built, nothing repainted
 }
