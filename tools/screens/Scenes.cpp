@@ -20,6 +20,8 @@
 #include "style/UiTheme.h"
 #include "timeline/MidiTimelineImporter.h"
 
+#include <thread>
+
 namespace tollbell::screens
 {
 
@@ -406,8 +408,8 @@ private:
 class EditorScene : public juce::Component
 {
 public:
-    EditorScene (BarReadingMode mode, std::function<void (TollbellAudioProcessor&)> prepare)
-        : processor (HostKind::Generic)
+    EditorScene (BarReadingMode mode, std::function<void (TollbellAudioProcessor&)> prepare, HostKind host = HostKind::Generic)
+        : processor (host)
     {
         processor.prepareToPlay (48000.0, 512);
         processor.setBarReadingMode (mode);
@@ -444,6 +446,57 @@ void withExampleTimeline (TollbellAudioProcessor& p)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
+// The example song imported and its generation just started (the editor opens over it).
+void generatingExample (TollbellAudioProcessor& p)
+{
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    if (auto imported = MidiTimelineImporter::buildFromFile (song, 48000.0); imported.timeline)
+        p.completeMidiImport (song, *imported.timeline);
+}
+
+// A finished session whose host then changed its sample rate: the output is stale.
+void rateChangedExample (TollbellAudioProcessor& p)
+{
+    withExampleTimeline (p);
+    p.prepareToPlay (44100.0, 512);
+}
+
+// A Steinberg host playing the project from its start: a recording pass runs.
+class PlayingHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    PositionInfo position;
+};
+
+void recordingPass (TollbellAudioProcessor& p)
+{
+    static PlayingHead head;
+    p.setPlayHead (&head);
+    std::thread audio (
+        [&p]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            for (int64_t sample = 0; sample < 5 * 96000; sample += 512)
+            {
+                const double ppq = static_cast<double> (sample) / 24000.0;
+                juce::AudioPlayHead::PositionInfo position;
+                position.setIsPlaying (true);
+                position.setTimeInSamples (sample);
+                position.setTimeInSeconds (static_cast<double> (sample) / 48000.0);
+                position.setPpqPosition (ppq);
+                position.setPpqPositionOfLastBarStart (std::floor (ppq / 4.0) * 4.0);
+                position.setBarCount (static_cast<int64_t> (ppq / 4.0) + 1);
+                position.setBpm (120.0);
+                position.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+                head.position = position;
+                p.processBlock (buffer, midi);
+            }
+        });
+    audio.join();
+}
+
 template <typename Make>
 Scene scene (const char* name, int width, int height, Make make)
 {
@@ -471,6 +524,10 @@ const std::vector<Scene>& allScenes()
         scene ("indicators", 420, 150, [] (BarReadingMode m) { return std::make_unique<IndicatorScene> (m); }),
         scene ("editor-work-idle", 540, 620, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, nullptr); }),
         scene ("editor-work-ready", 540, 620, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
+        scene ("editor-work-generating", 540, 620, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, generatingExample); }),
+        scene ("editor-work-error", 540, 620, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, rateChangedExample); }),
+        scene ("editor-work-recording", 540, 620,
+               [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, recordingPass, HostKind::Cubase); }),
         scene ("editor-work-smallest", 405, 465, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
         scene ("editor-work-largest", 945, 1085, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
     };
