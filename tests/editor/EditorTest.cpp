@@ -1,5 +1,6 @@
 // The editor window: its layout at any size, and controls that drive the processor and
 // follow it. Message thread with a real message loop, under Xvfb.
+#include "editor/ConfirmDialog.h"
 #include "editor/EditorLayout.h"
 #include "editor/PluginEditor.h"
 #include "support/AllocationCounter.h"
@@ -130,4 +131,34 @@ TEST (Editor, AnIdleTickCostsNothing)
         allocations = counter.count();
     }
     EXPECT_EQ (allocations, 0u); // nothing changed: no text built, nothing repainted
+}
+
+TEST (Editor, ClosingMidWorkLeavesNoCallbackAndAUsableInstance)
+{
+    EnglishUi english;
+    TollbellAudioProcessor processor (HostKind::Generic);
+    processor.prepareToPlay (48000.0, 512);
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
+    ASSERT_TRUE (pumpUntil ([&] { return processor.getWorkflowSnapshot().state == WorkflowState::Ready; }, 20000));
+
+    bool continued = false, answered = false;
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+        auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+        editor.generate.onClick(); // a generation runs...
+        editor.beginAsyncBusy();   // ...a busy phase...
+        editor.endAsyncBusy ([&continued] { continued = true; });
+        ConfirmDialog::showOkCancel (&editor, editor.getPalette(), 1.0f, "Replace", "Sure?", "OK", "Cancel", [&answered] (bool) { answered = true; });
+    } // ...and a dialog is open when the window closes
+    pumpFor (600);
+    EXPECT_FALSE (continued);
+    EXPECT_FALSE (answered);
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    // The instance is usable: not stuck generating, and a new generation runs to the end.
+    const auto state = processor.getWorkflowSnapshot().state;
+    EXPECT_TRUE (state == WorkflowState::Recorded || state == WorkflowState::Ready) << workflowStateName (state);
+    processor.startSpeechGeneration();
+    EXPECT_TRUE (pumpUntil ([&] { return processor.getWorkflowSnapshot().state == WorkflowState::Ready && processor.isPreviewReady(); }, 20000));
 }
