@@ -157,3 +157,25 @@ TEST (Vst3Host, LoadsPlaysAndRestoresAcrossTheBinaryBoundary)
     expectOutputMatchesWav (*second, secondHead, wav);
     second->releaseResources();
 }
+
+TEST (Vst3Host, TheEditorOpensAndResizesThroughTheHost)
+{
+    juce::PluginDescription description;
+    auto plugin = loadPlugin (description);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 540);
+    EXPECT_EQ (editor->getHeight(), 620);
+    pumpFor (200);
+
+    // The host asks for another size; the plug-in keeps its 540:620 shape within its limits.
+    editor->setSize (700, 804);
+    pumpFor (200);
+    EXPECT_NEAR (static_cast<double> (editor->getWidth()) / editor->getHeight(), 540.0 / 620.0, 0.02);
+
+    editor.reset();
+    plugin->releaseResources();
+}
