@@ -162,3 +162,31 @@ TEST (Editor, ClosingMidWorkLeavesNoCallbackAndAUsableInstance)
     processor.startSpeechGeneration();
     EXPECT_TRUE (pumpUntil ([&] { return processor.getWorkflowSnapshot().state == WorkflowState::Ready && processor.isPreviewReady(); }, 20000));
 }
+
+TEST (Editor, AGenerationLocksTheControlsUntilItEnds)
+{
+    EnglishUi english;
+    TollbellAudioProcessor processor (HostKind::Generic);
+    processor.prepareToPlay (48000.0, 512);
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+    auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+
+    processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
+    editor.refreshFromProcessor();
+    ASSERT_EQ (processor.getWorkflowSnapshot().state, WorkflowState::Generating);
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &editor.generate, &editor.clear, &editor.workTab, &editor.settingsTab,
+                                                                        &editor.readingMode, &editor.barCues, &editor.customStart })
+        EXPECT_FALSE (c->isEnabled()) << c->getName();
+    EXPECT_TRUE (editor.busyOverlay.isVisible());
+    EXPECT_TRUE (editor.ledDisplay.getText().isEmpty()); // the spinner takes the bar display's place
+
+    // A mode change attempted meanwhile snaps back and leaves the session alone.
+    editor.readingMode.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (editor.readingMode.getSelectedId(), 1);
+    EXPECT_EQ (processor.getWorkflowSnapshot().render.mode, BarReadingMode::Standard);
+
+    ASSERT_TRUE (pumpUntil ([&] { return editor.generate.isEnabled(); }, 20000));
+    EXPECT_FALSE (editor.busyOverlay.isVisible());
+    EXPECT_TRUE (editor.readingMode.isEnabled());
+}

@@ -528,6 +528,13 @@ const std::vector<Scene>& allScenes()
         scene ("editor-work-error", 540, 620, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, rateChangedExample); }),
         scene ("editor-work-recording", 540, 620,
                [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, recordingPass, HostKind::Cubase); }),
+        scene ("settings", 540, 620,
+               [] (BarReadingMode m)
+               {
+                   auto scene = std::make_unique<EditorScene> (m, withExampleTimeline);
+                   static_cast<TollbellAudioProcessorEditor&> (*scene->editor).settingsTab.onClick();
+                   return scene;
+               }),
         scene ("editor-work-smallest", 405, 465, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
         scene ("editor-work-largest", 945, 1085, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
     };
