@@ -3,8 +3,9 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
-#include <juce_events/juce_events.h>
 
 using namespace tollbell;
 
@@ -14,8 +15,7 @@ struct EditorRig
 {
     EditorRig()
     {
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI(); // never shut down: other statics still use JUCE at exit
-        juce::ignoreUnused (juce);
+        bench::initialiseJuceOnce();
         processor = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
         editor.reset (processor->createEditor());
     }

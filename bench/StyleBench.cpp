@@ -3,23 +3,15 @@
 #include "Scenes.h"
 #include "style/UiAssets.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
-#include <juce_events/juce_events.h>
 
 using namespace tollbell;
 
-namespace
-{
-void initialiseJuce()
-{
-    static auto* juce = new juce::ScopedJuceInitialiser_GUI(); // never shut down: other statics still use JUCE at exit
-    juce::ignoreUnused (juce);
-}
-} // namespace
-
 static void BM_GalleryRepaint (benchmark::State& state)
 {
-    initialiseJuce();
+    bench::initialiseJuceOnce();
     const float scale = static_cast<float> (state.range (0));
     const auto& scene = *screens::findScene ("gallery");
     auto component = scene.make (BarReadingMode::Standard);
@@ -39,7 +31,7 @@ BENCHMARK (BM_GalleryRepaint)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 // well and the textured well (decoded once; only the tiling is measured).
 static void BM_TextureTiling (benchmark::State& state)
 {
-    initialiseJuce();
+    bench::initialiseJuceOnce();
     const float scale = static_cast<float> (state.range (0));
     juce::Image image (juce::Image::ARGB, juce::roundToInt (880 * scale), juce::roundToInt (410 * scale), true, juce::SoftwareImageType());
     const auto metal = UiAssets::get (UiAssets::Texture::MetalAirport), well = UiAssets::get (UiAssets::Texture::MetalWellAirport);

@@ -3,8 +3,9 @@
 // Xvfb like the tests.
 #include "preview/WaveformView.h"
 
+#include "BenchSupport.h"
+
 #include <benchmark/benchmark.h>
-#include <juce_events/juce_events.h>
 
 using namespace tollbell;
 
@@ -14,8 +15,7 @@ struct TenMinutes
 {
     TenMinutes()
     {
-        static auto* juce = new juce::ScopedJuceInitialiser_GUI(); // never shut down: other statics still use JUCE at exit
-        juce::ignoreUnused (juce);
+        bench::initialiseJuceOnce();
         const int length = 48000 * 600, block = 48000;
         thumbnail.reset (1, 48000.0, length);
         juce::AudioBuffer<float> buffer (1, block);
