@@ -7,6 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tollbell;
 
 namespace
@@ -41,6 +44,52 @@ static void BM_EditorIdleTick (benchmark::State& state)
         editor.refreshFromProcessor (true);
 }
 BENCHMARK (BM_EditorIdleTick)->Unit (benchmark::kMicrosecond);
+
+// A tick while the host plays: an audio thread moves the transport the whole time, so every
+// tick sees a new bar, beat or tempo text to show.
+static void BM_EditorTickWhilePlaying (benchmark::State& state)
+{
+    struct Head : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            const auto at = sample.load();
+            PositionInfo p;
+            p.setIsPlaying (true);
+            p.setTimeInSamples (at);
+            p.setTimeInSeconds (static_cast<double> (at) / 48000.0);
+            p.setPpqPosition (static_cast<double> (at) / 24000.0);
+            p.setBpm (120.0 + static_cast<double> ((at / 96000) % 3));
+            p.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+            return p;
+        }
+        std::atomic<int64_t> sample { 0 };
+    } head;
+
+    auto& r = rig();
+    r.processor->setPlayHead (&head);
+    r.processor->prepareToPlay (48000.0, 512);
+    std::atomic<bool> running { true };
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            while (running.load())
+            {
+                r.processor->processBlock (buffer, midi);
+                head.sample += 512;
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+    auto& editor = r.get();
+    for (auto _ : state)
+        editor.refreshFromProcessor (true);
+    running = false;
+    audio.join();
+    r.processor->setPlayHead (nullptr);
+}
+BENCHMARK (BM_EditorTickWhilePlaying)->Unit (benchmark::kMicrosecond);
 
 static void BM_EditorWorkPageRepaint (benchmark::State& state)
 {
