@@ -68,6 +68,7 @@ TollbellAudioProcessor::~TollbellAudioProcessor()
 void TollbellAudioProcessor::prepareForShutdown()
 {
     DiagnosticLog::getInstance().log ("prepareForShutdown", "app");
+    const bool rowsWereBeingBuilt = cuePreviewBusy.load();
     signalShutdownToJobs();
     juce::PopupMenu::dismissAllActiveMenus();
     jobs.waitForAll (editorCloseJobWaitMs);
@@ -77,7 +78,8 @@ void TollbellAudioProcessor::prepareForShutdown()
     // polling and finishing its own work with its window closed.
     settleCancelledGeneration();
     reopenWorkingPeriod();
-    scheduleRebuildCuePreview();
+    if (rowsWereBeingBuilt)
+        scheduleRebuildCuePreview(); // the rebuild that the close cancelled
     if (getWorkflowSnapshot().previewLoading)
         loadPreviewFromOutput(); // the load that the close cancelled
 }

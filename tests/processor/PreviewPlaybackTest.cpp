@@ -49,7 +49,13 @@ struct PreviewRig
         state->setProperty ("outputWav", wav.getFullPathName());
         const auto text = juce::JSON::toString (juce::var (state), true);
         processor.setStateInformation (text.toRawUTF8(), static_cast<int> (text.getNumBytesAsUTF8()));
-        loaded = pumpUntil ([this] { return processor.isPreviewReady() && ! processor.getWorkflowSnapshot().previewLoading; });
+        // Also until the jobs that copy the analysis are done: the audio thread only tries
+        // its lock, and a block that finds it taken stays silent.
+        loaded = pumpUntil (
+            [this] {
+                return processor.isPreviewReady() && ! processor.getWorkflowSnapshot().previewLoading
+                       && internals (processor).getTrackedJobCount() == 0;
+            });
     }
 
     TollbellAudioProcessor processor;
@@ -160,10 +166,16 @@ TEST (PreviewPlayback, ClosingTheEditorNeitherSilencesNorLosesThePreview)
     EXPECT_NEAR (playBlock (rig.processor, rig.head, playingAt (100000)).getSample (1, 7), rampAt (100007), 1e-4f);
     EXPECT_TRUE (rig.processor.getDisplaySnapshot().isPlaying);
 
-    // Closed during a load: the load is made again for the instance itself.
+    // Closed during a load: the load is made again for the instance itself. (The audio
+    // thread only tries the analysis lock, so the check waits for the jobs that copy it.)
     internals (rig.processor).loadPreviewFromOutput();
     rig.processor.prepareForShutdown();
-    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.isPreviewReady() && ! rig.processor.getWorkflowSnapshot().previewLoading; }));
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            return rig.processor.isPreviewReady() && ! rig.processor.getWorkflowSnapshot().previewLoading
+                   && internals (rig.processor).getTrackedJobCount() == 0;
+        }));
     EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::Ready);
     EXPECT_NEAR (playBlock (rig.processor, rig.head, playingAt (100000)).getSample (0, 7), rampAt (100007), 1e-4f);
 }
