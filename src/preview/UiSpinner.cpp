@@ -1,5 +1,7 @@
 #include "preview/UiSpinner.h"
 
+#include "style/UiTheme.h"
+
 namespace tollbell::UiSpinner
 {
 
@@ -7,10 +9,6 @@ namespace
 {
 constexpr float sweep = 4.523894f; // 0.72 of a turn
 
-juce::Colour withAlphaTimes (juce::Colour c, float factor)
-{
-    return c.withAlpha (static_cast<juce::uint8> (std::min (255, juce::roundToInt (c.getAlpha() * factor))));
-}
 } // namespace
 
 float radiusFor (juce::Rectangle<float> area) { return 0.38f * std::min (area.getWidth(), area.getHeight()); }
@@ -27,9 +25,9 @@ void paint (juce::Graphics& g, const ThemePalette& palette, juce::Rectangle<floa
         g.setColour (colour);
         g.strokePath (arc, juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     };
-    stroke (r + 4.2f * scale, w + 1.8f, withAlphaTimes (palette.glow, 0.36f), angle, angle + sweep);
-    stroke (r + 2.8f * scale, w + 1.2f, withAlphaTimes (palette.glow, 0.24f), angle, angle + sweep);
-    stroke (r + 1.4f * scale, w + 0.6f, withAlphaTimes (palette.glow, 0.12f), angle, angle + sweep);
+    stroke (r + 4.2f * scale, w + 1.8f, UiTheme::withAlphaTimes (palette.glow, 0.36f), angle, angle + sweep);
+    stroke (r + 2.8f * scale, w + 1.2f, UiTheme::withAlphaTimes (palette.glow, 0.24f), angle, angle + sweep);
+    stroke (r + 1.4f * scale, w + 0.6f, UiTheme::withAlphaTimes (palette.glow, 0.12f), angle, angle + sweep);
     stroke (r, w, palette.accent.withAlpha (static_cast<juce::uint8> (0x38)), 0.0f, juce::MathConstants<float>::twoPi);
     stroke (r, w, palette.accent, angle, angle + sweep);
 }

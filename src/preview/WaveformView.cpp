@@ -34,12 +34,18 @@ WaveformView::~WaveformView()
 
 void WaveformView::setOutputFile (const juce::File& file)
 {
+    // The owner pushes it on every refresh: only a change repaints (a playing host would
+    // otherwise repaint the whole waveform at every tick).
+    if (file == outputFile)
+        return;
     outputFile = file;
     repaint();
 }
 
 void WaveformView::setVoiceTag (const juce::String& tag)
 {
+    if (tag == voiceTag)
+        return;
     voiceTag = tag;
     repaint();
 }

@@ -5,13 +5,13 @@
 namespace tollbell::UiTheme
 {
 
-namespace
-{
-// The colour's alpha multiplied by a factor (rounded, at most 255).
 juce::Colour withAlphaTimes (juce::Colour c, float factor)
 {
     return c.withAlpha (static_cast<juce::uint8> (std::min (255, juce::roundToInt (c.getAlpha() * factor))));
 }
+
+namespace
+{
 
 juce::StringArray nonEmptyLines (const juce::String& text)
 {

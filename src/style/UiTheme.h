@@ -9,6 +9,9 @@ namespace tollbell::UiTheme
 
 // The drawing helpers every view shares. Message thread; they keep no state.
 
+// The colour with its alpha multiplied by a factor (rounded, at most 255): the glow passes.
+juce::Colour withAlphaTimes (juce::Colour colour, float factor);
+
 // A view's background: a vertical gradient inside a 12-pixel border (the military theme
 // also fills the border).
 void fillBackground (juce::Graphics& g, juce::Rectangle<int> bounds, const ThemePalette& palette);
