@@ -70,6 +70,7 @@ set(TOLLBELL_SOURCES
     src/editor/StatusDisplay.cpp
     src/editor/EditorLayout.cpp
     src/editor/PluginEditor.cpp
+    src/editor/MidiDropImport.cpp
 )
 
 # Our warnings, for our code only (the JUCE modules compiled into the same target keep

@@ -269,7 +269,7 @@ void TollbellAudioProcessorEditor::showPage (int page)
     setWorkPageVisible (page == 0);
     settingsPage.setVisible (page == 1);
     if (page == 1)
-        dropOverlay.setVisible (false);
+        setMidiDropOverlayVisible (false);
     refreshFromProcessor();
     repaint();
 }

@@ -8,19 +8,38 @@
 #include "preview/WaveformView.h"
 #include "processor/SessionSnapshots.h"
 #include "style/TollbellLookAndFeel.h"
+#include "timeline/MidiTimelineImporter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
 
 namespace tollbell
 {
 
 class TollbellAudioProcessor;
 
+// One MIDI import in progress: the parse and the user's answer to the notice may come in
+// either order; the import completes once both are in.
+struct MidiImportFlowState
+{
+    unsigned int token = 0;
+    juce::File file;
+    std::optional<ProjectTimeline> timeline;
+    juce::String error;
+    bool parseDone = false;
+    bool confirmed = false;
+    bool cancelled = false;
+    // The user agreed to replace the session's timeline: the session is cleared only when
+    // the import succeeds, so a failed import leaves the analysis and the output as they were.
+    bool replacesTimeline = false;
+};
+
 // The plug-in window: a header with the Work and Settings tabs over the Work page (status
 // panel, cue options, Generate, waveform) or the Settings page. It lays out and wires; what
 // it shows is decided by StatusDisplay's functions from the processor's snapshots, copied
 // once per 66 ms tick. It talks to the processor only through its editor operations.
-class TollbellAudioProcessorEditor : public juce::AudioProcessorEditor, private juce::Timer
+class TollbellAudioProcessorEditor : public juce::AudioProcessorEditor, public juce::FileDragAndDropTarget, private juce::Timer
 {
 public:
     explicit TollbellAudioProcessorEditor (TollbellAudioProcessor& processor);
@@ -41,6 +60,19 @@ public:
     // for at least 300 ms; `then` runs after it unless the editor closed meanwhile.
     void beginAsyncBusy();
     void endAsyncBusy (std::function<void()> then);
+
+    // Dropping a Standard MIDI File exported from the host imports its timeline.
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
+    void fileDragMove (const juce::StringArray& files, int x, int y) override;
+    void fileDragExit (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
+    // True when a path names an existing file (not a folder) ending in .mid or .midi (any case).
+    static bool containsMidiFile (const juce::StringArray& files);
+    // The first such file in list order; none gives a default File.
+    static juce::File firstMidiFile (const juce::StringArray& files);
+    bool isMidiImportActive() const noexcept { return midiImport.has_value(); }
+    bool isDropOverlayShown() const noexcept { return dropOverlayShown; }
 
     bool isOnSettingsPage() const noexcept { return currentPage == 1; }
     const EditorLayout& getLayout() const noexcept { return layout; }
@@ -85,6 +117,16 @@ private:
     void repaintGenerateButtonArea();
     juce::Font barDisplayFont (float size) const;
 
+    // The MIDI drop import (MidiDropImport.cpp).
+    bool isDragRefused() const;
+    void setMidiDropOverlayVisible (bool visible);
+    void handleMidiFileDrop (const juce::File& file);
+    void beginMidiImportFlow (const juce::File& file, bool replacesTimeline);
+    void receiveMidiParseResult (unsigned int token, MidiImportResult result);
+    void answerMidiImportNotice (unsigned int token, bool ok, bool dontShowAgain);
+    void tryCompleteMidiImport (unsigned int token);
+    void finishMidiImport (MidiImportFlowState flow);
+
     TollbellAudioProcessor& tollbell;
     TollbellLookAndFeel lookAndFeel;
     ThemePalette palette;
@@ -104,6 +146,12 @@ private:
     int busyToken = 0;
     bool asyncBusyActive = false;
     juce::uint32 busyStartMs = 0;
+
+    // The MIDI import in progress, if any.
+    std::optional<MidiImportFlowState> midiImport;
+    unsigned int midiImportCounter = 0;
+    unsigned int activeMidiImportToken = 0;
+    bool dropOverlayShown = false;
 
     // What the last refresh showed, so an idle tick changes nothing.
     WorkflowSnapshot shownWorkflow;

@@ -3,6 +3,7 @@
 #include "editor/ConfirmDialog.h"
 #include "editor/PluginDialogShell.h"
 #include "editor/VoicePackIndicator.h"
+#include "support/DialogDriver.h"
 #include "support/ProcessorHarness.h"
 #include "support/ScopedUiLanguage.h"
 
@@ -13,27 +14,6 @@ using namespace tollbell::test;
 
 namespace
 {
-PluginDialogWindow* openDialog()
-{
-    auto* modal = juce::ModalComponentManager::getInstance()->getModalComponent (0);
-    return dynamic_cast<PluginDialogWindow*> (modal);
-}
-
-template <typename Control>
-Control* findChild (juce::Component& root, const juce::String& text)
-{
-    for (auto* child : root.getChildren())
-    {
-        if (auto* control = dynamic_cast<Control*> (child); control != nullptr && control->getButtonText() == text)
-            return control;
-        if (auto* found = findChild<Control> (*child, text))
-            return found;
-    }
-    return nullptr;
-}
-
-bool noDialogOpen() { return juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; }
-
 struct Editorish : juce::Component
 {
     Editorish() { setBounds (100, 100, 600, 400); }
