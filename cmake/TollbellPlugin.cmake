@@ -25,6 +25,8 @@ juce_add_plugin(Tollbell
 set(TOLLBELL_SOURCES
     src/support/DiagnosticLog.cpp
     src/support/BoundedJson.cpp
+    src/support/MakerAddresses.cpp
+    src/support/UpdateChecker.cpp
     src/platform/PlatformServices.cpp
     src/timeline/ProjectTimeline.cpp
     src/timeline/HostKind.cpp
@@ -71,7 +73,18 @@ set(TOLLBELL_SOURCES
     src/editor/EditorLayout.cpp
     src/editor/PluginEditor.cpp
     src/editor/MidiDropImport.cpp
+    src/editor/UpdatePrompt.cpp
 )
+
+# The maker's addresses. The defaults lie in the reserved ".invalid" domain, so a build
+# nobody configured never contacts or mails a stranger; a distributor sets its own with
+# -DTOLLBELL_RELEASE_SERVICE_URL=https://... and so on. Only one file sees them.
+set(TOLLBELL_RELEASE_SERVICE_URL "https://releases.tollbell.invalid" CACHE STRING "Release service base address (update checks, packages)")
+set(TOLLBELL_WEBSITE_URL "https://www.tollbell.invalid" CACHE STRING "Maker's website base address (update route, licence agreement)")
+set(TOLLBELL_PRODUCT_PAGE_URL "https://www.tollbell.invalid/tollbell/" CACHE STRING "Product page opened when a release has no download address")
+set(TOLLBELL_SUPPORT_EMAIL "support@tollbell.invalid" CACHE STRING "Support mailbox of issue reports")
+set_source_files_properties(src/support/MakerAddresses.cpp PROPERTIES COMPILE_DEFINITIONS
+    "TOLLBELL_RELEASE_SERVICE_URL=\"${TOLLBELL_RELEASE_SERVICE_URL}\";TOLLBELL_WEBSITE_URL=\"${TOLLBELL_WEBSITE_URL}\";TOLLBELL_PRODUCT_PAGE_URL=\"${TOLLBELL_PRODUCT_PAGE_URL}\";TOLLBELL_SUPPORT_EMAIL=\"${TOLLBELL_SUPPORT_EMAIL}\"")
 
 # Our warnings, for our code only (the JUCE modules compiled into the same target keep
 # their own).

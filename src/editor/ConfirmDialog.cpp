@@ -10,52 +10,10 @@ namespace tollbell::ConfirmDialog
 namespace
 {
 
-// The dialogs' own buttons are filled with their colour ids (action and cancel colours);
-// everything else draws as in the editor.
-class DialogLookAndFeel : public TollbellLookAndFeel
-{
-public:
-    void drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour& colour, bool highlighted, bool down) override
-    {
-        auto fill = b.getToggleState() || down ? b.findColour (juce::TextButton::buttonOnColourId) : colour;
-        if (highlighted && ! down)
-            fill = fill.brighter (0.06f);
-        g.setColour (fill);
-        g.fillRoundedRectangle (b.getLocalBounds().toFloat().reduced (0.5f), 6.0f);
-    }
-
-    // The option: the check-box tab as a square at the left, its text beside it.
-    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool highlighted, bool down) override
-    {
-        const auto box = b.getLocalBounds().removeFromLeft (b.getHeight());
-        {
-            juce::Graphics::ScopedSaveState saved (g);
-            g.setOrigin (box.getPosition());
-            juce::ToggleButton square;
-            square.setSize (box.getWidth(), box.getHeight());
-            square.setToggleState (b.getToggleState(), juce::dontSendNotification);
-            square.getProperties().set (StyleProperty::checkboxToggle, true);
-            TollbellLookAndFeel::drawToggleButton (g, square, highlighted, down);
-        }
-        const auto text = b.getButtonText();
-        g.setColour (getPalette().textMuted);
-        g.setFont (fontForText (text, 12.5f * fontScale));
-        g.drawFittedText (text, b.getLocalBounds().withTrimmedLeft (box.getWidth() + 8), juce::Justification::centredLeft, 1, 0.7f);
-    }
-
-    void drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool down) override
-    {
-        const auto text = b.getButtonText();
-        g.setColour (b.findColour (down ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
-        g.setFont (fontForText (text, 13.0f * fontScale));
-        g.drawFittedText (text, b.getLocalBounds().reduced (4, 0), juce::Justification::centred, 1, 0.7f);
-    }
-};
-
 // The content of the three dialogs: title, scrolling message, buttons and, for the option
 // dialog, a check box. It answers once, then closes its window; it also closes, answering
 // nothing, when the editor it was shown over is deleted.
-class DialogContent : public PluginDraggableDialogContent, private juce::ComponentListener
+class DialogContent : public PluginDraggableDialogContent
 {
 public:
     using Answer = std::function<void (bool ok, bool option)>;
@@ -64,14 +22,12 @@ public:
                    const juce::String& messageText, const juce::String& okText, const juce::String& cancelText, const juce::String& optionText,
                    Answer answerCallback)
         : kind (k),
-          owner (ownerEditor),
           palette (p),
           s (scale),
           title (titleText),
-          answer (std::move (answerCallback))
+          answer (std::move (answerCallback)),
+          lookAndFeel (palette, scale)
     {
-        lookAndFeel.setReadingMode (palette.theme == UiVisualTheme::Military ? BarReadingMode::Tactical : BarReadingMode::Standard);
-        lookAndFeel.fontScale = s;
         setLookAndFeel (&lookAndFeel);
 
         message.setMultiLine (true, true);
@@ -110,16 +66,10 @@ public:
             option.getProperties().set (StyleProperty::checkboxToggle, true);
             addAndMakeVisible (option);
         }
-        if (owner != nullptr)
-            owner->addComponentListener (this);
+        watchOwner (ownerEditor);
     }
 
-    ~DialogContent() override
-    {
-        if (owner != nullptr)
-            owner->removeComponentListener (this);
-        setLookAndFeel (nullptr);
-    }
+    ~DialogContent() override { setLookAndFeel (nullptr); }
 
     int r (float x) const { return static_cast<int> (std::lround (x * s)); }
     float messageFontSize() const { return std::max (12.5f, static_cast<float> (r (13.0f)) * 0.92f); }
@@ -158,22 +108,7 @@ public:
             option.setBounds (m, h - (r (8.0f) + r (36.0f) + r (18.0f) + r (34.0f)) + r (10.0f) / 2, w - 2 * m, r (24.0f));
     }
 
-    void paint (juce::Graphics& g) override
-    {
-        const auto bounds = getLocalBounds().toFloat();
-        const float radius = 10.0f * s;
-        g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x57)));
-        g.fillRoundedRectangle (bounds.translated (0.0f, 3.0f * s), radius + 2.0f);
-        g.setColour (palette.panel);
-        g.fillRoundedRectangle (bounds, radius);
-        g.setColour (palette.rim.withAlpha (static_cast<juce::uint8> (0xD9)));
-        g.drawRoundedRectangle (bounds.reduced (0.5f), radius, 1.0f);
-
-        const int m = r (20.0f);
-        g.setColour (palette.textPrimary);
-        g.setFont (fontForText (title, static_cast<float> (r (24.0f)) * 0.92f, UiFontWeight::SemiBold));
-        g.drawFittedText (title, { m, m, getWidth() - 2 * m, r (24.0f) }, juce::Justification::centredLeft, 1);
-    }
+    void paint (juce::Graphics& g) override { paintPluginDialogPanel (g, getLocalBounds(), palette, s, title); }
 
     juce::TextButton ok, cancel;
     juce::ToggleButton option;
@@ -188,30 +123,24 @@ private:
         const bool ticked = option.getToggleState();
         const bool question = kind != Kind::Message;
         // Closing deletes the window and this content: only locals are used after it.
-        if (auto* window = findParentComponentOfClass<PluginDialogWindow>())
-            window->exitModalState (0);
+        closeDialog();
         if (callback && question)
             callback (accepted, ticked);
     }
 
-    void componentBeingDeleted (juce::Component&) override
+    void ownerDeleted() override
     {
-        owner->removeComponentListener (this);
-        owner = nullptr;
         answer = nullptr; // the editor is gone: answer nothing
         answered = true;
-        if (auto* window = findParentComponentOfClass<PluginDialogWindow>())
-            window->exitModalState (0);
     }
 
     Kind kind;
-    juce::Component* owner;
     ThemePalette palette;
     float s;
     juce::String title;
     Answer answer;
+    PluginDialogLookAndFeel lookAndFeel;
     bool answered = false;
-    DialogLookAndFeel lookAndFeel;
     juce::TextEditor message;
 };
 

@@ -17,6 +17,33 @@ bool PluginDialogWindow::escapeKeyPressed()
     return true;
 }
 
+PluginDraggableDialogContent::~PluginDraggableDialogContent()
+{
+    if (owner != nullptr)
+        owner->removeComponentListener (this);
+}
+
+void PluginDraggableDialogContent::watchOwner (juce::Component* newOwner)
+{
+    owner = newOwner;
+    if (owner != nullptr)
+        owner->addComponentListener (this);
+}
+
+void PluginDraggableDialogContent::componentBeingDeleted (juce::Component&)
+{
+    owner->removeComponentListener (this);
+    owner = nullptr;
+    ownerDeleted();
+    closeDialog();
+}
+
+void PluginDraggableDialogContent::closeDialog()
+{
+    if (auto* window = findParentComponentOfClass<PluginDialogWindow>())
+        window->exitModalState (0);
+}
+
 void PluginDraggableDialogContent::mouseDown (const juce::MouseEvent& e)
 {
     for (auto* child : getChildren())
@@ -58,6 +85,66 @@ void enterPluginModalDialog (PluginDialogWindow& window, juce::Component* anchor
     }
     window.setVisible (true);
     window.enterModalState (true, nullptr, true);
+}
+
+//==============================================================================
+PluginDialogLookAndFeel::PluginDialogLookAndFeel (const ThemePalette& dialogPalette, float scale)
+{
+    setReadingMode (dialogPalette.theme == UiVisualTheme::Military ? BarReadingMode::Tactical : BarReadingMode::Standard);
+    fontScale = scale;
+}
+
+void PluginDialogLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour& colour, bool highlighted, bool down)
+{
+    auto fill = b.getToggleState() || down ? b.findColour (juce::TextButton::buttonOnColourId) : colour;
+    if (highlighted && ! down)
+        fill = fill.brighter (0.06f);
+    g.setColour (fill);
+    g.fillRoundedRectangle (b.getLocalBounds().toFloat().reduced (0.5f), 6.0f);
+}
+
+void PluginDialogLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool highlighted, bool down)
+{
+    const auto box = b.getLocalBounds().removeFromLeft (b.getHeight());
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setOrigin (box.getPosition());
+        juce::ToggleButton square;
+        square.setSize (box.getWidth(), box.getHeight());
+        square.setToggleState (b.getToggleState(), juce::dontSendNotification);
+        square.getProperties().set (StyleProperty::checkboxToggle, true);
+        TollbellLookAndFeel::drawToggleButton (g, square, highlighted, down);
+    }
+    const auto text = b.getButtonText();
+    g.setColour (getPalette().textMuted);
+    g.setFont (fontForText (text, 12.5f * fontScale));
+    g.drawFittedText (text, b.getLocalBounds().withTrimmedLeft (box.getWidth() + 8), juce::Justification::centredLeft, 1, 0.7f);
+}
+
+void PluginDialogLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool down)
+{
+    const auto text = b.getButtonText();
+    g.setColour (b.findColour (down ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId));
+    g.setFont (fontForText (text, 13.0f * fontScale));
+    g.drawFittedText (text, b.getLocalBounds().reduced (4, 0), juce::Justification::centred, 1, 0.7f);
+}
+
+void paintPluginDialogPanel (juce::Graphics& g, juce::Rectangle<int> area, const ThemePalette& palette, float s, const juce::String& title)
+{
+    const auto bounds = area.toFloat();
+    const float radius = 10.0f * s;
+    auto r = [s] (float x) { return static_cast<int> (std::lround (x * s)); };
+    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x57)));
+    g.fillRoundedRectangle (bounds.translated (0.0f, 3.0f * s), radius + 2.0f);
+    g.setColour (palette.panel);
+    g.fillRoundedRectangle (bounds, radius);
+    g.setColour (palette.rim.withAlpha (static_cast<juce::uint8> (0xD9)));
+    g.drawRoundedRectangle (bounds.reduced (0.5f), radius, 1.0f);
+
+    const int m = r (20.0f);
+    g.setColour (palette.textPrimary);
+    g.setFont (fontForText (title, static_cast<float> (r (24.0f)) * 0.92f, UiFontWeight::SemiBold));
+    g.drawFittedText (title, { area.getX() + m, area.getY() + m, area.getWidth() - 2 * m, r (24.0f) }, juce::Justification::centredLeft, 1);
 }
 
 int measurePluginDialogFittedTextHeight (const juce::String& text, int width, float fontSize)

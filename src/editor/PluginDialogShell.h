@@ -1,6 +1,7 @@
 #pragma once
 
 #include "style/ThemePalette.h"
+#include "style/TollbellLookAndFeel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,17 +20,46 @@ public:
 };
 
 // Base of every dialog content: dragging its background (not a child) moves the window.
-class PluginDraggableDialogContent : public juce::Component
+// It also closes the dialog, answering nothing, when the editor it was shown over is
+// deleted (`watchOwner`).
+class PluginDraggableDialogContent : public juce::Component, private juce::ComponentListener
 {
 public:
+    ~PluginDraggableDialogContent() override;
+
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
 
+protected:
+    void watchOwner (juce::Component* owner);
+    // The owner is gone: forget every answer (the dialog closes right after).
+    virtual void ownerDeleted() {}
+    // Ends the window's modal state: the window and this content are deleted.
+    void closeDialog();
+
 private:
+    void componentBeingDeleted (juce::Component&) override;
+
+    juce::Component* owner = nullptr;
     juce::ComponentDragger dragger;
     bool dragging = false;
 };
+
+// The dialogs' look: their own buttons are filled with their colour ids (action and cancel
+// colours), the option is a check box with its text beside it; the rest as in the editor.
+class PluginDialogLookAndFeel : public TollbellLookAndFeel
+{
+public:
+    PluginDialogLookAndFeel (const ThemePalette& palette, float scale);
+
+    void drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour& colour, bool highlighted, bool down) override;
+    void drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool highlighted, bool down) override;
+    void drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool down) override;
+};
+
+// The panel every dialog content draws: shadow, panel, rim, and the title on one line.
+void paintPluginDialogPanel (juce::Graphics& g, juce::Rectangle<int> bounds, const ThemePalette& palette, float scale, const juce::String& title);
 
 // Gives the window its content, places it (centred over `anchor`, 14 × scale below its top;
 // or centred on its own bounds) and makes it modal, deleted when dismissed.

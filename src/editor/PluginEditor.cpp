@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/StatusDisplay.h"
+#include "editor/UpdatePrompt.h"
 #include "locale/UiLocale.h"
 #include "locale/UiStrings.h"
 #include "platform/PlatformServices.h"
@@ -239,6 +240,21 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
             safe->refreshLocalizedUi();
     };
     refreshLocalizedUi();
+
+    tollbell.requestUpdateCheck (
+        [safe = juce::Component::SafePointer<TollbellAudioProcessorEditor> (this)] (const UpdateCheckResult& result)
+        {
+            if (safe != nullptr)
+                safe->offerUpdate (result);
+        });
+}
+
+void TollbellAudioProcessorEditor::offerUpdate (const UpdateCheckResult& result)
+{
+    if (tollbell.isAsyncSuspended() || updatePromptShown || ! result.updateAvailable || tollbell.getUpdateChecker().isSkipped (result.latestVersion))
+        return;
+    updatePromptShown = true;
+    UpdateAvailableDialog::show (this, palette, layout.fontScale, tollbell, UpdateInfo::from (result));
 }
 
 TollbellAudioProcessorEditor::~TollbellAudioProcessorEditor()

@@ -8,6 +8,7 @@
 #include "preview/WaveformView.h"
 #include "processor/SessionSnapshots.h"
 #include "style/TollbellLookAndFeel.h"
+#include "support/UpdateChecker.h"
 #include "timeline/MidiTimelineImporter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -117,6 +118,9 @@ private:
     void repaintGenerateButtonArea();
     juce::Font barDisplayFont (float size) const;
 
+    // The release check at opening: a newer, not skipped release is offered once.
+    void offerUpdate (const UpdateCheckResult& result);
+
     // The MIDI drop import (MidiDropImport.cpp).
     bool isDragRefused() const;
     void setMidiDropOverlayVisible (bool visible);
@@ -146,6 +150,8 @@ private:
     int busyToken = 0;
     bool asyncBusyActive = false;
     juce::uint32 busyStartMs = 0;
+
+    bool updatePromptShown = false;
 
     // The MIDI import in progress, if any.
     std::optional<MidiImportFlowState> midiImport;

@@ -13,6 +13,7 @@ namespace
 constexpr int editorCloseJobWaitMs = 3000;
 constexpr int destructorThreadWaitMs = 6000;
 constexpr int destructorJobWaitMs = 6000;
+constexpr int destructorUpdateCheckWaitMs = 6000;
 } // namespace
 
 juce::AudioProcessor::BusesProperties TollbellAudioProcessor::makeBusesProperties()
@@ -59,6 +60,7 @@ void TollbellAudioProcessor::signalShutdownToJobs()
 TollbellAudioProcessor::~TollbellAudioProcessor()
 {
     signalShutdownToJobs();
+    updateChecker.cancelAndWait (destructorUpdateCheckWaitMs);
     stopThread (destructorThreadWaitMs);
     jobs.waitForAll (destructorJobWaitMs);
     thumbnail.clear();
@@ -70,6 +72,9 @@ void TollbellAudioProcessor::prepareForShutdown()
     DiagnosticLog::getInstance().log ("prepareForShutdown", "app");
     const bool rowsWereBeingBuilt = cuePreviewBusy.load();
     signalShutdownToJobs();
+    // A running release check only drops its answer: it touches nothing of this instance,
+    // so closing the window does not wait for a slow network.
+    updateChecker.cancelAndWait (0);
     juce::PopupMenu::dismissAllActiveMenus();
     jobs.waitForAll (editorCloseJobWaitMs);
     waitForThreadToExit (editorCloseJobWaitMs);
@@ -85,6 +90,11 @@ void TollbellAudioProcessor::prepareForShutdown()
 }
 
 void TollbellAudioProcessor::reopenWorkingPeriod() { jobs.resume(); }
+
+void TollbellAudioProcessor::requestUpdateCheck (std::function<void (const UpdateCheckResult&)> callback)
+{
+    updateChecker.request (TOLLBELL_VERSION_STRING, std::move (callback), jobs.token());
+}
 
 //==============================================================================
 const juce::String TollbellAudioProcessor::getName() const { return "Tollbell"; }

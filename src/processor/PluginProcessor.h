@@ -6,6 +6,7 @@
 #include "locale/SessionEnums.h"
 #include "processor/BackgroundJobs.h"
 #include "processor/SessionSnapshots.h"
+#include "support/UpdateChecker.h"
 #include "timeline/AnalysisSnapshot.h"
 #include "timeline/BarTracker.h"
 #include "timeline/HostKind.h"
@@ -126,6 +127,13 @@ public:
     // logs it and starts generating.
     void completeMidiImport (const juce::File& file, const ProjectTimeline& timeline);
 
+    // Asks the release service for a newer version on a thread of its own; the callback
+    // runs on the message thread unless the editor that asked has closed in between. A
+    // request while a check runs gets that check's result.
+    void requestUpdateCheck (std::function<void (const UpdateCheckResult&)> callback);
+    // The skipped version lives here (message thread).
+    UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
+
     // Called by the editor while it is being destroyed: drops what that editor asked for,
     // waits (bounded) for running jobs, and leaves the instance working without a window.
     void prepareForShutdown();
@@ -233,6 +241,8 @@ private:
     std::atomic<int32_t> previewEpoch { 0 };
     std::atomic<bool> previewMuted { false };
     std::atomic<bool> requestInFlight { false };
+
+    UpdateChecker updateChecker;
 
     // Recording pass control.
     mutable juce::CriticalSection transportLock;

@@ -5,7 +5,7 @@
 
 TEST (LayerRules, EveryIncludePointsDown)
 {
-    const juce::StringArray layers { "support", "platform", "locale", "timeline", "cues", "processor", "style", "preview", "editor" };
+    const juce::StringArray layers { "platform", "support", "locale", "timeline", "cues", "processor", "style", "preview", "editor" };
     const auto src = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("src");
 
     juce::StringArray upward;
