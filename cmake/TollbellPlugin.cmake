@@ -55,6 +55,8 @@ set(TOLLBELL_SOURCES
     src/processor/RecordingPass.cpp
     src/processor/PreviewLoading.cpp
     src/processor/StatusRewording.cpp
+    src/processor/FeedbackReport.cpp
+    src/processor/FeedbackSubmission.cpp
     src/style/ThemePalette.cpp
     src/style/UiAssets.cpp
     src/style/UiFonts.cpp

@@ -2,6 +2,7 @@
 
 #include "editor/ConfirmDialog.h"
 #include "locale/UiLocale.h"
+#include "platform/PlatformServices.h"
 #include "processor/PluginProcessor.h"
 #include "style/UiFonts.h"
 #include "support/MakerAddresses.h"
@@ -174,7 +175,7 @@ void UpdateAvailableDialog::show (juce::Component* parent, const ThemePalette& p
             }
             else if (choice == UpdateAvailableContent::downloadNow)
             {
-                if (! juce::URL (downloadAddress (info)).launchInDefaultBrowser() && safe != nullptr)
+                if (! platform::openWithSystemHandler (downloadAddress (info)) && safe != nullptr)
                     ConfirmDialog::showMessage (safe, palette, scale, pick ("Download Failed", "下载失败"),
                                                 pick ("Cannot open browser. Please visit manually:\n", "无法打开浏览器，请手动访问：\n")
                                                     + MakerAddresses::releasesPage(),

@@ -1,5 +1,7 @@
 #include "platform/PlatformServices.h"
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 namespace tollbell::platform
@@ -81,9 +83,39 @@ void revealInFileManager (const juce::File& file)
             if (showItems.start (call, 0) && showItems.waitForProcessToFinish (3000) && showItems.getExitCode() == 0)
                 return;
             showItems.kill();
-            file.getParentDirectory().startAsProcess(); // xdg-open on the folder
+            openWithSystemHandler (file.getParentDirectory().getFullPathName(), 0);
         })
         .detach();
+#endif
+}
+
+bool openWithSystemHandler (const juce::String& target, int waitMs)
+{
+#if JUCE_MAC
+    juce::ignoreUnused (waitMs);
+    return juce::URL (target).launchInDefaultBrowser(); // Launch Services, no shell
+#else
+    struct Outcome
+    {
+        juce::WaitableEvent done;
+        std::atomic<int> exitCode { -1 };
+    };
+    auto handler = std::make_shared<juce::ChildProcess>();
+    if (! handler->start (juce::StringArray { "xdg-open", target }, 0))
+        return false;
+    auto outcome = std::make_shared<Outcome>();
+    std::thread (
+        [handler, outcome]
+        {
+            // Waiting reaps the process; a handler that keeps running is left to it.
+            if (handler->waitForProcessToFinish (10 * 60 * 1000))
+                outcome->exitCode = static_cast<int> (handler->getExitCode());
+            outcome->done.signal();
+        })
+        .detach();
+    if (! outcome->done.wait (waitMs))
+        return true; // still opening, and no failure so far
+    return outcome->exitCode.load() == 0;
 #endif
 }
 

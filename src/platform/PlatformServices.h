@@ -36,6 +36,13 @@ juce::StringArray chineseFontFamilies();
 // is passed as an argument, never through a shell.
 void revealInFileManager (const juce::File& file);
 
+// Hands a web address, a mailto: address or a folder to the system's default handler
+// (the browser, the mail client, the file manager). On Linux it runs xdg-open with the
+// target as its one argument, never through a shell, so nothing in the target can become
+// a command. Waits up to `waitMs` for the handler's answer: false when none could be
+// started or it said it failed; true when it succeeded or is still busy opening.
+bool openWithSystemHandler (const juce::String& target, int waitMs = 1000);
+
 // The families a UI font names for characters Inter lacks, in order of preference.
 juce::StringArray uiFallbackFamilies();
 

@@ -5,6 +5,7 @@
 #include "cues/CuePreviewRows.h"
 #include "locale/SessionEnums.h"
 #include "processor/BackgroundJobs.h"
+#include "processor/FeedbackReport.h"
 #include "processor/SessionSnapshots.h"
 #include "support/UpdateChecker.h"
 #include "timeline/AnalysisSnapshot.h"
@@ -126,6 +127,12 @@ public:
     // Installs a parsed timeline as the session's analysis ("Timeline imported from MIDI"),
     // logs it and starts generating.
     void completeMidiImport (const juce::File& file, const ProjectTimeline& timeline);
+
+    // The issue report: written to a file on a job (personal paths removed), handed to the
+    // mail client, or put on the clipboard when none opens. requestInFlight is set until
+    // the callback (message thread) has the outcome.
+    FeedbackContext buildFeedbackContext() const;
+    void requestFeedbackSubmit (const juce::String& description, std::function<void (const FeedbackSubmitResult&)> callback);
 
     // Asks the release service for a newer version on a thread of its own; the callback
     // runs on the message thread unless the editor that asked has closed in between. A
