@@ -76,6 +76,7 @@ set(TOLLBELL_SOURCES
     src/editor/PluginEditor.cpp
     src/editor/MidiDropImport.cpp
     src/editor/UpdatePrompt.cpp
+    src/editor/SettingsPanel.cpp
 )
 
 # The maker's addresses. The defaults lie in the reserved ".invalid" domain, so a build

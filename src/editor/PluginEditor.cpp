@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/ConfirmDialog.h"
 #include "editor/StatusDisplay.h"
 #include "editor/UpdatePrompt.h"
 #include "locale/UiLocale.h"
@@ -66,6 +67,7 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
               if (file.existsAsFile())
                   platform::revealInFileManager (file);
           }),
+      settingsPage (p),
       tollbell (p),
       palette (themePaletteFor (BarReadingMode::Standard))
 {
@@ -81,7 +83,11 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
         addAndMakeVisible (tab);
     }
     workTab.setToggleState (true, juce::dontSendNotification);
-    workTab.onClick = [this] { showPage (0); };
+    workTab.onClick = [this]
+    {
+        applyPendingVoice();
+        showPage (0);
+    };
     settingsTab.onClick = [this] { showPage (1); };
     uiLanguage.getProperties().set (StyleProperty::uiLanguageButton, true);
     uiLanguage.onClick = [] { UiLocale::switchUiLanguage(); };
@@ -207,6 +213,8 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
     addAndMakeVisible (generate);
     addAndMakeVisible (waveform);
     addChildComponent (settingsPage);
+    settingsPage.setLookAndFeel (&lookAndFeel);
+    wireSettingsPage();
     addChildComponent (busyOverlay);
     addChildComponent (dropOverlay);
     busyOverlay.setAlwaysOnTop (true);
@@ -249,6 +257,54 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
         });
 }
 
+void TollbellAudioProcessorEditor::wireSettingsPage()
+{
+    settingsPage.onUpdateCheck = [this]
+    {
+        beginAsyncBusy();
+        UpdatePrompt::checkAndPromptFromSettings (this, tollbell, palette, layout.fontScale, nullptr,
+                                                  [safe = juce::Component::SafePointer<TollbellAudioProcessorEditor> (this)]
+                                                  {
+                                                      if (safe != nullptr)
+                                                          safe->endAsyncBusy ({});
+                                                  });
+    };
+    settingsPage.onIssueReport = [this] (const juce::String& text)
+    {
+        beginAsyncBusy();
+        tollbell.requestFeedbackSubmit (
+            text,
+            [safe = juce::Component::SafePointer<TollbellAudioProcessorEditor> (this)] (const FeedbackSubmitResult& result)
+            {
+                if (safe == nullptr)
+                    return;
+                safe->endAsyncBusy ({});
+                ConfirmDialog::showMessage (safe, safe->palette, safe->layout.fontScale, pick ("Issue Feedback", "问题反馈"), result.message,
+                                            pick ("Dismiss", "关闭"));
+            });
+    };
+    settingsPage.onVoiceClicked = [this] (SpeechVoicePack pack) { settingsPage.setPendingVoicePack (pack); };
+    settingsPage.onVoiceDoubleClicked = [this] (SpeechVoicePack pack)
+    {
+        pendingVoice = pack;
+        settingsPage.setPendingVoicePack (pack);
+    };
+}
+
+void TollbellAudioProcessorEditor::applyPendingVoice()
+{
+    if (! pendingVoice)
+        return;
+    const auto pack = *pendingVoice;
+    pendingVoice.reset();
+    settingsPage.setPendingVoicePack (std::nullopt);
+    if (pack == tollbell.getWorkflowSnapshot().render.voice || isBusy())
+        return;
+    for (const auto& entry : SpeechAssetLibrary::buildVoicePackCatalog())
+        if (entry.pack == pack && entry.installed)
+            tollbell.setSpeechVoicePack (pack);
+}
+
 void TollbellAudioProcessorEditor::offerUpdate (const UpdateCheckResult& result)
 {
     if (tollbell.isAsyncSuspended() || updatePromptShown || ! result.updateAvailable || tollbell.getUpdateChecker().isSkipped (result.latestVersion))
@@ -265,6 +321,7 @@ TollbellAudioProcessorEditor::~TollbellAudioProcessorEditor()
     busyOverlay.stopAnimating();
     busyOverlay.setVisible (false);
     waveform.stopTimer();
+    settingsPage.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
     tollbell.prepareForShutdown();
 }
@@ -285,7 +342,10 @@ void TollbellAudioProcessorEditor::showPage (int page)
     setWorkPageVisible (page == 0);
     settingsPage.setVisible (page == 1);
     if (page == 1)
+    {
         setMidiDropOverlayVisible (false);
+        settingsPage.refreshFromProcessor();
+    }
     refreshFromProcessor();
     repaint();
 }
@@ -334,6 +394,7 @@ void TollbellAudioProcessorEditor::applyTheme (BarReadingMode mode)
     waveform.setScale (layout.fontScale);
     busyOverlay.setPalette (palette);
     dropOverlay.setPalette (palette);
+    settingsPage.setPalette (palette);
 
     for (auto* toggle : { &barCues, &timeSigPreview, &tempoPreview })
         toggle->getProperties().set (StyleProperty::horizontalSwitch, ! military);
@@ -531,6 +592,7 @@ void TollbellAudioProcessorEditor::resized()
     settingsTab.setBounds (layout.settingsTab);
     mute.setBounds (layout.mute);
     uiLanguage.setBounds (layout.uiLanguage);
+    settingsPage.setFontScale (layout.fontScale);
     settingsPage.setBounds (layout.settingsPage);
 
     voiceIndicator.setBounds (layout.voiceIndicator);
@@ -724,6 +786,8 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
     const auto w = tollbell.getWorkflowSnapshot();
     const auto d = tollbell.getDisplaySnapshot();
     noticeNewGeneration();
+    if (currentPage == 1)
+        settingsPage.refreshFromProcessor (onlyIfChanged);
     const bool animating = overlayBusy() || d.isPlaying || w.state == WorkflowState::RecordingActive || w.state == WorkflowState::Generating
                            || w.state == WorkflowState::Error;
     if (onlyIfChanged && ! firstRefresh && ! animating && overlayBusy() == shownOverlayBusy && w == shownWorkflow && d == shownDisplay)
@@ -893,6 +957,7 @@ void TollbellAudioProcessorEditor::refreshLocalizedUi()
     for (auto* suffix : { &customStartSuffix, &customEndSuffix })
         suffix->setText (pick ("", "小节"), juce::dontSendNotification);
 
+    settingsPage.refreshLocalizedUi();
     refreshFromProcessor();
     resized();
     repaint();
@@ -939,6 +1004,7 @@ void TollbellAudioProcessorEditor::endAsyncBusy (std::function<void()> then)
             busyOverlay.stopAnimating();
             if (! generationPending)
                 busyOverlay.setVisible (false);
+            refreshFromProcessor(); // the controls come back at once, not a tick later
         }
         if (continuation && ! tollbell.isAsyncSuspended())
             continuation();

@@ -2,6 +2,7 @@
 
 #include "editor/AnnouncementLanguageIndicator.h"
 #include "editor/EditorLayout.h"
+#include "editor/SettingsPanel.h"
 #include "editor/VoicePackIndicator.h"
 #include "preview/GeneratingOverlay.h"
 #include "preview/MidiDropOverlay.h"
@@ -90,7 +91,7 @@ public:
     VoicePackIndicator voiceIndicator;
     AnnouncementLanguageIndicator languageIndicator;
     WaveformView waveform;
-    juce::Component settingsPage; // filled by the Settings panel
+    SettingsPanel settingsPage;
     GeneratingOverlay busyOverlay;
     MidiDropOverlay dropOverlay;
 
@@ -120,6 +121,8 @@ private:
 
     // The release check at opening: a newer, not skipped release is offered once.
     void offerUpdate (const UpdateCheckResult& result);
+    void wireSettingsPage();
+    void applyPendingVoice();
 
     // The MIDI drop import (MidiDropImport.cpp).
     bool isDragRefused() const;
@@ -152,6 +155,8 @@ private:
     juce::uint32 busyStartMs = 0;
 
     bool updatePromptShown = false;
+    // A voice double-clicked on the Settings page, applied on return to the Work page.
+    std::optional<SpeechVoicePack> pendingVoice;
 
     // The MIDI import in progress, if any.
     std::optional<MidiImportFlowState> midiImport;

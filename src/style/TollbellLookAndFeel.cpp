@@ -627,6 +627,19 @@ void TollbellLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label
 
 juce::Font TollbellLookAndFeel::getLabelFont (juce::Label& label) { return fontForText (label.getText(), label.getFont().getHeight()); }
 
+void TollbellLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName, int,
+                                                 int width, int height, bool isMouseOver, bool isMouseDown, int)
+{
+    if (isMouseDown || isMouseOver)
+    {
+        g.setColour (header.findColour (juce::TableHeaderComponent::highlightColourId));
+        g.fillRect (0, 0, width, height);
+    }
+    g.setColour (header.findColour (juce::TableHeaderComponent::textColourId));
+    g.setFont (fontForText (columnName, static_cast<float> (height) * 0.55f, UiFontWeight::SemiBold));
+    g.drawFittedText (columnName, juce::Rectangle<int> (0, 0, width, height).reduced (4, 0), juce::Justification::centredLeft, 1);
+}
+
 void TollbellLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     if (StyleProperty::has (label, StyleProperty::transparentLabel) || StyleProperty::has (label, StyleProperty::plainLabel))

@@ -57,6 +57,9 @@ public:
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawLabel (juce::Graphics&, juce::Label&) override;
     juce::Font getLabelFont (juce::Label&) override;
+    // Table headers: the column name in the face that has its characters.
+    void drawTableHeaderColumn (juce::Graphics&, juce::TableHeaderComponent&, const juce::String& columnName, int columnId, int width, int height,
+                                bool isMouseOver, bool isMouseDown, int columnFlags) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos,
                            juce::Slider::SliderStyle, juce::Slider&) override;
     juce::Button* createSliderButton (juce::Slider&, bool isIncrement) override;

@@ -7,6 +7,7 @@
 #include "editor/AnnouncementLanguageIndicator.h"
 #include "editor/ConfirmDialog.h"
 #include "editor/PluginEditor.h"
+#include "editor/UpdatePrompt.h"
 #include "editor/VoicePackIndicator.h"
 #include "locale/UiLocale.h"
 #include "locale/UserPreferences.h"
@@ -325,6 +326,18 @@ std::unique_ptr<juce::Component> dialogScene (BarReadingMode mode, ConfirmDialog
                                          pick ("Don't show again on import", "下次导入不再提示"), nullptr);
 }
 
+// The update dialog with release notes.
+std::unique_ptr<juce::Component> updateDialogScene (BarReadingMode mode)
+{
+    UpdateInfo info { "1.6.0",
+                      stripMarkdownForDisplay (
+                          pick ("## What's new\n- **Clearer** English voices\n- Chinese cues fade out at the bar line\n"
+                                "- Smaller memory use on long projects\n> Thank you for your reports!",
+                                "## 新功能\n- **更清晰**的英文语音\n- 中文报号在小节线处淡出\n- 长工程占用更少内存\n> 感谢你的反馈！")),
+                      "https://example.org/tollbell" };
+    return std::make_unique<UpdateAvailableContent> (nullptr, themePaletteFor (mode), 1.0f, UpdateAvailableDialog::bodyText (info), nullptr);
+}
+
 // Both indicators, closed and with their menus open.
 class IndicatorScene : public juce::Component
 {
@@ -535,6 +548,21 @@ const std::vector<Scene>& allScenes()
                    static_cast<TollbellAudioProcessorEditor&> (*scene->editor).settingsTab.onClick();
                    return scene;
                }),
+        scene ("settings-open", 540, 620,
+               [] (BarReadingMode m)
+               {
+                   auto scene = std::make_unique<EditorScene> (m, withExampleTimeline);
+                   auto& editor = static_cast<TollbellAudioProcessorEditor&> (*scene->editor);
+                   editor.settingsTab.onClick();
+                   auto& page = editor.settingsPage;
+                   page.reportExpander.setToggleState (true, juce::sendNotificationSync);
+                   page.reportText.setText (pick ("Bar 9 says \"nine\" a beat late after the tempo change.", "变速后第 9 小节的报号晚了一拍。"));
+                   page.logExpander.setToggleState (true, juce::sendNotificationSync);
+                   page.reportExpander.onClick();
+                   page.scroll.setViewPosition (0, page.content.getHeight());
+                   return scene;
+               }),
+        { "dialog-update", 392, 400, [] (BarReadingMode m) { return updateDialogScene (m); } },
         scene ("editor-work-smallest", 405, 465, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
         scene ("editor-work-largest", 945, 1085, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
     };

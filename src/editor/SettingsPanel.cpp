@@ -1,0 +1,637 @@
+#include "editor/SettingsPanel.h"
+
+#include "editor/ConfirmDialog.h"
+#include "locale/UiLocale.h"
+#include "locale/UiStrings.h"
+#include "platform/PlatformServices.h"
+#include "processor/PluginProcessor.h"
+#include "style/TollbellLookAndFeel.h"
+#include "style/UiAssets.h"
+#include "style/UiFonts.h"
+#include "style/UiTheme.h"
+#include "support/MakerAddresses.h"
+
+namespace tollbell
+{
+
+namespace
+{
+constexpr int nameColumn = 11, statusColumn = 12;
+constexpr int barColumn = 1, recordedColumn = 2, cueColumn = 3;
+constexpr int summaryCharacters = 180;
+const juce::Colour airportCyan { 0xFF4DD0E1 };
+const juce::String version (TOLLBELL_VERSION_STRING);
+
+juce::String pick (const char* english, const char* chinese) { return UiLocale::pick (english, chinese); }
+juce::String rightsCaption() { return pick ("© 2026 TOLLBELL AUDIO", "© 2026 响铃儿"); }
+juce::String licenceCaption() { return pick ("View License Agreement (EULA)", "查看许可协议（EULA）"); }
+
+bool isMilitary (const ThemePalette& p) { return p.theme == UiVisualTheme::Military; }
+
+juce::Colour lightened (juce::Colour c)
+{
+    auto up = [] (juce::uint8 v) { return static_cast<juce::uint8> (255.0f - (255.0f - v) * 0.8333f); };
+    return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
+}
+
+// The voice's name as the table shows it.
+class VoicePackNameCell : public juce::Component
+{
+public:
+    void set (const juce::String& t, juce::Colour c, float scale)
+    {
+        text = t;
+        colour = c;
+        fontScale = scale;
+        repaint();
+    }
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (colour);
+        g.setFont (fontForText (text, 12.0f * fontScale));
+        g.drawFittedText (text, getLocalBounds().reduced (4, 0), juce::Justification::centredLeft, 1);
+    }
+
+private:
+    juce::String text;
+    juce::Colour colour;
+    float fontScale = 1.0f;
+};
+
+// The status text: a pointing hand and a highlight under the mouse; clicks go to the model.
+class VoicePackStatusCell : public juce::Component
+{
+public:
+    VoicePackStatusCell()
+    {
+        setMouseCursor (juce::MouseCursor::PointingHandCursor);
+        setRepaintsOnMouseActivity (true);
+    }
+    void set (SettingsPanel::VoicePackCatalogModel& m, int r, const juce::String& t, juce::Colour c, float scale)
+    {
+        model = &m;
+        row = r;
+        text = t;
+        colour = c;
+        fontScale = scale;
+        repaint();
+    }
+    void paint (juce::Graphics& g) override
+    {
+        const bool hover = isMouseOver();
+        auto textColour = colour;
+        if (hover)
+        {
+            g.setColour (colour.withAlpha (static_cast<juce::uint8> (0x38)));
+            g.fillRoundedRectangle (getLocalBounds().toFloat().reduced (2.0f), 4.0f);
+            textColour = lightened (colour);
+        }
+        g.setColour (textColour);
+        g.setFont (fontForText (text, 12.0f * fontScale, hover ? UiFontWeight::SemiBold : UiFontWeight::Regular));
+        g.drawFittedText (text, getLocalBounds().withTrimmedLeft (4), juce::Justification::centredLeft, 1);
+    }
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        if (model == nullptr || e.mouseWasDraggedSinceMouseDown())
+            return;
+        model->statusClicked (row, e.getNumberOfClicks());
+    }
+
+private:
+    SettingsPanel::VoicePackCatalogModel* model = nullptr;
+    int row = 0;
+    juce::String text;
+    juce::Colour colour;
+    float fontScale = 1.0f;
+};
+} // namespace
+
+//==============================================================================
+juce::Colour SettingsPanel::VoicePackCatalogModel::textColourFor (const SpeechPackCatalogEntry& entry) const
+{
+    if (entry.pack == current)
+        return isMilitary (palette) ? palette.accent : airportCyan;
+    if (pending && *pending == entry.pack)
+        return palette.textMuted;
+    return palette.textPrimary;
+}
+
+juce::String SettingsPanel::VoicePackCatalogModel::statusTextFor (const SpeechPackCatalogEntry& entry) const
+{
+    if (! entry.installed)
+        return pick ("Not Installed", "未安装");
+    auto text = pick ("Installed", "已安装");
+    if (entry.pack == current)
+        text << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << pick ("Current", "当前");
+    else if (pending && *pending == entry.pack)
+        text << juce::String (juce::CharPointer_UTF8 (" \xc2\xb7 ")) << pick ("Selected", "已选择");
+    return text;
+}
+
+void SettingsPanel::VoicePackCatalogModel::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool)
+{
+    if (row < 0 || row >= getNumRows())
+        return;
+    const auto& entry = catalog[static_cast<size_t> (row)];
+    const bool military = isMilitary (palette);
+    juce::Colour fill = row % 2 == 1 ? juce::Colour (military ? 0xFF2A3228 : 0xFF1A2838) : palette.panel;
+    if (entry.pack == current)
+        fill = juce::Colour (military ? 0xFF2E3828 : 0xFF1E3048);
+    else if (pending && *pending == entry.pack)
+        fill = juce::Colour (military ? 0xFF141A12 : 0xFF080F18);
+    g.fillAll (fill);
+    g.setColour (palette.rim);
+    g.fillRect (0, height - 1, width, 1);
+}
+
+juce::Component* SettingsPanel::VoicePackCatalogModel::refreshComponentForCell (int row, int column, bool, juce::Component* existing)
+{
+    if (row < 0 || row >= getNumRows())
+    {
+        delete existing;
+        return nullptr;
+    }
+    const auto& entry = catalog[static_cast<size_t> (row)];
+    if (column == nameColumn)
+    {
+        auto* cell = dynamic_cast<VoicePackNameCell*> (existing);
+        if (cell == nullptr)
+        {
+            delete existing;
+            cell = new VoicePackNameCell();
+            cell->setInterceptsMouseClicks (false, false);
+        }
+        cell->set (entry.label, textColourFor (entry), fontScale);
+        return cell;
+    }
+    auto* cell = dynamic_cast<VoicePackStatusCell*> (existing);
+    if (cell == nullptr)
+    {
+        delete existing;
+        cell = new VoicePackStatusCell();
+    }
+    cell->set (*this, row, statusTextFor (entry), entry.installed ? textColourFor (entry) : palette.textSecondary, fontScale);
+    return cell;
+}
+
+void SettingsPanel::VoicePackCatalogModel::cellClicked (int row, int column, const juce::MouseEvent&)
+{
+    if (column == statusColumn)
+        statusClicked (row, 1);
+}
+
+void SettingsPanel::VoicePackCatalogModel::cellDoubleClicked (int row, int column, const juce::MouseEvent&)
+{
+    if (column == statusColumn)
+        statusClicked (row, 2);
+}
+
+void SettingsPanel::VoicePackCatalogModel::statusClicked (int row, int clicks)
+{
+    if (row < 0 || row >= getNumRows())
+        return;
+    const auto& entry = catalog[static_cast<size_t> (row)];
+    if (! entry.installed)
+        return;
+    if (clicks == 1 && entry.pack != current && onClick)
+        onClick (entry.pack);
+    else if (clicks == 2 && onDoubleClick)
+        onDoubleClick (entry.pack);
+}
+
+//==============================================================================
+SettingsPanel::SettingsPanel (TollbellAudioProcessor& p)
+    : voiceTable ({}, &catalogModel),
+      previewTable ({}, this),
+      processor (p),
+      palette (themePaletteFor (BarReadingMode::Standard))
+{
+    scroll.setViewedComponent (&content, false);
+    scroll.setScrollBarsShown (true, false);
+    addAndMakeVisible (scroll);
+
+    for (auto* label :
+         { &systemLabel, &sampleRateLine, &versionLine, &voicePackLabel, &voiceHint, &reportTitle, &reportDescription, &logTitle, &emptyTableLabel })
+    {
+        label->setInterceptsMouseClicks (false, false);
+        content.addAndMakeVisible (label);
+    }
+    systemLabel.setColour (juce::Label::textColourId, juce::Colour (0xFF667788));
+    voicePackLabel.setColour (juce::Label::textColourId, juce::Colour (0xFF667788));
+    for (auto* info : { &sampleRateLine, &versionLine })
+        info->setColour (juce::Label::textColourId, juce::Colour (0xFFCCCCCC));
+    for (auto* hint : { &voiceHint, &reportTitle, &reportDescription, &logTitle, &emptyTableLabel })
+        hint->setColour (juce::Label::textColourId, juce::Colour (0xFF888888));
+    voiceHint.setJustificationType (juce::Justification::centred);
+    emptyTableLabel.setJustificationType (juce::Justification::centred);
+
+    softwareUpdate.getProperties().set (StyleProperty::squareButton, true);
+    softwareUpdate.getProperties().set (StyleProperty::settingsActionButton, true);
+    softwareUpdate.onClick = [this]
+    {
+        if (onUpdateCheck)
+            onUpdateCheck();
+    };
+    sendReport.getProperties().set (StyleProperty::squareButton, true);
+    sendReport.onClick = [this] { sendIssueReport(); };
+
+    auto& voiceHeader = voiceTable.getHeader();
+    voiceHeader.addColumn ({}, nameColumn, 160);
+    voiceHeader.addColumn ({}, statusColumn, 100);
+    auto& previewHeader = previewTable.getHeader();
+    for (int id : { barColumn, recordedColumn, cueColumn })
+        previewHeader.addColumn ({}, id, 100);
+    for (auto* table : { &voiceTable, &previewTable })
+        table->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+
+    reportText.setMultiLine (true, true);
+    reportText.setReturnKeyStartsNewLine (true);
+    reportText.setFont (getUiFont (12.0f));
+    reportText.onTextChange = [this] { reportText.applyFontToAllText (reportFont()); };
+
+    for (auto* toggle : { &reportExpander, &logExpander })
+    {
+        toggle->getProperties().set (StyleProperty::checkboxToggle, true);
+        toggle->setToggleState (false, juce::dontSendNotification);
+        toggle->onClick = [this]
+        {
+            reportTitle.setAlpha (reportExpander.getToggleState() ? 1.0f : 140.0f / 255.0f);
+            logTitle.setAlpha (logExpander.getToggleState() ? 1.0f : 140.0f / 255.0f);
+            for (auto* c : std::initializer_list<juce::Component*> { &reportDescription, &reportText, &sendReport })
+                c->setVisible (reportExpander.getToggleState());
+            updateTableVisibility();
+            resized();
+        };
+    }
+    reportTitle.setAlpha (140.0f / 255.0f);
+    logTitle.setAlpha (140.0f / 255.0f);
+    for (auto* c : std::initializer_list<juce::Component*> { &softwareUpdate, &voiceTable, &reportExpander, &logExpander })
+        content.addAndMakeVisible (c);
+    for (auto* c : std::initializer_list<juce::Component*> { &reportText, &sendReport, &previewTable })
+        content.addChildComponent (c);
+
+    catalogModel.onRepaint = [this] { voiceTable.repaint(); };
+    catalogModel.onClick = [this] (SpeechVoicePack pack)
+    {
+        if (onVoiceClicked)
+            onVoiceClicked (pack);
+    };
+    catalogModel.onDoubleClick = [this] (SpeechVoicePack pack)
+    {
+        if (onVoiceDoubleClicked)
+            onVoiceDoubleClicked (pack);
+    };
+
+    const auto svg = embeddedResource ("personalmark_svg");
+    if (svg.data != nullptr)
+        mark = juce::Drawable::createFromImageData (svg.data, static_cast<size_t> (svg.size));
+
+    refreshLocalizedUi();
+}
+
+SettingsPanel::~SettingsPanel()
+{
+    voiceTable.setModel (nullptr);
+    previewTable.setModel (nullptr);
+}
+
+//==============================================================================
+void SettingsPanel::refreshLocalizedUi()
+{
+    systemLabel.setText (pick ("System", "系统"), juce::dontSendNotification);
+    voicePackLabel.setText (pick ("Voice Pack", "语音包"), juce::dontSendNotification);
+    softwareUpdate.setButtonText (pick ("Software Update", "软件更新"));
+    voiceHint.setText (pick ("Click a status cell to select; double-click to switch installed voices (return to Work to generate).",
+                             "单击状态栏选中，双击切换已安装音色（切换后返回工作页生成）"),
+                       juce::dontSendNotification);
+    reportTitle.setText (pick ("Report Issue", "反馈问题"), juce::dontSendNotification);
+    reportDescription.setText (
+        pick ("Describe your issue. Clicking \"Report Issue\" confirms before sending; logs are attached and local paths redacted.",
+              "描述你遇到的问题，点击「反馈问题」前会确认内容；日志将直接填入邮件，本地路径已脱敏"),
+        juce::dontSendNotification);
+    reportText.setTextToShowWhenEmpty (pick ("e.g. bar 1 time signature preview is wrong…", "例：第 1 小节拍号预告不对…"), palette.textMuted);
+    sendReport.setButtonText (pick ("Report Issue", "反馈问题"));
+    logTitle.setText (pick ("Debug Log", "调试日志"), juce::dontSendNotification);
+    emptyTableLabel.setText (pick ("No preview data yet", "暂无预览数据"), juce::dontSendNotification);
+    auto& voiceHeader = voiceTable.getHeader();
+    voiceHeader.setColumnName (nameColumn, pick ("Voice Name", "音色名称"));
+    voiceHeader.setColumnName (statusColumn, pick ("Status", "状态"));
+    auto& previewHeader = previewTable.getHeader();
+    previewHeader.setColumnName (barColumn, pick ("Bar", "小节"));
+    previewHeader.setColumnName (recordedColumn, pick ("Recorded", "录制数据"));
+    previewHeader.setColumnName (cueColumn, pick ("Cue Text", "报号内容"));
+    shownRate = -1.0; // the lines are said again
+    updateScaledFonts();
+    refreshFromProcessor();
+    repaint();
+}
+
+void SettingsPanel::refreshFromProcessor (bool tick)
+{
+    const double rate = processor.getCurrentSampleRate();
+    const auto language = UiLocale::isEnglish() ? "en" : "zh";
+    if (! juce::approximatelyEqual (rate, shownRate) || shownLanguageTag != language)
+    {
+        shownRate = rate;
+        shownLanguageTag = language;
+        sampleRateLine.setText (pick ("Sample rate: ", "采样率：") + juce::String (static_cast<juce::int64> (rate)) + " Hz",
+                                juce::dontSendNotification);
+        versionLine.setText (pick ("Version: ", "版本：") + version + UiStrings::releaseBuildStampSuffix(), juce::dontSendNotification);
+    }
+
+    const auto voice = processor.getWorkflowSnapshot().render.voice;
+    if (tick && voice == catalogModel.current && ! catalogModel.catalog.empty())
+        return refreshPreviewRows();
+    auto catalog = SpeechAssetLibrary::buildVoicePackCatalog();
+    const bool catalogChanged =
+        voice != catalogModel.current || catalog.size() != catalogModel.catalog.size()
+        || ! std::equal (catalog.begin(), catalog.end(), catalogModel.catalog.begin(),
+                         [] (const auto& a, const auto& b) { return a.pack == b.pack && a.label == b.label && a.installed == b.installed; });
+    if (catalogChanged)
+    {
+        catalogModel.current = voice;
+        catalogModel.catalog = std::move (catalog);
+        catalogModel.fontScale = std::max (fontScale, 0.75f);
+        voiceTable.updateContent();
+        voiceTable.repaint();
+    }
+    refreshPreviewRows();
+}
+
+void SettingsPanel::refreshPreviewRows()
+{
+    const auto revision = processor.getCuePreviewRevision();
+    if (revision != shownRevision)
+    {
+        shownRevision = revision;
+        previewRows = processor.getCuePreviewRows();
+        previewTable.updateContent();
+        previewTable.repaint();
+        updateTableVisibility();
+        resized();
+    }
+}
+
+void SettingsPanel::setPendingVoicePack (std::optional<SpeechVoicePack> pack)
+{
+    catalogModel.pending = pack;
+    catalogModel.current = processor.getWorkflowSnapshot().render.voice;
+    catalogModel.catalog = SpeechAssetLibrary::buildVoicePackCatalog();
+    voiceTable.updateContent();
+    voiceTable.repaint();
+}
+
+void SettingsPanel::updateTableVisibility()
+{
+    const bool open = logExpander.getToggleState();
+    previewTable.setVisible (open && ! previewRows.empty());
+    emptyTableLabel.setVisible (open && previewRows.empty());
+}
+
+//==============================================================================
+void SettingsPanel::setPalette (const ThemePalette& p)
+{
+    palette = p;
+    catalogModel.palette = p;
+    systemLabel.setColour (juce::Label::textColourId, palette.textSecondary);
+    voicePackLabel.setColour (juce::Label::textColourId, palette.textSecondary);
+    for (auto* info : { &sampleRateLine, &versionLine })
+        info->setColour (juce::Label::textColourId, palette.textPrimary);
+    for (auto* hint : { &voiceHint, &reportTitle, &reportDescription, &logTitle, &emptyTableLabel })
+        hint->setColour (juce::Label::textColourId, palette.textMuted);
+    reportText.setColour (juce::TextEditor::backgroundColourId, palette.background);
+    reportText.setColour (juce::TextEditor::textColourId, palette.textPrimary);
+    reportText.setColour (juce::TextEditor::outlineColourId, palette.rim);
+    reportText.setColour (juce::TextEditor::focusedOutlineColourId, palette.accent.withAlpha (0.6f));
+    reportText.setTextToShowWhenEmpty (pick ("e.g. bar 1 time signature preview is wrong…", "例：第 1 小节拍号预告不对…"), palette.textMuted);
+    for (auto* table : { &voiceTable, &previewTable })
+    {
+        table->setColour (juce::ListBox::outlineColourId, palette.rim);
+        table->setOutlineThickness (1);
+        table->getHeader().setColour (juce::TableHeaderComponent::backgroundColourId, palette.panelInset);
+        table->getHeader().setColour (juce::TableHeaderComponent::textColourId, palette.textSecondary);
+        table->getHeader().setColour (juce::TableHeaderComponent::outlineColourId, palette.rim);
+    }
+    voiceTable.updateContent();
+    voiceTable.repaint();
+    previewTable.repaint();
+    repaint();
+}
+
+void SettingsPanel::setFontScale (float scale)
+{
+    fontScale = scale;
+    catalogModel.fontScale = std::max (scale, 0.75f);
+    previewTable.setRowHeight (std::max (1, static_cast<int> (std::lround (22.0f * scale))));
+    voiceTable.setRowHeight (std::max (1, static_cast<int> (std::lround (26.0f * scale))));
+    updateScaledFonts();
+    resized();
+}
+
+void SettingsPanel::updateScaledFonts()
+{
+    auto set = [this] (juce::Label& label, float size) { label.setFont (fontForText (label.getText(), size * fontScale)); };
+    set (systemLabel, 13.0f);
+    set (voicePackLabel, 13.0f);
+    set (sampleRateLine, 12.0f);
+    set (versionLine, 12.0f);
+    for (auto* hint : { &voiceHint, &reportTitle, &reportDescription, &logTitle, &emptyTableLabel })
+        set (*hint, 11.0f);
+    reportText.setFont (reportFont());
+    reportText.applyFontToAllText (reportFont());
+    for (auto* table : { &voiceTable, &previewTable })
+        table->getHeader().setSize (table->getHeader().getWidth(), std::max (1, q (22.0f)));
+    voiceTable.updateContent();
+}
+
+//==============================================================================
+juce::Font SettingsPanel::reportFont() const
+{
+    // The face that has the typed characters; with a Chinese UI a Chinese text is likely,
+    // so its face is taken from the start (it carries Latin letters too).
+    const auto sample = reportText.getText() + (UiLocale::isEnglish() ? "" : juce::String (juce::CharPointer_UTF8 ("\xe4\xb8\xad")));
+    return fontForText (sample, 12.0f * fontScale);
+}
+
+juce::Rectangle<int> SettingsPanel::linkArea() const
+{
+    const auto rights = UiTheme::measureEngravedCaptionSize (rightsCaption(), fontScale);
+    const auto link = UiTheme::measureEngravedCaptionSize (licenceCaption(), fontScale);
+    const int rightsTop = getHeight() - q (10.0f) - rights.y;
+    return { (getWidth() - link.x) / 2, rightsTop - q (4.0f) - link.y, link.x, link.y };
+}
+
+juce::Rectangle<int> SettingsPanel::markArea() const
+{
+    const int side = q (48.0f);
+    return { getWidth() - q (10.0f) - side, getHeight() - q (10.0f) - side, side, side };
+}
+
+void SettingsPanel::resized()
+{
+    const auto link = UiTheme::measureEngravedCaptionSize (licenceCaption(), fontScale);
+    scroll.setBounds (0, 0, getWidth(), std::max (0, getHeight() - (q (4.0f) + link.y) - q (68.0f)));
+
+    const int cw = scroll.getMaximumVisibleWidth();
+    const int m = q (16.0f), t = std::max (0, cw - 2 * m), g = q (8.0f);
+    const int v = std::min (q (340.0f), t);
+    const int vx = m + (t - v) / 2;
+    int y = 0;
+    voicePackLabel.setBounds (m, y, t, q (16.0f));
+    y = q (16.0f) + g;
+    voiceTable.setBounds (vx, y, v, q (108.0f));
+    voiceTable.getHeader().setColumnWidth (nameColumn, juce::roundToInt (v * 0.7f));
+    voiceTable.getHeader().setColumnWidth (statusColumn, v - juce::roundToInt (v * 0.7f));
+    y += q (108.0f) + g;
+    voiceHint.setBounds (vx, y, v, q (28.0f));
+    y += q (28.0f) + q (12.0f);
+
+    const int column = std::min (t, q (84.0f));
+    const int systemTop = y;
+    systemLabel.setBounds (m, y, t - column, q (16.0f));
+    y += q (16.0f) + g;
+    sampleRateLine.setBounds (m, y, t - column, q (18.0f));
+    y += q (18.0f) + g;
+    versionLine.setBounds (m, y, t - column, q (18.0f));
+    y += q (18.0f);
+    softwareUpdate.setBounds (juce::Rectangle<int> (m + t - column, systemTop, column, y - systemTop).withSizeKeepingCentre (q (76.0f), q (28.0f)));
+
+    y += q (12.0f);
+    reportExpander.setBounds (m, y + (q (28.0f) - q (22.0f)) / 2, q (22.0f), q (22.0f));
+    reportTitle.setBounds (m + q (22.0f) + g, y + (q (28.0f) - q (14.0f)) / 2, std::max (0, t - q (22.0f) - g), q (14.0f));
+    y += q (28.0f);
+    if (reportExpander.getToggleState())
+    {
+        y += g;
+        reportDescription.setBounds (m, y, t, q (28.0f));
+        y += q (28.0f) + g;
+        reportText.setBounds (m, y, t, q (56.0f));
+        y += q (56.0f) + g;
+        sendReport.setBounds (m, y, std::min (t, q (72.0f)), q (36.0f));
+        y += q (36.0f) + q (12.0f);
+    }
+    logExpander.setBounds (m, y + (q (28.0f) - q (22.0f)) / 2, q (22.0f), q (22.0f));
+    logTitle.setBounds (m + q (22.0f) + g, y + (q (28.0f) - q (14.0f)) / 2, q (120.0f), q (14.0f));
+    y += q (28.0f);
+    int bottom = y;
+    if (logExpander.getToggleState())
+    {
+        if (previewRows.empty())
+        {
+            emptyTableLabel.setBounds (vx, y, v, q (24.0f));
+            bottom = y + q (24.0f);
+        }
+        else
+        {
+            const int header = previewTable.getHeader().getHeight();
+            const int remaining = std::max (scroll.getHeight() - y, header + q (22.0f) * 4);
+            const int height = std::min (remaining, header + static_cast<int> (previewRows.size()) * q (22.0f));
+            previewTable.setBounds (vx, y, v, height);
+            previewTable.getHeader().setColumnWidth (barColumn, v / 3);
+            previewTable.getHeader().setColumnWidth (recordedColumn, v / 3);
+            previewTable.getHeader().setColumnWidth (cueColumn, v - 2 * (v / 3));
+            bottom = y + height;
+        }
+    }
+    content.setSize (cw, std::max (bottom, scroll.getHeight()));
+}
+
+void SettingsPanel::paint (juce::Graphics& g)
+{
+    UiTheme::fillBackground (g, getLocalBounds(), palette);
+    const auto rights = UiTheme::measureEngravedCaptionSize (rightsCaption(), fontScale);
+    UiTheme::drawEngravedCaption (g, linkArea().toFloat(), licenceCaption(), palette, fontScale);
+    UiTheme::drawEngravedCaption (
+        g, juce::Rectangle<int> ((getWidth() - rights.x) / 2, getHeight() - q (10.0f) - rights.y, rights.x, rights.y).toFloat(), rightsCaption(),
+        palette, fontScale);
+    if (mark != nullptr)
+    {
+        const auto bg = palette.background;
+        const float luminance = 0.2126f * bg.getFloatRed() + 0.7152f * bg.getFloatGreen() + 0.0722f * bg.getFloatBlue();
+        auto tinted = mark->createCopy();
+        tintDrawableTree (*tinted, luminance > 0.45f ? juce::Colour (0xFF1A1A1A) : juce::Colours::white);
+        tinted->drawWithin (g, markArea().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+    }
+}
+
+void SettingsPanel::mouseMove (const juce::MouseEvent& e)
+{
+    const bool overLink = linkArea().contains (e.getPosition()) || markArea().contains (e.getPosition());
+    setMouseCursor (overLink ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void SettingsPanel::mouseExit (const juce::MouseEvent&) { setMouseCursor (juce::MouseCursor::NormalCursor); }
+
+void SettingsPanel::mouseDown (const juce::MouseEvent& e)
+{
+    if (linkArea().contains (e.getPosition()))
+        platform::openWithSystemHandler (licenceAddress());
+    else if (markArea().contains (e.getPosition()))
+        platform::openWithSystemHandler (MakerAddresses::website() + "/");
+}
+
+juce::String SettingsPanel::licenceAddress()
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("TOLLBELL_EULA_URL", {});
+    return fromEnvironment.isNotEmpty() ? fromEnvironment : MakerAddresses::licenceAgreement();
+}
+
+//==============================================================================
+void SettingsPanel::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool)
+{
+    g.fillAll (row % 2 == 0 ? palette.panel : palette.raised);
+    g.setColour (palette.rim);
+    g.fillRect (0, height - 1, width, 1);
+}
+
+void SettingsPanel::paintCell (juce::Graphics& g, int row, int column, int width, int height, bool)
+{
+    if (row < 0 || row >= getNumRows())
+        return;
+    const auto& r = previewRows[static_cast<size_t> (row)];
+    const auto text = column == barColumn ? juce::String (r.bar) : column == recordedColumn ? r.tempoMeter : r.cueText;
+    g.setColour (palette.textPrimary);
+    g.setFont (fontForText (text, 12.0f * fontScale));
+    g.drawFittedText (text, juce::Rectangle<int> (0, 0, width, height).reduced (2, 0), juce::Justification::centred, 1);
+}
+
+//==============================================================================
+juce::String SettingsPanel::reportConfirmationText (const juce::String& text, bool timelineValid)
+{
+    const auto mailbox = MakerAddresses::supportMailbox();
+    juce::String m;
+    m << pick ("The following will be sent to ", "将发送以下内容至 ") << mailbox << pick (" (local paths redacted):\n\n", "（本地路径已脱敏）：\n\n")
+      << pick ("• Your issue description\n", "• 你的问题描述\n") << pick ("• Plugin version, host, and system info\n", "• 插件版本、宿主与系统信息\n")
+      << pick ("• Current transport and record/generate state\n", "• 当前走带与录制/生成状态\n");
+    if (timelineValid)
+        m << pick ("• Timeline data (bars/BPM/time sig, no audio)\n", "• 时间轴技术数据（小节/BPM/拍号，不含音频）\n");
+    m << pick ("• Runtime log from this session\n\n", "• 本次会话运行时日志\n\n")
+      << pick ("The full log will be inserted into the email body automatically.\n", "完整日志将直接填入邮件正文（无需手动复制）。\n")
+      << pick ("Will not include: project names, audio/MIDI, or account info.\n", "不会包含：工程名、音频/MIDI、账户信息。\n")
+      << pick ("Only the most recent ", "本地仅保留最近 ") << "10" << pick (" log files are kept locally.\n\n", " 份日志文件。\n\n")
+      << pick ("Summary:\n", "问题摘要：\n") << (text.length() > summaryCharacters ? text.substring (0, summaryCharacters) + "..." : text);
+    return m;
+}
+
+void SettingsPanel::sendIssueReport()
+{
+    auto* parent = getParentComponent() != nullptr ? getParentComponent() : this;
+    const float scale = std::max (fontScale, 0.75f);
+    const auto text = reportText.getText().trim();
+    if (text.isEmpty())
+    {
+        ConfirmDialog::showMessage (parent, palette, scale, pick ("Issue Feedback", "问题反馈"),
+                                    pick ("Please briefly describe the issue first.", "请先简要描述遇到的问题。"), pick ("Dismiss", "关闭"));
+        return;
+    }
+    ConfirmDialog::showOkCancel (parent, palette, scale, pick ("Issue Feedback", "问题反馈"),
+                                 reportConfirmationText (text, processor.getWorkflowSnapshot().hasCachedRecording), pick ("Send", "发送"),
+                                 pick ("Cancel", "取消"),
+                                 [safe = juce::Component::SafePointer<SettingsPanel> (this), text] (bool ok)
+                                 {
+                                     if (ok && safe != nullptr && safe->onIssueReport)
+                                         safe->onIssueReport (text);
+                                 });
+}
+
+} // namespace tollbell

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "cues/CuePreviewRows.h"
+#include "cues/SpeechAssetLibrary.h"
+#include "style/ThemePalette.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <optional>
+
+namespace tollbell
+{
+
+class TollbellAudioProcessor;
+
+// The Settings page: the voice catalog (the voice of the next generation), the sample
+// rate and version with the update check, the issue-report form and the table of cue
+// preview rows. It only reads the processor; its actions leave through the callbacks.
+class SettingsPanel : public juce::Component, public juce::TableListBoxModel
+{
+public:
+    // The voice table's model: one row per voice, the status cell answers clicks.
+    class VoicePackCatalogModel : public juce::TableListBoxModel
+    {
+    public:
+        std::vector<SpeechPackCatalogEntry> catalog;
+        SpeechVoicePack current = SpeechVoicePack::Male;
+        std::optional<SpeechVoicePack> pending;
+        ThemePalette palette;
+        float fontScale = 1.0f;
+        std::function<void()> onRepaint;
+        std::function<void (SpeechVoicePack)> onDoubleClick, onClick;
+
+        int getNumRows() override { return static_cast<int> (catalog.size()); }
+        void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+        void paintCell (juce::Graphics&, int, int, int, int, bool) override {}
+        juce::Component* refreshComponentForCell (int row, int column, bool selected, juce::Component* existing) override;
+        void cellClicked (int row, int column, const juce::MouseEvent&) override;
+        void cellDoubleClicked (int row, int column, const juce::MouseEvent&) override;
+        // A click (1) or double click (2) on a row's status cell.
+        void statusClicked (int row, int clicks);
+
+        // The colour of an entry's texts (current, pending or other).
+        juce::Colour textColourFor (const SpeechPackCatalogEntry& entry) const;
+        juce::String statusTextFor (const SpeechPackCatalogEntry& entry) const;
+    };
+
+    explicit SettingsPanel (TollbellAudioProcessor& processor);
+    ~SettingsPanel() override;
+
+    // Reads the processor again. The editor's ticks pass `tick`: the voice catalog is then
+    // rebuilt only when the session's voice changed.
+    void refreshFromProcessor (bool tick = false);
+    void refreshLocalizedUi();
+    void setPendingVoicePack (std::optional<SpeechVoicePack> pack);
+    std::optional<SpeechVoicePack> getPendingVoicePack() const { return catalogModel.pending; }
+    void setPalette (const ThemePalette& palette);
+    void setFontScale (float scale);
+    void updateScaledFonts();
+
+    void resized() override;
+    void paint (juce::Graphics&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseExit (const juce::MouseEvent&) override;
+    void mouseDown (const juce::MouseEvent&) override;
+
+    // The preview table's model.
+    int getNumRows() override { return static_cast<int> (previewRows.size()); }
+    void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
+    void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
+
+    // The report summary shown before sending (first 180 characters, then "...").
+    static juce::String reportConfirmationText (const juce::String& text, bool timelineValid);
+    // The licence agreement's address: TOLLBELL_EULA_URL when set and not empty.
+    static juce::String licenceAddress();
+
+    // Callbacks the editor sets.
+    std::function<void()> onUpdateCheck;
+    std::function<void (const juce::String&)> onIssueReport;
+    std::function<void (SpeechVoicePack)> onVoiceDoubleClicked, onVoiceClicked;
+
+    // The children (tests and screens drive them).
+    juce::Viewport scroll;
+    juce::Component content;
+    juce::Label systemLabel, sampleRateLine, versionLine, voicePackLabel, voiceHint, reportTitle, reportDescription, logTitle, emptyTableLabel;
+    juce::TextButton softwareUpdate, sendReport;
+    juce::TableListBox voiceTable, previewTable;
+    juce::ToggleButton reportExpander, logExpander;
+    juce::TextEditor reportText;
+
+private:
+    void sendIssueReport();
+    void refreshPreviewRows();
+    juce::Font reportFont() const;
+    void updateTableVisibility();
+    juce::Rectangle<int> linkArea() const;
+    juce::Rectangle<int> markArea() const;
+    int q (float x) const { return static_cast<int> (std::lround (x * fontScale)); }
+
+    TollbellAudioProcessor& processor;
+    VoicePackCatalogModel catalogModel;
+    std::vector<CuePreviewRow> previewRows;
+    int32_t shownRevision = -1;
+    double shownRate = -1.0;
+    ThemePalette palette;
+    float fontScale = 1.0f;
+    std::unique_ptr<juce::Drawable> mark;
+    juce::String shownLanguageTag;
+
+    JUCE_DECLARE_NON_COPYABLE (SettingsPanel)
+};
+
+} // namespace tollbell

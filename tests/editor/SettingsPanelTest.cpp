@@ -1,0 +1,181 @@
+// The Settings page: its layout, the voice catalog's clicks, the report form, the debug
+// table, and the actions that leave through the editor (update check, report). Real
+// dialogs under Xvfb.
+#include "editor/PluginEditor.h"
+#include "support/DialogDriver.h"
+#include "support/MakerAddresses.h"
+#include "support/ProcessorHarness.h"
+#include "support/ScopedEnvironment.h"
+#include "support/ScopedUiLanguage.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using namespace tollbell::test;
+
+namespace
+{
+struct SettingsUnderTest
+{
+    SettingsUnderTest()
+        : processor (HostKind::Generic)
+    {
+        processor.prepareToPlay (48000.0, 512);
+        base.reset (processor.createEditor());
+        editor().settingsTab.onClick();
+    }
+    ~SettingsUnderTest() { base.reset(); }
+
+    TollbellAudioProcessorEditor& editor() { return static_cast<TollbellAudioProcessorEditor&> (*base); }
+    SettingsPanel& page() { return editor().settingsPage; }
+    juce::String statusOf (SpeechVoicePack pack)
+    {
+        auto& table = page().voiceTable;
+        auto* model = static_cast<SettingsPanel::VoicePackCatalogModel*> (table.getModel());
+        for (const auto& entry : model->catalog)
+            if (entry.pack == pack)
+                return model->statusTextFor (entry);
+        return {};
+    }
+    void click (SpeechVoicePack pack, int clicks)
+    {
+        auto* model = static_cast<SettingsPanel::VoicePackCatalogModel*> (page().voiceTable.getModel());
+        model->statusClicked (pack == SpeechVoicePack::Male ? 0 : 1, clicks);
+    }
+
+    TollbellAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> base;
+};
+} // namespace
+
+TEST (SettingsPanel, LaysOutItsColumnAtTheEditorsScale)
+{
+    EnglishUi english;
+    SettingsUnderTest t;
+    for (const auto& [w, h] : { std::pair { 540, 620 }, std::pair { 945, 1085 } })
+    {
+        SCOPED_TRACE (std::to_string (w));
+        t.editor().setSize (w, h);
+        auto& p = t.page();
+        const float f = static_cast<float> (h) / 620.0f;
+        const auto q = [f] (float x) { return static_cast<int> (std::lround (x * f)); };
+        const int cw = p.scroll.getMaximumVisibleWidth(), m = q (16), inner = cw - 2 * m, v = std::min (q (340), inner);
+        EXPECT_EQ (p.voicePackLabel.getBounds(), juce::Rectangle<int> (m, 0, inner, q (16)));
+        EXPECT_EQ (p.voiceTable.getBounds(), juce::Rectangle<int> (m + (inner - v) / 2, q (16) + q (8), v, q (108)));
+        EXPECT_EQ (p.softwareUpdate.getWidth(), q (76));
+        EXPECT_EQ (p.softwareUpdate.getRight(), m + inner - (std::min (inner, q (84)) - q (76)) / 2);
+        EXPECT_EQ (p.voiceTable.getRowHeight(), std::max (1, static_cast<int> (std::lround (26.0f * f))));
+        EXPECT_LE (p.scroll.getBottom(), p.getHeight() - q (68));
+        for (auto* c : std::initializer_list<juce::Component*> { &p.sampleRateLine, &p.versionLine, &p.reportExpander, &p.logExpander })
+            EXPECT_TRUE (p.content.getLocalBounds().contains (c->getBounds())) << c->getBounds().toString();
+    }
+    EXPECT_EQ (t.page().sampleRateLine.getText(), "Sample rate: 48000 Hz");
+    EXPECT_TRUE (t.page().versionLine.getText().startsWith ("Version: 1.5.1"));
+}
+
+TEST (SettingsPanel, AVoiceIsMarkedByAClickAndTakenByADoubleClickOnReturn)
+{
+    EnglishUi english;
+    SettingsUnderTest t;
+    ASSERT_EQ (t.processor.getWorkflowSnapshot().render.voice, SpeechVoicePack::Male);
+    EXPECT_EQ (t.statusOf (SpeechVoicePack::Male), juce::String (juce::CharPointer_UTF8 ("Installed \xc2\xb7 Current")));
+
+    t.click (SpeechVoicePack::Male, 1); // the current voice: nothing
+    EXPECT_EQ (t.statusOf (SpeechVoicePack::Female), "Installed");
+    t.click (SpeechVoicePack::Female, 1); // marked, the session keeps its voice
+    EXPECT_EQ (t.statusOf (SpeechVoicePack::Female), juce::String (juce::CharPointer_UTF8 ("Installed \xc2\xb7 Selected")));
+    t.editor().workTab.onClick();
+    t.editor().settingsTab.onClick();
+    EXPECT_EQ (t.processor.getWorkflowSnapshot().render.voice, SpeechVoicePack::Male);
+    EXPECT_EQ (t.statusOf (SpeechVoicePack::Female), juce::String (juce::CharPointer_UTF8 ("Installed \xc2\xb7 Selected"))); // the mark stays
+
+    t.click (SpeechVoicePack::Female, 2); // taken when the Work page is shown again
+    EXPECT_EQ (t.processor.getWorkflowSnapshot().render.voice, SpeechVoicePack::Male);
+    t.editor().workTab.onClick();
+    EXPECT_EQ (t.processor.getWorkflowSnapshot().render.voice, SpeechVoicePack::Female);
+    t.editor().settingsTab.onClick();
+    EXPECT_EQ (t.statusOf (SpeechVoicePack::Female), juce::String (juce::CharPointer_UTF8 ("Installed \xc2\xb7 Current")));
+    EXPECT_EQ (t.statusOf (SpeechVoicePack::Male), "Installed");
+}
+
+TEST (SettingsPanel, TheReportIsConfirmedBeforeItLeaves)
+{
+    EnglishUi english;
+    SettingsUnderTest t;
+    juce::StringArray sent;
+    t.page().onIssueReport = [&sent] (const juce::String& text) { sent.add (text); };
+    t.page().reportExpander.setToggleState (true, juce::dontSendNotification);
+    t.page().reportExpander.onClick();
+    EXPECT_TRUE (t.page().reportText.isVisible() && t.page().sendReport.isVisible());
+
+    t.page().reportText.setText ("   ");
+    t.page().sendReport.onClick();
+    EXPECT_EQ (waitForDialogMessage(), "Please briefly describe the issue first.");
+    ASSERT_TRUE (answerDialog ("Dismiss"));
+
+    t.page().reportText.setText ("  bar 9 is late  ");
+    t.page().sendReport.onClick();
+    const auto confirmation = waitForDialogMessage();
+    EXPECT_TRUE (confirmation.startsWith ("The following will be sent to " + MakerAddresses::supportMailbox() + " (local paths redacted):\n\n"));
+    EXPECT_TRUE (confirmation.endsWith ("Summary:\nbar 9 is late"));
+    EXPECT_FALSE (confirmation.contains ("Timeline data")); // no timeline yet
+    ASSERT_TRUE (answerDialog ("Cancel"));
+    EXPECT_TRUE (sent.isEmpty());
+    t.page().sendReport.onClick();
+    ASSERT_TRUE (answerDialog ("Send"));
+    EXPECT_EQ (sent, juce::StringArray ("bar 9 is late"));
+
+    const auto long200 = juce::String::repeatedString ("x", 200);
+    EXPECT_TRUE (SettingsPanel::reportConfirmationText (long200, true).endsWith ("Summary:\n" + long200.substring (0, 180) + "..."));
+    EXPECT_TRUE (SettingsPanel::reportConfirmationText (long200.substring (0, 180), true).endsWith ("\n" + long200.substring (0, 180)));
+    EXPECT_TRUE (SettingsPanel::reportConfirmationText ("x", true).contains ("Timeline data (bars/BPM/time sig, no audio)"));
+}
+
+TEST (SettingsPanel, TheDebugTableShowsThePreviewRowsOrSaysThereAreNone)
+{
+    EnglishUi english;
+    SettingsUnderTest t;
+    auto& page = t.page();
+    page.logExpander.setToggleState (true, juce::dontSendNotification);
+    page.logExpander.onClick();
+    EXPECT_TRUE (page.emptyTableLabel.isVisible());
+    EXPECT_EQ (page.emptyTableLabel.getText(), "No preview data yet");
+    EXPECT_FALSE (page.previewTable.isVisible());
+
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    t.processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
+    ASSERT_TRUE (pumpUntil ([&] { return page.previewTable.isVisible(); }, 20000)); // the editor's ticks bring the rows in
+    EXPECT_FALSE (page.emptyTableLabel.isVisible());
+    EXPECT_EQ (page.getNumRows(), static_cast<int> (t.processor.getCuePreviewRows().size()));
+    EXPECT_GT (page.getNumRows(), 20);
+
+    page.logExpander.setToggleState (false, juce::dontSendNotification);
+    page.logExpander.onClick();
+    EXPECT_FALSE (page.previewTable.isVisible() || page.emptyTableLabel.isVisible());
+    ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().state == WorkflowState::Ready; }, 20000));
+}
+
+TEST (SettingsPanel, TheUpdateButtonEndsItsBusyPhaseWhateverTheAnswer)
+{
+    EnglishUi english;
+    SettingsUnderTest t; // this build names no release service and no endpoint is set
+    t.page().softwareUpdate.triggerClick();
+    EXPECT_TRUE (waitForDialogMessage().startsWith ("Cannot reach update server."));
+    ASSERT_TRUE (pumpUntil ([&] { return ! t.editor().busyOverlay.isVisible(); }, 3000));
+    ASSERT_TRUE (answerDialog ("Dismiss"));
+    EXPECT_TRUE (t.page().softwareUpdate.isEnabled());
+    EXPECT_TRUE (t.page().isEnabled());
+    t.page().softwareUpdate.triggerClick(); // and again
+    EXPECT_TRUE (waitForDialogMessage().startsWith ("Cannot reach update server."));
+    ASSERT_TRUE (answerDialog ("Dismiss"));
+}
+
+TEST (SettingsPanel, TheLicenceAddressComesFromTheEnvironmentWhenSet)
+{
+    ScopedEnvironment env;
+    env.set ("TOLLBELL_EULA_URL", "https://example.org/eula");
+    EXPECT_EQ (SettingsPanel::licenceAddress(), "https://example.org/eula");
+    ::setenv ("TOLLBELL_EULA_URL", "", 1);
+    EXPECT_EQ (SettingsPanel::licenceAddress(), MakerAddresses::licenceAgreement());
+    EXPECT_TRUE (MakerAddresses::licenceAgreement().endsWith ("/tb/eula/"));
+}
