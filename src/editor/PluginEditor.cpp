@@ -895,8 +895,13 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
         }
     }
 
-    // The waveform view follows the output and its loading.
+    // The waveform view follows the output and its loading, and shows where the host plays
+    // (the WAV lines up with the project from its sample 0).
     setVisibleIfChanged (waveform, onWork);
+    const double rate = tollbell.getCurrentSampleRate();
+    waveform.setPlayPosition (d.isPlaying && d.hostSample >= 0 && rate > 0.0 && w.waveformReady
+                                  ? std::optional<double> (static_cast<double> (d.hostSample) / rate)
+                                  : std::nullopt);
     waveform.setOutputFile (w.outputWav.isNotEmpty() ? juce::File (w.outputWav) : juce::File());
     waveform.setVoiceTag (w.render.voice == SpeechVoicePack::Female ? "female" : "male");
     if (firstRefresh)

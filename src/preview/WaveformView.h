@@ -39,6 +39,7 @@ public:
     // Where the host plays, in seconds of the WAV (none while stopped). Only the strips of
     // the old and the new line are repainted.
     void setPlayPosition (std::optional<double> seconds);
+    std::optional<double> getPlayPosition() const noexcept { return playPosition; }
 
     // The file a drag would hand out now.
     juce::File currentFile() const;

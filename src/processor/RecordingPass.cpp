@@ -44,6 +44,7 @@ void TollbellAudioProcessor::updateDisplay (const juce::AudioPlayHead::PositionI
     auto& d = display;
     const bool playing = position.getIsPlaying();
     d.isPlaying = playing;
+    d.hostSample = hostSample.value_or (-1);
 
     // Texts are rebuilt only when the value they show changes.
     const auto bpm = position.getBpm();

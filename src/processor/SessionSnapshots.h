@@ -48,6 +48,7 @@ struct DisplaySnapshot
     bool barOutsideAnalysis = false;    // the host lies beyond the analysed samples or bars
     bool atProjectStartStopped = false; // a Steinberg host, no analysis, stopped at the project start
     bool displayBarValid = false;       // the last playing poll resolved displayBar
+    int64_t hostSample = -1;            // the host's position in project samples; -1 when it gives none
 
     bool operator== (const DisplaySnapshot&) const = default;
 };

@@ -190,3 +190,25 @@ TEST (Editor, AGenerationLocksTheControlsUntilItEnds)
     EXPECT_FALSE (editor.busyOverlay.isVisible());
     EXPECT_TRUE (editor.readingMode.isEnabled());
 }
+
+TEST (Editor, TheWaveformFollowsWhereTheHostPlays)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    FakePlayHead head;
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (48000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+    auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
+    ASSERT_TRUE (pumpUntil ([&] { return processor.getWorkflowSnapshot().waveformReady && ! editor.busyOverlay.isVisible(); }, 20000));
+
+    playBlock (processor, head, playingAt (96000));
+    editor.refreshFromProcessor (true);
+    ASSERT_TRUE (editor.waveform.getPlayPosition().has_value());
+    EXPECT_DOUBLE_EQ (*editor.waveform.getPlayPosition(), 2.0);
+
+    playBlock (processor, head, playingAt (144000, 48000.0, false)); // stopped: no line
+    editor.refreshFromProcessor (true);
+    EXPECT_FALSE (editor.waveform.getPlayPosition().has_value());
+}
