@@ -1,3 +1,5 @@
+#include "support/ScreenGrab.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_events/juce_events.h>
@@ -19,6 +21,7 @@ int main (int argc, char** argv)
         }
     }
 
+    tollbell::test::prepareBareXServer();
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }

@@ -2,7 +2,9 @@
 // boundary, as a DAW would.
 
 #include "CommandLine.h"
+#include "editor/EditorLayout.h"
 #include "support/ProcessorHarness.h"
+#include "support/ScreenGrab.h"
 #include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -178,4 +180,75 @@ TEST (Vst3Host, TheEditorOpensAndResizesThroughTheHost)
 
     editor.reset();
     plugin->releaseResources();
+}
+
+TEST (Vst3Host, TheHostedEditorShowsWhatTheEditorDrawsInEachTheme)
+{
+    for (const auto mode : { BarReadingMode::Standard, BarReadingMode::Tactical })
+    {
+        SCOPED_TRACE (static_cast<int> (mode));
+        // The same session in this process, drawn by its own editor.
+        TollbellAudioProcessor local (HostKind::Generic);
+        local.prepareToPlay (48000.0, 512);
+        local.setBarReadingMode (mode);
+        juce::MemoryBlock state;
+        local.getStateInformation (state);
+        std::unique_ptr<juce::AudioProcessorEditor> localEditor (local.createEditor());
+        const auto expected = localEditor->createComponentSnapshot (localEditor->getLocalBounds(), true, 1.0f);
+        localEditor.reset();
+
+        // The bundle's editor, in a host window on the screen.
+        juce::PluginDescription description;
+        auto plugin = loadPlugin (description);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (48000.0, 512);
+        const auto wrapped = hostState (state);
+        plugin->setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        juce::DocumentWindow window ("host", juce::Colours::black, 0);
+        window.setUsingNativeTitleBar (false);
+        window.setTitleBarHeight (0);
+        window.setContentNonOwned (editor.get(), true);
+        window.setTopLeftPosition (0, 0);
+        window.setVisible (true);
+        pumpFor (1500);
+
+        const auto shot = grabScreen (editor->getScreenBounds());
+        ASSERT_TRUE (shot.isValid());
+        ASSERT_EQ (shot.getWidth(), expected.getWidth());
+        // The header's background, the tab well, the status panel, the control well and
+        // the waveform well: the same colours as the editor draws itself (the lamp and the
+        // bar display animate, so they are left out).
+        const auto lamp = EditorLayout::compute (540, 620, mode == BarReadingMode::Tactical, false, 20).lamp.getCentre();
+        for (const auto& at : { lamp, juce::Point<int> (150, 30), juce::Point<int> (270, 60), juce::Point<int> (200, 34), juce::Point<int> (60, 90),
+                                juce::Point<int> (40, 330), juce::Point<int> (100, 520), juce::Point<int> (500, 600) })
+        {
+            const auto seen = shot.getPixelAt (at.x, at.y), drawn = expected.getPixelAt (at.x, at.y);
+            ASSERT_EQ (drawn.getAlpha(), 255) << at.toString(); // an opaque part of the window
+            EXPECT_NEAR (seen.getRed(), drawn.getRed(), 6) << at.toString();
+            EXPECT_NEAR (seen.getGreen(), drawn.getGreen(), 6) << at.toString();
+            EXPECT_NEAR (seen.getBlue(), drawn.getBlue(), 6) << at.toString();
+        }
+        // The theme shows: the military background is green over blue, the airport one blue.
+        const auto background = shot.getPixelAt (150, 30);
+        if (mode == BarReadingMode::Tactical)
+            EXPECT_GT (background.getGreen(), background.getBlue());
+        else
+            EXPECT_GT (background.getBlue(), background.getGreen());
+
+        // Resized by the host, it draws at the new size: the header scales with it.
+        editor->setSize (700, 804);
+        pumpFor (800);
+        const auto larger = grabScreen (editor->getScreenBounds());
+        ASSERT_EQ (larger.getWidth(), editor->getWidth());
+        EXPECT_NEAR (static_cast<double> (editor->getWidth()) / editor->getHeight(), 540.0 / 620.0, 0.02);
+        const auto scaledHeader =
+            larger.getPixelAt (juce::roundToInt (150.0 * editor->getWidth() / 540.0), juce::roundToInt (30.0 * editor->getHeight() / 620.0));
+        EXPECT_NEAR (scaledHeader.getBrightness(), background.getBrightness(), 0.08f);
+
+        window.clearContentComponent();
+        editor.reset();
+        plugin->releaseResources();
+    }
 }
