@@ -83,6 +83,9 @@ void enterPluginModalDialog (PluginDialogWindow& window, juce::Component* anchor
     {
         window.centreAroundComponent (nullptr, width, height);
     }
+    // A window of its own on the screen (over the host's window), not a child of the editor.
+    if (! window.isOnDesktop())
+        window.addToDesktop (window.getDesktopWindowStyleFlags());
     window.setVisible (true);
     window.enterModalState (true, nullptr, true);
 }

@@ -6,6 +6,7 @@
 #include "support/DialogDriver.h"
 #include "support/ProcessorHarness.h"
 #include "support/ScopedUiLanguage.h"
+#include "support/X11Driver.h"
 
 #include <gtest/gtest.h>
 
@@ -77,26 +78,31 @@ TEST (Dialogs, DraggingTheBackgroundMovesTheWindowAndALongMessageMakesItTaller)
     auto* content = window->getContentComponent();
     ASSERT_NE (content, nullptr);
 
+    // Real pointer events: a press on the background drags the window along.
+    pumpFor (200);
     const auto before = window->getScreenPosition();
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    auto event = [&] (juce::Point<float> at, juce::Point<float> down)
+    const auto title = content->localPointToGlobal (juce::Point<int> (30, 25));
+    pressAt (title);
+    pumpFor (100);
+    for (int step = 1; step <= 5; ++step)
     {
-        return juce::MouseEvent (source, at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, content, content, juce::Time::getCurrentTime(), down,
-                                 juce::Time::getCurrentTime(), 1, true);
-    };
-    const juce::Point<float> title (30.0f, 25.0f);
-    content->mouseDown (event (title, title));
-    content->mouseDrag (event (title + juce::Point<float> (40.0f, 25.0f), title));
-    content->mouseUp (event (title + juce::Point<float> (40.0f, 25.0f), title));
+        moveTo (title + juce::Point<int> (8 * step, 5 * step));
+        pumpFor (40);
+    }
+    release();
+    pumpFor (200);
     EXPECT_EQ (window->getScreenPosition(), before + juce::Point<int> (40, 25));
 
-    // A press on a button never drags.
+    // A press on a button never drags: the window stays while the pointer moves, and letting
+    // go on the button clicks it.
     auto* cancel = findChild<juce::TextButton> (*window, "Cancel");
-    const auto onButton = cancel->getBounds().getCentre().toFloat();
-    content->mouseDown (event (onButton, onButton));
-    content->mouseDrag (event (onButton + juce::Point<float> (30.0f, 0.0f), onButton));
+    const auto onButton = cancel->localPointToGlobal (cancel->getLocalBounds().getCentre());
+    pressAt (onButton);
+    pumpFor (100);
+    moveTo (onButton + juce::Point<int> (30, 0));
+    pumpFor (100);
     EXPECT_EQ (window->getScreenPosition(), before + juce::Point<int> (40, 25));
-    cancel->triggerClick();
+    release();
     ASSERT_TRUE (pumpUntil ([&] { return noDialogOpen(); }, 5000));
 
     ConfirmDialog::showOkCancel (&editor, palette, 1.0f, "Long", juce::String::repeatedString ("A long message that wraps. ", 40), "OK", "Cancel",

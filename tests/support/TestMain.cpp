@@ -1,4 +1,4 @@
-#include "support/ScreenGrab.h"
+#include "support/X11Driver.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "CommandLine.h"
 #include "editor/EditorLayout.h"
 #include "support/ProcessorHarness.h"
-#include "support/ScreenGrab.h"
 #include "support/WavFiles.h"
+#include "support/X11Driver.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -251,4 +251,86 @@ TEST (Vst3Host, TheHostedEditorShowsWhatTheEditorDrawsInEachTheme)
         editor.reset();
         plugin->releaseResources();
     }
+}
+
+TEST (Vst3Host, AMidiFileDroppedOnTheEditorBecomesCuesThatDragOutAsTheWav)
+{
+    juce::PluginDescription description;
+    auto plugin = loadPlugin (description);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    juce::DocumentWindow window ("host", juce::Colours::black, 0);
+    window.setUsingNativeTitleBar (false);
+    window.setTitleBarHeight (0);
+    window.setContentNonOwned (editor.get(), true);
+    window.setTopLeftPosition (0, 0);
+    window.setVisible (true);
+    pumpFor (1000);
+    const auto origin = editor->getScreenPosition();
+    const auto wave = EditorLayout::compute (540, 620, false, false, 20).waveform.translated (origin.x, origin.y);
+    const auto empty = grabScreen (wave);
+
+    // The file manager drops the exported song on the window.
+    ASSERT_TRUE (dropFilesAt ({ exampleSong.getFullPathName() }, editor->getScreenBounds().getCentre(), [] { pumpFor (5); }));
+
+    // The export notice opens over the editor; "Continue Import" is its right-hand button.
+    juce::Rectangle<int> notice;
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            for (const auto& w : topLevelWindows())
+                if (w.getWidth() == 392)
+                    notice = w;
+            return ! notice.isEmpty();
+        },
+        5000));
+    clickAt ({ notice.getX() + 20 + 170 + 12 + 85, notice.getBottom() - 8 - 18 });
+
+    // The cues are generated and the waveform appears.
+    juce::File output;
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            juce::MemoryBlock block;
+            plugin->getStateInformation (block);
+            const auto path = juce::JSON::parse (pluginStateText (block)).getProperty ("outputWav", {}).toString();
+            output = path.isNotEmpty() ? juce::File (path) : juce::File();
+            return output.existsAsFile() && output.getSize() > 44;
+        },
+        30000));
+    pumpFor (2500); // the preview loads and the waveform is revealed
+    const auto shown = grabScreen (wave);
+    int changed = 0;
+    for (int y = 0; y < wave.getHeight(); ++y)
+        for (int x = 0; x < wave.getWidth(); ++x)
+            if (std::abs (shown.getPixelAt (x, y).getBrightness() - empty.getPixelAt (x, y).getBrightness()) > 0.05f)
+                ++changed;
+    EXPECT_GT (changed, wave.getWidth() * wave.getHeight() / 50) << "the waveform did not appear";
+
+    // Dragging the waveform out hands over a copy of the output, byte for byte.
+    const auto dragFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Tollbell");
+    for (const auto& f : dragFolder.findChildFiles (juce::File::findFiles, false, "drag_*"))
+        f.deleteFile();
+    pressAt (wave.getCentre());
+    pumpFor (100);
+    for (int step = 1; step <= 6; ++step)
+    {
+        moveTo (wave.getCentre() + juce::Point<int> (step * 5, 0));
+        pumpFor (40);
+    }
+    pumpFor (300);
+    release();
+    pumpFor (500);
+    const auto copies = dragFolder.findChildFiles (juce::File::findFiles, false, "drag_*");
+    ASSERT_EQ (copies.size(), 1);
+    juce::MemoryBlock copied, original;
+    copies[0].loadFileAsData (copied);
+    output.loadFileAsData (original);
+    EXPECT_TRUE (copied == original);
+
+    window.clearContentComponent();
+    editor.reset();
+    plugin->releaseResources();
 }
