@@ -7,6 +7,8 @@
 #include "support/WavFiles.h"
 #include "support/X11Driver.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -333,4 +335,26 @@ TEST (Vst3Host, AMidiFileDroppedOnTheEditorBecomesCuesThatDragOutAsTheWav)
     window.clearContentComponent();
     editor.reset();
     plugin->releaseResources();
+}
+
+TEST (Standalone, TheProgramOpensTheEditorInAWindow)
+{
+    const juce::File program (TOLLBELL_STANDALONE);
+    ASSERT_TRUE (program.existsAsFile());
+    const auto before = topLevelWindows().size();
+    juce::ChildProcess standalone;
+    ASSERT_TRUE (standalone.start (program.getFullPathName(), 0));
+    // Its window holds the editor at its initial size (plus the standalone's title bar).
+    const bool shown = pumpUntil (
+        [&]
+        {
+            for (const auto& w : topLevelWindows())
+                if (w.getWidth() >= 540 && w.getHeight() >= 620 && w.getWidth() < 700)
+                    return true;
+            return false;
+        },
+        15000);
+    EXPECT_TRUE (shown) << before << " windows before";
+    EXPECT_TRUE (standalone.isRunning());
+    standalone.kill();
 }
