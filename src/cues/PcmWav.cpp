@@ -79,36 +79,62 @@ std::optional<PcmWavLayout> readPcmWavLayout (juce::InputStream& stream)
     return std::nullopt;
 }
 
-std::vector<float> readPcmWavMono (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count, MonoFold fold)
+namespace
 {
-    count = std::clamp<int64_t> (count, 0, layout.frameCount);
+// Reads frames [0, count) in small pieces, handing each piece's interleaved samples (in
+// the machine's byte order) and its frame count to `take`. False when the stream fails.
+template <typename Take>
+bool readFrames (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count, Take&& take)
+{
     if (! stream.setPosition (layout.dataOffset))
-        return {};
-
-    std::vector<float> mono (static_cast<size_t> (count));
+        return false;
     std::vector<int16_t> chunk (static_cast<size_t> (readChunkFrames * layout.channels));
-    const int folded = fold == MonoFold::average ? layout.channels : 1;
-    const float scale = 1.0f / (32768.0f * static_cast<float> (folded));
-
     for (int64_t done = 0; done < count;)
     {
         const auto frames = static_cast<int> (std::min<int64_t> (readChunkFrames, count - done));
         const int bytes = frames * layout.channels * 2;
         if (stream.read (chunk.data(), bytes) != bytes)
-            return {};
-        for (int f = 0; f < frames; ++f)
-        {
-            float sum = 0.0f;
-            for (int ch = 0; ch < folded; ++ch)
-            {
-                const auto word = static_cast<uint16_t> (chunk[static_cast<size_t> (f * layout.channels + ch)]);
-                sum += static_cast<float> (static_cast<int16_t> (juce::ByteOrder::swapIfBigEndian (word)));
-            }
-            mono[static_cast<size_t> (done + f)] = sum * scale;
-        }
+            return false;
+        for (auto& word : chunk)
+            word = static_cast<int16_t> (juce::ByteOrder::swapIfBigEndian (static_cast<uint16_t> (word)));
+        take (done, chunk.data(), frames);
         done += frames;
     }
-    return mono;
+    return true;
+}
+} // namespace
+
+std::vector<float> readPcmWavMono (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count, MonoFold fold)
+{
+    count = std::clamp<int64_t> (count, 0, layout.frameCount);
+    std::vector<float> mono (static_cast<size_t> (count));
+    const int folded = fold == MonoFold::average ? layout.channels : 1;
+    const float scale = 1.0f / (32768.0f * static_cast<float> (folded));
+    const bool ok = readFrames (stream, layout, count,
+                                [&] (int64_t at, const int16_t* samples, int frames)
+                                {
+                                    for (int f = 0; f < frames; ++f)
+                                    {
+                                        float sum = 0.0f;
+                                        for (int ch = 0; ch < folded; ++ch)
+                                            sum += static_cast<float> (samples[f * layout.channels + ch]);
+                                        mono[static_cast<size_t> (at + f)] = sum * scale;
+                                    }
+                                });
+    return ok ? mono : std::vector<float>();
+}
+
+std::vector<int16_t> readPcmWavFirstChannel16 (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count)
+{
+    count = std::clamp<int64_t> (count, 0, layout.frameCount);
+    std::vector<int16_t> pcm (static_cast<size_t> (count));
+    const bool ok = readFrames (stream, layout, count,
+                                [&] (int64_t at, const int16_t* samples, int frames)
+                                {
+                                    for (int f = 0; f < frames; ++f)
+                                        pcm[static_cast<size_t> (at + f)] = samples[f * layout.channels];
+                                });
+    return ok ? pcm : std::vector<int16_t>();
 }
 
 } // namespace tollbell

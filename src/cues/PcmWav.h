@@ -36,4 +36,8 @@ enum class MonoFold
 // `count` is limited to layout.frameCount. Empty when the stream fails.
 std::vector<float> readPcmWavMono (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count, MonoFold fold);
 
+// The same frames' first channel as the file holds them, 16-bit: half the memory of
+// floats (cue WAVs kept for playback). Empty when the stream fails.
+std::vector<int16_t> readPcmWavFirstChannel16 (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count);
+
 } // namespace tollbell

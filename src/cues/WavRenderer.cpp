@@ -100,6 +100,63 @@ struct BarLayout
 };
 
 juce::String pickText (const char* english, const char* chinese) { return UiLocale::pick (english, chinese); }
+
+// The output, written as it becomes final. Cues are mixed in bar order and, inside a bar,
+// at non-decreasing starts, and no word reaches past its bar's end: everything before the
+// start of the atom being mixed is final. Only the samples from there to the end of the
+// longest word still sounding are held, so memory does not grow with the project.
+class StreamingMix
+{
+public:
+    explicit StreamingMix (juce::AudioFormatWriter& w)
+        : writer (w)
+    {
+    }
+
+    // Writes every sample before `position` (mixed audio, then silence).
+    bool flushTo (int64_t position)
+    {
+        while (written < position)
+        {
+            const auto held = static_cast<int64_t> (window.size());
+            const bool fromWindow = held > 0;
+            const auto n = std::min<int64_t> (position - written, fromWindow ? std::min<int64_t> (held, chunk) : chunk);
+            const float* data = fromWindow ? window.data() : silence().data();
+            if (! writer.writeFromFloatArrays (&data, 1, static_cast<int> (n)))
+                return false;
+            if (fromWindow)
+                window.erase (window.begin(), window.begin() + static_cast<std::ptrdiff_t> (n));
+            written += n;
+        }
+        return true;
+    }
+
+    // Adds `gain × audio[0, count)` at `start` (not before what is already written).
+    void mix (int64_t start, const std::vector<float>& audio, int64_t count, float gain)
+    {
+        jassert (start >= written); // bars in order, starts in order inside a bar
+        const auto offset = std::max<int64_t> (0, start - written);
+        if (static_cast<int64_t> (window.size()) < offset + count)
+            window.resize (static_cast<size_t> (offset + count), 0.0f);
+        float* out = window.data() + offset;
+        for (int64_t n = 0; n < count; ++n)
+            out[n] += gain * audio[static_cast<size_t> (n)];
+    }
+
+    int64_t position() const noexcept { return written; }
+
+private:
+    static constexpr int64_t chunk = 65536;
+    static const std::vector<float>& silence()
+    {
+        static const std::vector<float> zeros (static_cast<size_t> (chunk), 0.0f);
+        return zeros;
+    }
+
+    juce::AudioFormatWriter& writer;
+    std::vector<float> window; // samples [written, written + size), still being mixed
+    int64_t written = 0;
+};
 } // namespace
 
 namespace WavRendererDetail
@@ -173,9 +230,39 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
 
     const bool english = language == AnnouncementLanguage::English;
     const Timing timing (rate);
-    juce::AudioBuffer<float> output (1, static_cast<int> (totalSamples));
-    output.clear();
-    float* out = output.getWritePointer (0);
+
+    // A previous render is replaced only by a finished one, never a folder: the file is
+    // written beside it under another name and moved into place at the end.
+    if (outputFile.isDirectory())
+    {
+        errorText = pickText ("Cannot create output file", "无法创建输出文件");
+        return false;
+    }
+    const auto partFile = outputFile.getSiblingFile (outputFile.getFileName() + ".part");
+    partFile.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (partFile, outputBufferBytes);
+    if (! stream->openedOk())
+    {
+        errorText = pickText ("Cannot create output file", "无法创建输出文件");
+        return false;
+    }
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
+    if (writer == nullptr)
+    {
+        stream.reset();
+        partFile.deleteFile();
+        errorText = pickText ("Cannot create audio writer", "无法创建音频写入器");
+        return false;
+    }
+    stream.release(); // the writer owns it now
+    StreamingMix mix (*writer);
+    auto abandon = [&writer, &partFile]
+    {
+        writer.reset();
+        partFile.deleteFile();
+        return false;
+    };
 
     // Bar starts for every bar the cues use (and the one after), in one pass.
     int32_t lowBar = 0, highBar = 0;
@@ -190,19 +277,25 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
         lowBar, static_cast<int32_t> (std::min<int64_t> (static_cast<int64_t> (highBar) + 1, std::numeric_limits<int32_t>::max())));
     auto barStart = [&] (int64_t bar) { return barStarts[static_cast<size_t> (bar - lowBar)]; };
 
-    for (size_t groupBegin = 0; groupBegin < cues.size();)
+    // The cues of each bar together, bars in order (the generator's order already).
+    std::vector<const GeneratedCue*> ordered;
+    ordered.reserve (cues.size());
+    for (const auto& c : cues)
+        ordered.push_back (&c);
+    std::stable_sort (ordered.begin(), ordered.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->bar < b->bar; });
+
+    for (size_t groupBegin = 0; groupBegin < ordered.size();)
     {
         if (cancelled())
-            return false;
+            return abandon();
 
-        const int32_t bar = cues[groupBegin].bar;
+        const int32_t bar = ordered[groupBegin]->bar;
         size_t groupEnd = groupBegin;
-        while (groupEnd < cues.size() && cues[groupEnd].bar == bar)
+        while (groupEnd < ordered.size() && ordered[groupEnd]->bar == bar)
             ++groupEnd;
 
-        std::vector<const GeneratedCue*> group;
-        for (size_t i = groupBegin; i < groupEnd; ++i)
-            group.push_back (&cues[i]);
+        std::vector<const GeneratedCue*> group (ordered.begin() + static_cast<std::ptrdiff_t> (groupBegin),
+                                                ordered.begin() + static_cast<std::ptrdiff_t> (groupEnd));
         std::stable_sort (group.begin(), group.end(),
                           [] (const GeneratedCue* a, const GeneratedCue* b)
                           { return std::tie (a->priority, a->kind) < std::tie (b->priority, b->kind); });
@@ -218,7 +311,7 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
         for (const auto* cue : group)
         {
             if (cancelled())
-                return false;
+                return abandon();
 
             for (const auto& key : cue->atomKeys)
             {
@@ -228,13 +321,13 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
                     continue;
                 }
                 if (cancelled())
-                    return false;
+                    return abandon();
 
                 auto audio = library.getAtom (key, rate);
                 if (! audio || audio->empty())
                 {
                     errorText = library.getLastError().isNotEmpty() ? library.getLastError() : UiStrings::errorCueSynthesisFailed (cue->spokenText);
-                    return false;
+                    return abandon();
                 }
                 prepareAtomAudio (*audio, rate);
                 const auto length = static_cast<int64_t> (audio->size());
@@ -243,7 +336,7 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
         }
 
         if (cancelled())
-            return false;
+            return abandon();
         if (layout.length <= 0 || layout.atoms.empty())
             continue;
 
@@ -306,45 +399,34 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
 
             if (start < 0 || count <= 0)
                 continue;
-            for (int64_t n = 0; n < count; ++n)
-                out[start + n] += mixGain * atom.audio[static_cast<size_t> (n)];
+            if (! mix.flushTo (start))
+                return abandon();
+            mix.mix (start, atom.audio, count, mixGain);
         }
     }
 
     if (cancelled())
-        return false;
-
-    // Replace a previous render, never a folder (deleting a path removes an empty one).
-    if (outputFile.isDirectory())
+        return abandon();
+    if (! mix.flushTo (totalSamples))
     {
         errorText = pickText ("Cannot create output file", "无法创建输出文件");
+        return abandon();
+    }
+    writer.reset(); // completes the header
+    if (cancelled())
+    {
+        partFile.deleteFile();
         return false;
     }
     if (outputFile.existsAsFile())
         outputFile.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (outputFile, outputBufferBytes);
-    if (! stream->openedOk())
+    if (outputFile.isDirectory() || ! partFile.moveFileTo (outputFile))
     {
+        partFile.deleteFile();
         errorText = pickText ("Cannot create output file", "无法创建输出文件");
         return false;
     }
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, 1, 16, {}, 0));
-    if (writer == nullptr)
-    {
-        errorText = pickText ("Cannot create audio writer", "无法创建音频写入器");
-        return false;
-    }
-    stream.release(); // the writer owns it now
-
-    if (cancelled())
-        return false;
-
-    writer->writeFromAudioSampleBuffer (output, 0, static_cast<int> (totalSamples));
-    const bool written = outputFile.existsAsFile();
-    writer.reset();
-    return written;
+    return outputFile.existsAsFile();
 }
 
 } // namespace tollbell

@@ -189,7 +189,7 @@ bool TollbellAudioProcessor::isPreviewReady() const
 int TollbellAudioProcessor::getPreviewLength() const
 {
     const juce::ScopedLock sl (previewLock);
-    return previewBuffer != nullptr ? previewBuffer->getNumSamples() : 0;
+    return previewBuffer != nullptr ? static_cast<int> (previewBuffer->size()) : 0;
 }
 
 bool TollbellAudioProcessor::isRecordingPassActive() const

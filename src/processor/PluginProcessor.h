@@ -231,7 +231,8 @@ private:
     juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 5 };
     juce::AudioThumbnail thumbnail { 512, formatManager, thumbnailCache };
-    std::unique_ptr<juce::AudioBuffer<float>> previewBuffer;
+    // The cue WAV's samples for playback, 16-bit as in the file (half the memory of floats).
+    std::shared_ptr<const std::vector<int16_t>> previewBuffer;
     bool previewReady = false;
 
     // Atomics and flags. The working period's token and the job count outlive the

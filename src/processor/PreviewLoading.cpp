@@ -37,17 +37,16 @@ std::optional<PcmWavLayout> cueWavLayoutFor (const juce::File& file, double anal
     return layout;
 }
 
-std::unique_ptr<juce::AudioBuffer<float>> readCueWav (const juce::File& file, const PcmWavLayout& layout)
+// The WAV's samples as they lie in the file (16-bit): one copy, handed over whole.
+std::shared_ptr<const std::vector<int16_t>> readCueWav (const juce::File& file, const PcmWavLayout& layout)
 {
     juce::FileInputStream stream (file);
     if (! stream.openedOk())
         return nullptr;
-    const auto samples = readPcmWavMono (stream, layout, layout.frameCount, MonoFold::firstChannel);
+    auto samples = readPcmWavFirstChannel16 (stream, layout, layout.frameCount);
     if (samples.empty())
         return nullptr;
-    auto buffer = std::make_unique<juce::AudioBuffer<float>> (1, static_cast<int> (samples.size()));
-    std::copy (samples.begin(), samples.end(), buffer->getWritePointer (0));
-    return buffer;
+    return std::make_shared<const std::vector<int16_t>> (std::move (samples));
 }
 } // namespace
 
@@ -94,7 +93,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
                 return;
 
             const auto layout = cueWavLayoutFor (file, analysisRate, analysisSamples);
-            std::shared_ptr<juce::AudioBuffer<float>> loaded;
+            std::shared_ptr<const std::vector<int16_t>> loaded;
             if (layout)
             {
                 {
@@ -137,13 +136,13 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
                     if (loaded != nullptr)
                         thumbnail.setSource (thumbnailSource (file));
 
-                    auto copy = loaded != nullptr ? std::make_unique<juce::AudioBuffer<float>> (*loaded) : nullptr;
+                    auto incoming = loaded; // shared, not copied
                     {
                         const juce::ScopedLock sl (previewLock);
-                        std::swap (previewBuffer, copy);
+                        std::swap (previewBuffer, incoming);
                         previewReady = previewBuffer != nullptr;
                     }
-                    copy.reset(); // the old buffer is released here, outside the lock
+                    incoming.reset(); // the old buffer is released here, outside the lock
 
                     const juce::ScopedLock sl (stateLock);
                     workflow.previewLoading = false;

@@ -336,7 +336,7 @@ void TollbellAudioProcessor::dropPreview()
 {
     thumbnail.clear();
     thumbnailCache.clear();
-    std::unique_ptr<juce::AudioBuffer<float>> old;
+    std::shared_ptr<const std::vector<int16_t>> old;
     {
         const juce::ScopedLock sl (previewLock);
         std::swap (old, previewBuffer);

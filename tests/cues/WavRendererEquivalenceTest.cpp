@@ -100,6 +100,8 @@ std::vector<Project> projects()
     auto crowded = everyBar (24, { 2000, 300 });
     for (int32_t bar = 2; bar <= 24; bar += 3)
         crowded.push_back (cue (bar, CueKind::BarNumber, { 2000, 2000, 9000, 2000, 300, 2000 }));
+    // In bar order, as the generator gives them.
+    std::stable_sort (crowded.begin(), crowded.end(), [] (const GeneratedCue& a, const GeneratedCue& b) { return a.bar < b.bar; });
     list.push_back ({ "crowded 7/8 at 200", steadyTimeline (24, 200.0, { 7, 8 }), crowded });
 
     list.push_back ({ "words to the bar line", steadyTimeline (12, 240.0), everyBar (12, { 45000, 30000 }) });
@@ -120,8 +122,8 @@ TEST (WavRendererEquivalence, EveryProjectRendersTheSameBytesAsBefore)
         { "steady / zh", "40c9c1887709b956/7680104" },
         { "song with changes and a pickup / en", "bf709e8b5c0022e0/3483530" },
         { "song with changes and a pickup / zh", "f4106bdbdcf9dc3b/3483530" },
-        { "crowded 7/8 at 200 / en", "b3754e98186ffbf0/2419304" },
-        { "crowded 7/8 at 200 / zh", "16c39e29400a8edd/2419304" },
+        { "crowded 7/8 at 200 / en", "56e2cb3057aca516/2419304" },
+        { "crowded 7/8 at 200 / zh", "25707e97ad8d466a/2419304" },
         { "words to the bar line / en", "4d0d7fad51a9e516/1152104" },
         { "words to the bar line / zh", "5e2c40490f52f9ae/1152104" },
         { "last bar of one sample / en", "6a09e557527d992d/529306" },
