@@ -1,11 +1,17 @@
 #include "cues/CueGenerator.h"
 #include "cues/SpeechAssetLibrary.h"
 #include "cues/WavRenderer.h"
+#include "processor/PluginProcessor.h"
+
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 using namespace tollbell;
 
@@ -27,6 +33,19 @@ ProjectTimeline tenMinuteProject()
 }
 
 juce::File benchFile (const char* name) { return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name); }
+
+// The resident memory now, in MB (Linux).
+double residentMb()
+{
+    long pages = 0, resident = 0;
+    if (auto* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (f);
+    }
+    return static_cast<double> (resident) * static_cast<double> (sysconf (_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
 
 double peakMemoryMb()
 {
@@ -79,3 +98,46 @@ static void BM_WriteSilent10MinuteWav (benchmark::State& state)
     out.deleteFile();
 }
 BENCHMARK (BM_WriteSilent10MinuteWav)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+// The memory a loaded preview costs: a processor restores a session whose cue WAV is the
+// 10-minute render, and the resident memory it adds is scaled to an hour of project.
+static void BM_PreviewMemoryPerHour (benchmark::State& state)
+{
+    bench::initialiseJuceOnce();
+    const auto timeline = tenMinuteProject();
+    const auto cues = generateCues (timeline, BarReadingMode::Standard, {}, {}, AnnouncementLanguage::English);
+    const auto wav = benchFile ("tollbell-bench-preview.wav");
+    {
+        SpeechAssetLibrary library;
+        juce::String error;
+        if (! library.load (SpeechVoicePack::Male) || ! renderWavFromCues (wav, timeline, cues, library, error, {}, AnnouncementLanguage::English))
+        {
+            state.SkipWithError ("render failed");
+            return;
+        }
+    }
+    AnalysisSnapshot analysis;
+    analysis.timeline = timeline;
+    auto* root = new juce::DynamicObject();
+    root->setProperty ("recording", analysis.toVar());
+    root->setProperty ("outputWav", wav.getFullPathName());
+    const auto text = juce::JSON::toString (juce::var (root), true);
+
+    double perHour = 0.0;
+    for (auto _ : state)
+    {
+        TollbellAudioProcessor processor (HostKind::Generic);
+        processor.prepareToPlay (48000.0, 512);
+        const double before = residentMb();
+        processor.setStateInformation (text.toRawUTF8(), static_cast<int> (text.getNumBytesAsUTF8()));
+        const auto until = juce::Time::getMillisecondCounter() + 30000;
+        while (! processor.isPreviewReady() && juce::Time::getMillisecondCounter() < until)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200); // the loading job's copies are gone
+        perHour = (residentMb() - before) * 3600.0 / (static_cast<double> (timeline.totalSamples) / timeline.sampleRate);
+    }
+    state.counters["previewMBPerHour"] = perHour;
+    state.counters["wavMBPerHour"] = 2.0 * 48000.0 * 3600.0 / (1024.0 * 1024.0);
+    wav.deleteFile();
+}
+BENCHMARK (BM_PreviewMemoryPerHour)->Unit (benchmark::kMillisecond)->Iterations (1);
