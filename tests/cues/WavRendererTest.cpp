@@ -226,6 +226,8 @@ TEST (WavRenderer, FailuresLeaveThePreviousFileAlone)
         [&asked] { return ++asked > 3; }, AnnouncementLanguage::English));
     EXPECT_TRUE (error.isEmpty());
     EXPECT_EQ (outputFile().loadFileAsString(), "previous render");
+    // The file being written goes too: nothing of a cancelled render is left.
+    EXPECT_EQ (outputFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles, "*.part"), 0);
 
     SpeechAssetLibrary notLoaded (voice.reader);
     EXPECT_FALSE (renderWavFromCues (outputFile(), t, {}, notLoaded, error, {}, AnnouncementLanguage::English));
