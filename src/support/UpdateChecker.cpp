@@ -153,7 +153,8 @@ void parseVersionParts (const juce::String& text, int& major, int& minor, int& p
     const auto pieces = juce::StringArray::fromTokens (text, ".", {});
     for (int i = 0; i < std::min (3, pieces.size()); ++i)
     {
-        auto p = pieces[i].trimStart().getCharPointer();
+        const auto piece = pieces[i].trimStart(); // the pointer below reads it
+        auto p = piece.getCharPointer();
         bool negative = false;
         if (*p == '+' || *p == '-')
             negative = p.getAndAdvance() == '-';

@@ -163,11 +163,11 @@ TEST (SettingsPanel, TheUpdateButtonEndsItsBusyPhaseWhateverTheAnswer)
     EXPECT_TRUE (waitForDialogMessage().startsWith ("Cannot reach update server."));
     ASSERT_TRUE (pumpUntil ([&] { return ! t.editor().busyOverlay.isVisible(); }, 3000));
     ASSERT_TRUE (answerDialog ("Dismiss"));
-    EXPECT_TRUE (t.page().softwareUpdate.isEnabled());
-    EXPECT_TRUE (t.page().isEnabled());
-    t.page().softwareUpdate.triggerClick(); // and again
+    EXPECT_TRUE (t.page().softwareUpdate.isEnabled()); // the busy phase has given the page back
+    t.page().softwareUpdate.triggerClick();            // and again
     EXPECT_TRUE (waitForDialogMessage().startsWith ("Cannot reach update server."));
     ASSERT_TRUE (answerDialog ("Dismiss"));
+    ASSERT_TRUE (pumpUntil ([&] { return ! t.editor().busyOverlay.isVisible(); }, 3000));
 }
 
 TEST (SettingsPanel, TheLicenceAddressComesFromTheEnvironmentWhenSet)
