@@ -272,12 +272,12 @@ void UpdateChecker::request (const juce::String& currentVersion, Callback callba
     ++shared->running;
     const auto period = shared->period.load();
     const bool launched = juce::Thread::launch (
-        [s = shared, period, currentVersion]
+        [s = shared, period, currentVersion, list = endpoints()] // the environment is read here, not on the thread
         {
             UpdateCheckResult result;
             try
             {
-                result = runCheck (endpoints(), currentVersion, [&s, period] { return s->period.load() != period; });
+                result = runCheck (list, currentVersion, [&s, period] { return s->period.load() != period; });
             }
             catch (...)
             {

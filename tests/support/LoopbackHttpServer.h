@@ -45,6 +45,14 @@ public:
 
     juce::String url (const juce::String& path) const { return "http://127.0.0.1:" + juce::String (listener.getBoundPort()) + path; }
 
+    // Ends the connections held open by "silent" paths (their clients see them closed).
+    void closeHeldConnections()
+    {
+        const std::lock_guard<std::mutex> lock (mutex);
+        for (auto& connection : held)
+            connection->close();
+    }
+
     // Every request received so far: its request line, then its header lines.
     std::vector<juce::String> requests() const
     {
@@ -81,7 +89,8 @@ private:
             }
             if (response.silent)
             {
-                held.push_back (std::move (connection)); // open, unanswered, until the server ends
+                const std::lock_guard<std::mutex> lock (mutex);
+                held.push_back (std::move (connection)); // open, unanswered, until closed or the server ends
                 continue;
             }
             juce::String head;

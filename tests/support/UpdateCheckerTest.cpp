@@ -213,6 +213,15 @@ TEST (UpdateChecker, OverlappingRequestsShareOneCheckAndACancelDoesNotStopTheNex
     EXPECT_EQ (server.requests().size(), 1u);
 
     // A check cut off by a cancel delivers nothing, and the next request checks again.
+    auto finishedChecks = []
+    {
+        const auto log = DiagnosticLog::getInstance().getText();
+        int count = 0;
+        for (int at = log.indexOf ("no releases in response"); at >= 0; at = log.indexOf (at + 1, "no releases in response"))
+            ++count;
+        return count;
+    };
+    const int finishedBefore = finishedChecks();
     env.set ("TOLLBELL_UPDATE_API", server.url ("/slow").toStdString());
     bool cutOffAnswered = false;
     checker.request (
@@ -236,6 +245,15 @@ TEST (UpdateChecker, OverlappingRequestsShareOneCheckAndACancelDoesNotStopTheNex
         ownerAlive->store (false);
         owned.reset();
     }
-    pumpFor (200);
+    // Both cut-off checks end, with nobody to tell, once the silent server lets go (a
+    // check cancelled before it asked ends at once); each logs that it found no release.
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            server.closeHeldConnections();
+            return finishedChecks() >= finishedBefore + 2;
+        }));
+    pumpFor (100);
     EXPECT_FALSE (cutOffAnswered);
+    EXPECT_EQ (checker.runningChecks(), 0);
 }
