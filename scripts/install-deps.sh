@@ -12,7 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   fonts-inter fonts-noto-cjk
-  espeak-ng sox
+  espeak-ng flite sox
   "$@"
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Synthesizes every speech atom the cue generator can ask for, in a male and a female
-# voice, with espeak-ng and sox. Writes OUT/male and OUT/female, each holding the atom
+# voice: English with flite (male) and espeak-ng (female), Chinese with espeak-ng
+# (cmn-latn-pinyin), all through sox. Writes OUT/male and OUT/female, each holding the atom
 # WAVs (mono, 48 kHz, 16-bit, trimmed, peak-normalised, short fades) and manifest.json.
 # The result is deterministic: no dither, no timestamps.
 #
@@ -9,10 +10,12 @@ set -euo pipefail
 
 out="${1:?usage: synthesize-voices.sh OUT_DIR}"
 rate=48000
+english_stretch=0.8
 english_speed=185
 chinese_speed=165
 
 command -v espeak-ng >/dev/null || { echo "espeak-ng is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
+command -v flite >/dev/null || { echo "flite is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 command -v sox >/dev/null || { echo "sox is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 
 # Chinese numbers as characters and as pinyin with tone digits (1..99).
@@ -61,7 +64,7 @@ atom_list() {
 }
 
 synthesize_voice() {
-  local dir=$1 variant=$2
+  local dir=$1 variant=$2 english_voice=$3
   local work; work=$(mktemp -d)
   mkdir -p "$dir"
   local manifest="$dir/manifest.json" first=1
@@ -70,9 +73,15 @@ synthesize_voice() {
   while IFS='|' read -r key text spoken lang; do
     local file="${key//\//_}.wav"
     local voice speed
-    if [ "$lang" = en ]; then voice="en-us+$variant"; speed=$english_speed; else voice="cmn-latn-pinyin+$variant"; speed=$chinese_speed; fi
-
-    espeak-ng -v "$voice" -s "$speed" -w "$work/raw.wav" "$spoken"
+    if [ "$lang" = en ] && [ "$english_voice" != espeak ]; then
+      # English from flite: a machine listener understands it far better (bench/intelligibility)
+      flite -voice "$english_voice" --setf duration_stretch="$english_stretch" -t "$spoken" -o "$work/raw.wav"
+    elif [ "$lang" = en ]; then
+      espeak-ng -v "en-us+$variant" -s "$english_speed" -w "$work/raw.wav" "$spoken"
+    else
+      voice="cmn-latn-pinyin+$variant"; speed=$chinese_speed
+      espeak-ng -v "$voice" -s "$speed" -w "$work/raw.wav" "$spoken"
+    fi
     # trim both ends, resample, level every atom to the same peak
     sox -D "$work/raw.wav" -c 1 "$work/trimmed.wav" \
         silence 1 0.005 0.4% reverse silence 1 0.005 0.4% reverse \
@@ -91,7 +100,9 @@ synthesize_voice() {
 
 rm -rf "$out"
 mkdir -p "$out"
-synthesize_voice "$out/male" m3 &
-synthesize_voice "$out/female" f3 &
+# English voices, chosen by bench/intelligibility: flite's rms for the male pack; the female
+# pack keeps espeak-ng's f3 (flite's slt was heard less well through the same chain).
+synthesize_voice "$out/male" m3 rms &
+synthesize_voice "$out/female" f3 espeak &
 wait %1 && wait %2
 echo "voices written to $out"
