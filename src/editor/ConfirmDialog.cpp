@@ -43,20 +43,14 @@ public:
         addAndMakeVisible (message);
 
         ok.setButtonText (okText);
-        ok.setColour (juce::TextButton::buttonColourId, palette.action);
-        ok.setColour (juce::TextButton::buttonOnColourId, palette.action.darker (0.08f));
-        ok.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (static_cast<juce::uint8> (0xF0)));
-        ok.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        styleDialogActionButton (ok, palette, palette.action.darker (0.08f));
         ok.onClick = [this] { respond (true); };
         addAndMakeVisible (ok);
 
         if (kind != Kind::Message)
         {
             cancel.setButtonText (cancelText);
-            cancel.setColour (juce::TextButton::buttonColourId, palette.raised);
-            cancel.setColour (juce::TextButton::buttonOnColourId, palette.selected);
-            cancel.setColour (juce::TextButton::textColourOffId, palette.textPrimary);
-            cancel.setColour (juce::TextButton::textColourOnId, palette.textPrimary);
+            styleDialogSecondaryButton (cancel, palette);
             cancel.onClick = [this] { respond (false); };
             addAndMakeVisible (cancel);
         }

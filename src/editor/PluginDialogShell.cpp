@@ -132,6 +132,22 @@ void PluginDialogLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButto
     g.drawFittedText (text, b.getLocalBounds().reduced (4, 0), juce::Justification::centred, 1, 0.7f);
 }
 
+void styleDialogActionButton (juce::TextButton& button, const ThemePalette& palette, juce::Colour pressed)
+{
+    button.setColour (juce::TextButton::buttonColourId, palette.action);
+    button.setColour (juce::TextButton::buttonOnColourId, pressed);
+    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (static_cast<juce::uint8> (0xF0)));
+    button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+}
+
+void styleDialogSecondaryButton (juce::TextButton& button, const ThemePalette& palette)
+{
+    button.setColour (juce::TextButton::buttonColourId, palette.raised);
+    button.setColour (juce::TextButton::buttonOnColourId, palette.selected);
+    button.setColour (juce::TextButton::textColourOffId, palette.textPrimary);
+    button.setColour (juce::TextButton::textColourOnId, palette.textPrimary);
+}
+
 void paintPluginDialogPanel (juce::Graphics& g, juce::Rectangle<int> area, const ThemePalette& palette, float s, const juce::String& title)
 {
     const auto bounds = area.toFloat();

@@ -58,6 +58,11 @@ public:
     void drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool down) override;
 };
 
+// The dialogs' two kinds of button: the action (filled with the action colour, white text;
+// `pressed` is its colour while held) and the secondary one (Cancel, Later…).
+void styleDialogActionButton (juce::TextButton& button, const ThemePalette& palette, juce::Colour pressed);
+void styleDialogSecondaryButton (juce::TextButton& button, const ThemePalette& palette);
+
 // The panel every dialog content draws: shadow, panel, rim, and the title on one line.
 void paintPluginDialogPanel (juce::Graphics& g, juce::Rectangle<int> bounds, const ThemePalette& palette, float scale, const juce::String& title);
 

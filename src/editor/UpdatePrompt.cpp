@@ -90,17 +90,9 @@ UpdateAvailableContent::UpdateAvailableContent (juce::Component* ownerEditor, co
     skip.setButtonText (pick ("Skip This Version", "跳过此版本"));
     laterButton.setButtonText (pick ("Later", "稍后"));
     download.setButtonText (pick ("Download Now", "立即下载"));
-    for (auto* b : { &skip, &laterButton })
-    {
-        b->setColour (juce::TextButton::buttonColourId, palette.raised);
-        b->setColour (juce::TextButton::buttonOnColourId, palette.selected);
-        b->setColour (juce::TextButton::textColourOffId, palette.textPrimary);
-        b->setColour (juce::TextButton::textColourOnId, palette.textPrimary);
-    }
-    download.setColour (juce::TextButton::buttonColourId, palette.action);
-    download.setColour (juce::TextButton::buttonOnColourId, brighterBy8 (palette.action));
-    download.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (static_cast<juce::uint8> (0xF0)));
-    download.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    styleDialogSecondaryButton (skip, palette);
+    styleDialogSecondaryButton (laterButton, palette);
+    styleDialogActionButton (download, palette, brighterBy8 (palette.action));
     skip.onClick = [this] { answer (skipThisVersion); };
     laterButton.onClick = [this] { answer (later); };
     download.onClick = [this] { answer (downloadNow); };

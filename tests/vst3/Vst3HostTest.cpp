@@ -78,6 +78,21 @@ juce::String pluginStateText (const juce::MemoryBlock& hostBlock)
     return component.toString();
 }
 
+// A host's window holding a plug-in's editor, shown at the screen's top-left corner.
+struct HostWindow : juce::DocumentWindow
+{
+    explicit HostWindow (juce::Component& editor)
+        : juce::DocumentWindow ("host", juce::Colours::black, 0)
+    {
+        setUsingNativeTitleBar (false);
+        setTitleBarHeight (0);
+        setContentNonOwned (&editor, true);
+        setTopLeftPosition (0, 0);
+        setVisible (true);
+    }
+    ~HostWindow() override { clearContentComponent(); }
+};
+
 // Plays blocks at the given samples (120 bpm, 4/4, the pickup second before bar 1) and
 // compares every output channel with the WAV. Waits (bounded) for the preview to load.
 void expectOutputMatchesWav (juce::AudioPluginInstance& plugin, FakePlayHead& head, const std::vector<float>& wav)
@@ -208,12 +223,7 @@ TEST (Vst3Host, TheHostedEditorShowsWhatTheEditorDrawsInEachTheme)
         plugin->setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
-        juce::DocumentWindow window ("host", juce::Colours::black, 0);
-        window.setUsingNativeTitleBar (false);
-        window.setTitleBarHeight (0);
-        window.setContentNonOwned (editor.get(), true);
-        window.setTopLeftPosition (0, 0);
-        window.setVisible (true);
+        HostWindow window (*editor);
         pumpFor (1500);
 
         const auto shot = grabScreen (editor->getScreenBounds());
@@ -249,7 +259,7 @@ TEST (Vst3Host, TheHostedEditorShowsWhatTheEditorDrawsInEachTheme)
             larger.getPixelAt (juce::roundToInt (150.0 * editor->getWidth() / 540.0), juce::roundToInt (30.0 * editor->getHeight() / 620.0));
         EXPECT_NEAR (scaledHeader.getBrightness(), background.getBrightness(), 0.08f);
 
-        window.clearContentComponent();
+        window.clearContentComponent(); // the host lets go of the editor before deleting it
         editor.reset();
         plugin->releaseResources();
     }
@@ -263,12 +273,7 @@ TEST (Vst3Host, AMidiFileDroppedOnTheEditorBecomesCuesThatDragOutAsTheWav)
     plugin->prepareToPlay (48000.0, 512);
     std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
-    juce::DocumentWindow window ("host", juce::Colours::black, 0);
-    window.setUsingNativeTitleBar (false);
-    window.setTitleBarHeight (0);
-    window.setContentNonOwned (editor.get(), true);
-    window.setTopLeftPosition (0, 0);
-    window.setVisible (true);
+    HostWindow window (*editor);
     pumpFor (1000);
     const auto origin = editor->getScreenPosition();
     const auto wave = EditorLayout::compute (540, 620, false, false, 20).waveform.translated (origin.x, origin.y);
