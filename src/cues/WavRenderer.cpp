@@ -78,6 +78,39 @@ struct BarLayout
 
     int64_t slotStart (int32_t k, int64_t slotLength) const { return std::min (start + std::max (0, k) * slotLength, last); }
 
+    std::vector<int64_t> gridStarts (int64_t slotLength) const
+    {
+        std::vector<int64_t> starts;
+        for (const auto& a : atoms)
+            starts.push_back (slotStart (a.slot, slotLength));
+        return starts;
+    }
+
+    // English words start on their slot, or when the previous word has ended if that is
+    // later: a spoken digit lasts longer than an eighth at 120 bpm, and two words at once
+    // are heard as neither. A word waits no later than leaves room for the words after it
+    // before the bar line; only when they cannot all fit behind their slots do they overlap.
+    std::vector<int64_t> englishStarts (int64_t slotLength) const
+    {
+        auto starts = gridStarts (slotLength);
+        std::vector<int64_t> latest (atoms.size());
+        int64_t remaining = next;
+        for (size_t i = atoms.size(); i-- > 0;)
+        {
+            remaining -= atoms[i].length; // silent placeholders have no length
+            latest[i] = remaining;
+        }
+        int64_t previousEnd = start;
+        for (size_t i = 0; i < atoms.size(); ++i)
+        {
+            if (atoms[i].silent)
+                continue;
+            starts[i] = std::max (starts[i], std::min (previousEnd, latest[i]));
+            previousEnd = starts[i] + atoms[i].length;
+        }
+        return starts;
+    }
+
     bool fits (int64_t grid) const
     {
         const auto s = static_cast<int64_t> (slotCount());
@@ -161,12 +194,17 @@ private:
 
 namespace WavRendererDetail
 {
-void applyLinearFadeOut (std::vector<float>& audio, int64_t fadeLength)
+void applyLinearFadeOutBefore (std::vector<float>& audio, int64_t end, int64_t fadeLength)
 {
-    const auto n = static_cast<int64_t> (audio.size());
+    const auto n = std::clamp<int64_t> (end, 0, static_cast<int64_t> (audio.size()));
     const auto m = std::min (fadeLength, n);
     for (int64_t i = 0; i < m; ++i)
         audio[static_cast<size_t> (n - m + i)] *= 1.0f - static_cast<float> (i + 1) / static_cast<float> (m);
+}
+
+void applyLinearFadeOut (std::vector<float>& audio, int64_t fadeLength)
+{
+    applyLinearFadeOutBefore (audio, static_cast<int64_t> (audio.size()), fadeLength);
 }
 
 void prepareAtomAudio (std::vector<float>& audio, double sampleRate)
@@ -206,7 +244,13 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
                         SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
                         AnnouncementLanguage language)
 {
-    using namespace WavRendererDetail;
+    return WavRendererDetail::renderObserved (outputFile, timeline, cues, library, errorText, shouldCancel, language, {});
+}
+
+bool WavRendererDetail::renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
+                                        SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
+                                        AnnouncementLanguage language, const PlacementObserver& observer)
+{
     auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
 
     errorText.clear();
@@ -353,13 +397,15 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
         grid = std::max (grid, s);
         const int64_t slotLength = std::max<int64_t> (1, std::max<int64_t> (1, layout.length) / grid);
 
+        const auto starts = english ? layout.englishStarts (slotLength) : layout.gridStarts (slotLength);
+
         for (size_t i = 0; i < layout.atoms.size(); ++i)
         {
             auto& atom = layout.atoms[i];
             if (atom.silent)
                 continue;
 
-            const auto start = layout.slotStart (atom.slot, slotLength);
+            const auto start = starts[i];
             int64_t count = 0;
             if (english)
             {
@@ -399,6 +445,12 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
 
             if (start < 0 || count <= 0)
                 continue;
+            // Cut short by the next word's slot, the bar line or the project end: the word
+            // fades out just before the cut instead of stopping mid-wave (a click).
+            if (count < atom.length)
+                applyLinearFadeOutBefore (atom.audio, count, timing.shortFade);
+            if (observer)
+                observer (bar, start, count);
             if (! mix.flushTo (start))
                 return abandon();
             mix.mix (start, atom.audio, count, mixGain);

@@ -21,8 +21,21 @@ namespace WavRendererDetail
 // Multiplies the last min(fadeLength, n) samples by a falling line ending in 0.
 void applyLinearFadeOut (std::vector<float>& audio, int64_t fadeLength);
 
+// The same fade, ending at sample `end` (exclusive) instead of the end of the audio: for an
+// atom that will be cut there, so the cut lands on silence rather than mid-wave.
+void applyLinearFadeOutBefore (std::vector<float>& audio, int64_t end, int64_t fadeLength);
+
 // Trims silence around the atom, cuts its quiet tail, and fades its end.
 void prepareAtomAudio (std::vector<float>& audio, double sampleRate);
+
+// Told of every atom as it is mixed: its bar, its first sample in the output and how many
+// of its samples sound.
+using PlacementObserver = std::function<void (int32_t bar, int64_t start, int64_t count)>;
+
+// renderWavFromCues, telling the observer where each atom went.
+bool renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
+                     SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
+                     const PlacementObserver& observer);
 } // namespace WavRendererDetail
 
 } // namespace tollbell

@@ -1,6 +1,9 @@
-// The renderer's output for a table of projects, pinned by checksums of the files it
-// wrote before it learnt to stream: tempo and meter changes, pickups, both languages,
-// crowded sixteenth grids, words running to the next bar line, a last bar of one sample.
+// The renderer's output for a table of projects, pinned by checksums: tempo and meter
+// changes, pickups, both languages, crowded sixteenth grids, words running to the next bar
+// line, a last bar of one sample. Recorded from the whole-buffer renderer, which the
+// streaming one matched byte for byte; recorded again when English words began to wait
+// for the word before them and words cut short began to fade out before the cut (the
+// "steady" project has neither and kept its sums).
 #include "cues/WavRenderer.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/TimelineFixtures.h"
@@ -116,18 +119,18 @@ std::vector<Project> projects()
 TEST (WavRendererEquivalence, EveryProjectRendersTheSameBytesAsBefore)
 {
     Voice voice;
-    // FNV-1a / length of each file, recorded from the whole-buffer renderer.
+    // FNV-1a / length of each file.
     const std::map<std::string, const char*> expected {
         { "steady / en", "40c9c1887709b956/7680104" },
         { "steady / zh", "40c9c1887709b956/7680104" },
-        { "song with changes and a pickup / en", "bf709e8b5c0022e0/3483530" },
-        { "song with changes and a pickup / zh", "f4106bdbdcf9dc3b/3483530" },
-        { "crowded 7/8 at 200 / en", "56e2cb3057aca516/2419304" },
-        { "crowded 7/8 at 200 / zh", "25707e97ad8d466a/2419304" },
-        { "words to the bar line / en", "4d0d7fad51a9e516/1152104" },
-        { "words to the bar line / zh", "5e2c40490f52f9ae/1152104" },
-        { "last bar of one sample / en", "6a09e557527d992d/529306" },
-        { "last bar of one sample / zh", "4528d4e2328fe210/529306" },
+        { "song with changes and a pickup / en", "1f4de90a773b1942/3483530" },
+        { "song with changes and a pickup / zh", "b6db2f363b45808f/3483530" },
+        { "crowded 7/8 at 200 / en", "5caba84e92ff7036/2419304" },
+        { "crowded 7/8 at 200 / zh", "6297a5a292445306/2419304" },
+        { "words to the bar line / en", "220c036ce00b1934/1152104" },
+        { "words to the bar line / zh", "d6eece96997487/1152104" },
+        { "last bar of one sample / en", "91b93002cd902c59/529306" },
+        { "last bar of one sample / zh", "1fea543e5b2e1149/529306" },
     };
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("render.wav");
     for (const auto& project : projects())

@@ -122,7 +122,7 @@ TEST (WavRenderer, ChineseAtomsThatDoNotFitUseSixteenths)
     };
     const Case cases[] = {
         { AnnouncementLanguage::English, 2000, 12000 },
-        { AnnouncementLanguage::English, 20000, 12000 },
+        { AnnouncementLanguage::English, 20000, 20000 }, // a longer English word delays the next one
         { AnnouncementLanguage::Chinese, 15000, 12000 }, // within 1.35 x the 12000 room
         { AnnouncementLanguage::Chinese, 20000, 6000 },
     };
@@ -270,11 +270,61 @@ TEST (WavRenderer, EnglishWordsStopAtTheNextBarLine)
     {
         const auto out = render (t, { cue (bar, CueKind::BarNumber, { a, a }) }, voice, AnnouncementLanguage::English);
         const auto barEnd = static_cast<size_t> (bar * 48000);
-        EXPECT_NE (out[barEnd - 1], 0.0f); // the second word runs up to the bar line...
+        EXPECT_NE (out[barEnd - 400], 0.0f); // the second word runs up to the bar line...
         if (barEnd < out.size())
         {
             EXPECT_EQ (out[barEnd], 0.0f); // ...and not past it
         }
         EXPECT_EQ (out.size(), 96000u);
+    }
+}
+
+// Wherever a word is cut short (by the next word's slot, the bar line or the end of the
+// project) it has faded out just before the cut: a word stopped mid-wave clicks.
+TEST (WavRenderer, AWordCutShortFadesOutBeforeTheCut)
+{
+    struct Case
+    {
+        const char* what;
+        AnnouncementLanguage language;
+        double bpm;
+        int length;         // the word that is cut, level 0.5
+        bool followed;      // a second word (level 0.2, 2000 samples) follows in the bar
+        int64_t projectEnd; // samples after the bar start where the project ends, 0 = whole bars
+        int64_t cut;        // where the word is cut, from the bar start
+    };
+    const Case cases[] = {
+        { "Chinese, within 1.35 x its eighth", AnnouncementLanguage::Chinese, 120.0, 15000, true, 0, 12000 },
+        { "Chinese, on the sixteenth grid", AnnouncementLanguage::Chinese, 120.0, 20000, true, 0, 6000 },
+        { "Chinese, at the bar line", AnnouncementLanguage::Chinese, 240.0, 60000, false, 0, 48000 },
+        { "English, at the bar line", AnnouncementLanguage::English, 240.0, 60000, false, 0, 48000 },
+        { "Chinese, at the project end", AnnouncementLanguage::Chinese, 120.0, 20000, false, 5000, 5000 },
+        { "English, at the project end", AnnouncementLanguage::English, 120.0, 20000, false, 5000, 5000 },
+    };
+    const int64_t twoMs = 96, fade = 336;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TestVoice voice ({ { c.length, 0.5f }, { 2000, 0.2f } });
+        auto t = steadyTimeline (3, c.bpm);
+        const auto s0 = t.barBeatToSample (2, 1.0);
+        if (c.projectEnd > 0)
+            t.totalSamples = s0 + c.projectEnd;
+        juce::StringArray keys { TestVoice::key (c.length, 0.5f) };
+        if (c.followed)
+            keys.add (TestVoice::key (2000, 0.2f));
+        const auto out = render (t, { cue (2, CueKind::BarNumber, keys) }, voice, c.language);
+        auto at = [&] (int64_t offset) { return std::abs (out[static_cast<size_t> (s0 + offset)]); };
+
+        EXPECT_NEAR (at (c.cut - fade - 1), 0.45f, 0.001f); // full level until the fade
+        float lastTwoMs = 0.0f;
+        for (int64_t i = c.cut - twoMs; i < c.cut; ++i)
+            lastTwoMs = std::max (lastTwoMs, at (i));
+        EXPECT_LE (lastTwoMs, 0.45f * static_cast<float> (twoMs) / static_cast<float> (fade));
+        EXPECT_EQ (at (c.cut - 1), 0.0f);
+        if (c.followed)
+        {
+            EXPECT_NEAR (at (c.cut), 0.9f * 0.2f, 0.001f); // the next word starts at the cut
+        }
     }
 }

@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
 # Synthesizes every speech atom the cue generator can ask for, in a male and a female
-# voice: English with flite (male) and espeak-ng (female), Chinese with espeak-ng
-# (cmn-latn-pinyin), all through sox. Writes OUT/male and OUT/female, each holding the atom
+# voice: English with flite, Chinese with espeak-ng (cmn-latn-pinyin), all through sox. Writes OUT/male and OUT/female, each holding the atom
 # WAVs (mono, 48 kHz, 16-bit, trimmed, peak-normalised, short fades) and manifest.json.
 # The result is deterministic: no dither, no timestamps.
 #
@@ -10,9 +9,9 @@ set -euo pipefail
 
 out="${1:?usage: synthesize-voices.sh OUT_DIR}"
 rate=48000
-english_stretch=0.8
 english_speed=185
 chinese_speed=165
+female_shaping="highpass 120 compand 0.002,0.04 6:-55,-55,-30,-12,0,-4 -3 -90 0.004"
 
 command -v espeak-ng >/dev/null || { echo "espeak-ng is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 command -v flite >/dev/null || { echo "flite is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -63,8 +62,39 @@ atom_list() {
   echo "atom/tempo/slow|慢|man4|zh"
 }
 
+# Runs a synthesizer with an empty environment: espeak-ng's Mandarin voice speaks slightly
+# differently depending on HOME and XDG_CONFIG_HOME, and speech.pak must come out the
+# same on every machine and for every user.
+clean_env() {
+  local tool; tool=$(command -v "$1"); shift
+  env -i "$tool" "$@"
+}
+
+# speak TEXT LANG VARIANT ENGLISH_VOICE OUT: raw speech. ENGLISH_VOICE is flite:NAME:STRETCH
+# (flite's voice NAME, durations times STRETCH) or espeak:VARIANT.
+speak() {
+  local spoken=$1 lang=$2 variant=$3 english_voice=$4 out=$5
+  if [ "$lang" = zh ]; then
+    clean_env espeak-ng -v "cmn-latn-pinyin+$variant" -s "$chinese_speed" -w "$out" "$spoken"
+    return
+  fi
+  local engine name stretch
+  IFS=: read -r engine name stretch <<< "$english_voice"
+  case "$engine" in
+    flite) clean_env flite -voice "$name" --setf duration_stretch="$stretch" -t "$spoken" -o "$out" ;;
+    espeak) clean_env espeak-ng -v "en-us+$name" -s "$english_speed" -w "$out" "$spoken" ;;
+  esac
+}
+
+# Shape (sox effects, may be empty), trim both ends, resample, level every atom to the same peak.
+trim_and_level() {
+  local shaping=$3
+  # shellcheck disable=SC2086 # the shaping is a list of sox effects
+  sox -D "$1" -c 1 "$2" $shaping silence 1 0.005 0.4% reverse silence 1 0.005 0.4% reverse rate -v "$rate" norm -1 2>/dev/null
+}
+
 synthesize_voice() {
-  local dir=$1 variant=$2 english_voice=$3
+  local dir=$1 variant=$2 english_voice=$3 english_shaping=$4
   local work; work=$(mktemp -d)
   mkdir -p "$dir"
   local manifest="$dir/manifest.json" first=1
@@ -72,20 +102,8 @@ synthesize_voice() {
 
   while IFS='|' read -r key text spoken lang; do
     local file="${key//\//_}.wav"
-    local voice speed
-    if [ "$lang" = en ] && [ "$english_voice" != espeak ]; then
-      # English from flite: a machine listener understands it far better (bench/intelligibility)
-      flite -voice "$english_voice" --setf duration_stretch="$english_stretch" -t "$spoken" -o "$work/raw.wav"
-    elif [ "$lang" = en ]; then
-      espeak-ng -v "en-us+$variant" -s "$english_speed" -w "$work/raw.wav" "$spoken"
-    else
-      voice="cmn-latn-pinyin+$variant"; speed=$chinese_speed
-      espeak-ng -v "$voice" -s "$speed" -w "$work/raw.wav" "$spoken"
-    fi
-    # trim both ends, resample, level every atom to the same peak
-    sox -D "$work/raw.wav" -c 1 "$work/trimmed.wav" \
-        silence 1 0.005 0.4% reverse silence 1 0.005 0.4% reverse \
-        rate -v "$rate" norm -1 2>/dev/null
+    speak "$spoken" "$lang" "$variant" "$english_voice" "$work/raw.wav"
+    trim_and_level "$work/raw.wav" "$work/trimmed.wav" "$([ "$lang" = en ] && echo "$english_shaping")"
     # short fades so nothing clicks (on a file: sox needs the length)
     sox -D "$work/trimmed.wav" -b 16 "$dir/$file" fade t 0.003 -0 0.012 2>/dev/null
 
@@ -100,9 +118,10 @@ synthesize_voice() {
 
 rm -rf "$out"
 mkdir -p "$out"
-# English voices, chosen by bench/intelligibility: flite's rms for the male pack; the female
-# pack keeps espeak-ng's f3 (flite's slt was heard less well through the same chain).
-synthesize_voice "$out/male" m3 rms &
-synthesize_voice "$out/female" f3 espeak &
+# English voices, speaking rates and shaping, chosen by bench/intelligibility: flite's rms
+# for the male pack; flite's slt, a little faster, for the female pack, compressed so that
+# its soft consonants (the f of "five", the t of "eight") stand out as much as its vowels.
+synthesize_voice "$out/male" m3 flite:rms:0.8 "" &
+synthesize_voice "$out/female" f3 flite:slt:0.7 "$female_shaping" &
 wait %1 && wait %2
 echo "voices written to $out"

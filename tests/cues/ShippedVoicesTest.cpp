@@ -1,0 +1,162 @@
+// The voices as built into speech.pak, against what the cue generator asks of them and
+// where the renderer puts them.
+#include "cues/CueGenerator.h"
+#include "cues/SpeechAssetLibrary.h"
+#include "cues/WavRenderer.h"
+#include "timeline/MidiTimelineImporter.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+using namespace tollbell;
+
+namespace
+{
+constexpr BarReadingMode modes[] = { BarReadingMode::Standard, BarReadingMode::Tactical };
+constexpr AnnouncementLanguage languages[] = { AnnouncementLanguage::English, AnnouncementLanguage::Chinese };
+constexpr SpeechVoicePack voices[] = { SpeechVoicePack::Male, SpeechVoicePack::Female };
+
+struct Change
+{
+    int32_t bar, num, den;
+    double bpm;
+};
+
+// A MIDI file of `bars` bars with the given signature and tempo changes, imported at 48 kHz.
+ProjectTimeline songOf (int32_t bars, const std::vector<Change>& changes)
+{
+    juce::MidiMessageSequence track;
+    double tick = 0.0;
+    const double ticksPerQuarter = 480.0;
+    Change current = changes.front();
+    size_t next = 0;
+    for (int32_t bar = 1; bar <= bars; ++bar)
+    {
+        if (next < changes.size() && changes[next].bar == bar)
+        {
+            current = changes[next++];
+            auto sig = juce::MidiMessage::timeSignatureMetaEvent (current.num, current.den);
+            auto tempo = juce::MidiMessage::tempoMetaEvent (juce::roundToInt (60.0e6 / current.bpm));
+            track.addEvent (sig, tick);
+            track.addEvent (tempo, tick);
+        }
+        tick += ticksPerQuarter * 4.0 * current.num / current.den;
+    }
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 60), tick);
+    track.updateMatchedPairs();
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (static_cast<int> (ticksPerQuarter));
+    midi.addTrack (track);
+
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("song.mid");
+    file.deleteFile();
+    {
+        juce::FileOutputStream out (file);
+        EXPECT_TRUE (out.openedOk() && midi.writeTo (out));
+    }
+    auto result = MidiTimelineImporter::buildFromFile (file, 48000.0);
+    EXPECT_TRUE (result.timeline.has_value());
+    return result.timeline.value_or (ProjectTimeline {});
+}
+
+std::vector<GeneratedCue> cuesFor (const ProjectTimeline& t, BarReadingMode mode, AnnouncementLanguage language)
+{
+    return generateCues (t, mode, BarCueOptions {}, PreviewCueOptions {}, language);
+}
+} // namespace
+
+// Bar numbers with every digit, both tempo words, and every signature of 1 to 32 beats
+// over a whole note to a 64th, in both modes and languages: each atom is in both packs.
+TEST (ShippedVoices, EveryAtomTheCuesCanAskForIsInBothPacks)
+{
+    std::vector<Change> changes;
+    const int32_t denominators[] = { 1, 2, 4, 8, 16, 32, 64 };
+    int32_t bar = 1;
+    for (int32_t num = 1; num <= 32; ++num)
+        for (int32_t den : denominators)
+        {
+            changes.push_back ({ bar, num, den, bar % 2 == 0 ? 90.0 : 120.0 });
+            bar += 1;
+        }
+    const auto song = songOf (bar, changes);
+    ASSERT_GE (song.totalBars, 100); // bar numbers use every digit
+
+    std::set<juce::String> keys;
+    for (auto mode : modes)
+        for (auto language : languages)
+            for (const auto& cue : cuesFor (song, mode, language))
+                for (const auto& key : cue.atomKeys)
+                    keys.insert (key);
+    for (const char* key : { "atom/en/tempo/fast", "atom/en/tempo/slow", "atom/tempo/fast", "atom/tempo/slow", "atom/en/timesig/64",
+                             "atom/timesig/64", "atom/en/military/9", "atom/military/0" })
+        EXPECT_TRUE (keys.count (key) == 1) << key << " is never asked for: the song does not reach it";
+
+    for (auto voice : voices)
+    {
+        SpeechAssetLibrary library;
+        ASSERT_TRUE (library.load (voice)) << library.getLastError();
+        for (const auto& key : keys)
+        {
+            const auto atom = library.getAtom (key, 48000.0);
+            EXPECT_TRUE (atom.has_value() && ! atom->empty()) << key << " in voice " << static_cast<int> (voice);
+        }
+    }
+}
+
+// At 60 to 120 bpm in 4/4 every word of a bar has finished before the next one starts:
+// two words at once are heard as neither. Over the example song (120 bpm, then faster)
+// and a 120 bpm song whose bars carry signature and tempo warnings.
+TEST (ShippedVoices, WordsOfABarDoNotOverlapAt60To120Bpm)
+{
+    const auto example = MidiTimelineImporter::buildFromFile (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"), 48000.0);
+    ASSERT_TRUE (example.timeline.has_value());
+    const std::map<std::string, ProjectTimeline> songs {
+        { "example song", *example.timeline },
+        { "120 bpm with warnings", songOf (40, { { 1, 4, 4, 120.0 },
+                                                 { 9, 3, 4, 100.0 },
+                                                 { 13, 4, 4, 120.0 },
+                                                 { 17, 4, 4, 110.0 },
+                                                 { 21, 2, 4, 110.0 },
+                                                 { 23, 4, 4, 60.0 },
+                                                 { 31, 7, 8, 60.0 },
+                                                 { 33, 4, 4, 120.0 } }) },
+    };
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("cues.wav");
+
+    int checkedBars = 0;
+    for (const auto& [name, song] : songs)
+        for (auto voice : voices)
+        {
+            SpeechAssetLibrary library;
+            ASSERT_TRUE (library.load (voice)) << library.getLastError();
+            for (auto mode : modes)
+                for (auto language : languages)
+                {
+                    std::map<int32_t, std::vector<std::pair<int64_t, int64_t>>> words; // bar -> (start, count)
+                    juce::String error;
+                    ASSERT_TRUE (WavRendererDetail::renderObserved (file, song, cuesFor (song, mode, language), library, error, {}, language,
+                                                                    [&words] (int32_t bar, int64_t start, int64_t count) {
+                                                                        words[bar].push_back ({ start, count });
+                                                                    }))
+                        << error;
+                    for (const auto& [bar, placed] : words)
+                    {
+                        const auto sig = song.timeSignatureAtBar (bar);
+                        const auto bpm = song.tempoAtBar (bar);
+                        if (sig.num != 4 || sig.den != 4 || bpm < 59.9 || bpm > 120.1 || bar >= song.totalBars)
+                            continue; // (the last bar is where the project ends: a sample or two)
+                        ++checkedBars;
+                        for (size_t i = 1; i < placed.size(); ++i)
+                            EXPECT_GE (placed[i].first, placed[i - 1].first + placed[i - 1].second)
+                                << name << ", bar " << bar << ", word " << i + 1 << " (voice " << static_cast<int> (voice) << ", mode "
+                                << static_cast<int> (mode) << ", " << (language == AnnouncementLanguage::English ? "en" : "zh") << ")";
+                    }
+                }
+        }
+    EXPECT_GT (checkedBars, 100);
+}
