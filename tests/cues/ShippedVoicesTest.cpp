@@ -108,8 +108,8 @@ TEST (ShippedVoices, EveryAtomTheCuesCanAskForIsInBothPacks)
     }
 }
 
-// At 60 to 120 bpm in 4/4 every word of a bar has finished before the next one starts:
-// two words at once are heard as neither. Over the example song (120 bpm, then faster)
+// At 60 to 120 bpm in 4/4 every word of a bar has finished before the next one starts
+// (two words at once are heard as neither), and Chinese bars stay on the eighth grid. Over the example song (120 bpm, then faster)
 // and a 120 bpm song whose bars carry signature and tempo warnings.
 TEST (ShippedVoices, WordsOfABarDoNotOverlapAt60To120Bpm)
 {
@@ -151,10 +151,19 @@ TEST (ShippedVoices, WordsOfABarDoNotOverlapAt60To120Bpm)
                         if (sig.num != 4 || sig.den != 4 || bpm < 59.9 || bpm > 120.1 || bar >= song.totalBars)
                             continue; // (the last bar is where the project ends: a sample or two)
                         ++checkedBars;
+                        const auto where = name + ", bar " + std::to_string (bar) + " (voice " + std::to_string (static_cast<int> (voice)) + ", mode "
+                                           + std::to_string (static_cast<int> (mode)) + ", "
+                                           + (language == AnnouncementLanguage::English ? "en" : "zh") + ")";
                         for (size_t i = 1; i < placed.size(); ++i)
-                            EXPECT_GE (placed[i].first, placed[i - 1].first + placed[i - 1].second)
-                                << name << ", bar " << bar << ", word " << i + 1 << " (voice " << static_cast<int> (voice) << ", mode "
-                                << static_cast<int> (mode) << ", " << (language == AnnouncementLanguage::English ? "en" : "zh") << ")";
+                            EXPECT_GE (placed[i].first, placed[i - 1].first + placed[i - 1].second) << where << ", word " << i + 1;
+
+                        // Chinese syllables fit their eighths: the bar keeps the eighth grid
+                        // instead of falling to sixteenths, where every syllable is cut short.
+                        const auto barStart = song.barBeatToSample (bar, 1.0);
+                        const auto eighth = (song.barBeatToSample (bar + 1, 1.0) - barStart) / 8;
+                        if (language == AnnouncementLanguage::Chinese)
+                            for (const auto& [start, count] : placed)
+                                EXPECT_EQ ((start - barStart) % eighth, 0) << where << ", a word off the eighth grid";
                     }
                 }
         }

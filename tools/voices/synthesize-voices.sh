@@ -9,8 +9,9 @@ set -euo pipefail
 
 out="${1:?usage: synthesize-voices.sh OUT_DIR}"
 rate=48000
-english_speed=185
-chinese_speed=165
+# Mandarin at 200 words a minute: every digit syllable stays within 1.35 eighths at 120 bpm
+# (at 165 "ling" and "liang" did not, and their whole bar fell to the sixteenth grid).
+chinese_speed=200
 female_shaping="highpass 120 compand 0.002,0.04 6:-55,-55,-30,-12,0,-4 -3 -90 0.004"
 
 command -v espeak-ng >/dev/null || { echo "espeak-ng is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -70,20 +71,17 @@ clean_env() {
   env -i "$tool" "$@"
 }
 
-# speak TEXT LANG VARIANT ENGLISH_VOICE OUT: raw speech. ENGLISH_VOICE is flite:NAME:STRETCH
-# (flite's voice NAME, durations times STRETCH) or espeak:VARIANT.
+# speak TEXT LANG VARIANT ENGLISH_VOICE OUT: raw speech. ENGLISH_VOICE is NAME:STRETCH,
+# flite's voice NAME with its durations times STRETCH.
 speak() {
   local spoken=$1 lang=$2 variant=$3 english_voice=$4 out=$5
   if [ "$lang" = zh ]; then
     clean_env espeak-ng -v "cmn-latn-pinyin+$variant" -s "$chinese_speed" -w "$out" "$spoken"
     return
   fi
-  local engine name stretch
-  IFS=: read -r engine name stretch <<< "$english_voice"
-  case "$engine" in
-    flite) clean_env flite -voice "$name" --setf duration_stretch="$stretch" -t "$spoken" -o "$out" ;;
-    espeak) clean_env espeak-ng -v "en-us+$name" -s "$english_speed" -w "$out" "$spoken" ;;
-  esac
+  local name stretch
+  IFS=: read -r name stretch <<< "$english_voice"
+  clean_env flite -voice "$name" --setf duration_stretch="$stretch" -t "$spoken" -o "$out"
 }
 
 # Shape (sox effects, may be empty), trim both ends, resample, level every atom to the same peak.
@@ -121,7 +119,7 @@ mkdir -p "$out"
 # English voices, speaking rates and shaping, chosen by bench/intelligibility: flite's rms
 # for the male pack; flite's slt, a little faster, for the female pack, compressed so that
 # its soft consonants (the f of "five", the t of "eight") stand out as much as its vowels.
-synthesize_voice "$out/male" m3 flite:rms:0.8 "" &
-synthesize_voice "$out/female" f3 flite:slt:0.7 "$female_shaping" &
+synthesize_voice "$out/male" m3 rms:0.8 "" &
+synthesize_voice "$out/female" f3 slt:0.7 "$female_shaping" &
 wait %1 && wait %2
 echo "voices written to $out"
