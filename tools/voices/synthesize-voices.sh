@@ -12,7 +12,9 @@ rate=48000
 # Mandarin at 200 words a minute: every digit syllable stays within 1.35 eighths at 120 bpm
 # (at 165 "ling" and "liang" did not, and their whole bar fell to the sixteenth grid).
 chinese_speed=200
-female_shaping="highpass 120 compand 0.002,0.04 6:-55,-55,-30,-12,0,-4 -3 -90 0.004"
+# the female English atoms: low rumble off, then a fast compressor that lifts quiet sounds
+# (a soft consonant would otherwise fall under the renderer's trim thresholds)
+female_shaping="highpass 150 compand 0.001,0.02 3:-60,-60,-40,-16,-20,-8,0,-3 -3 -90 0.002"
 
 command -v espeak-ng >/dev/null || { echo "espeak-ng is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 command -v flite >/dev/null || { echo "flite is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -120,6 +122,6 @@ mkdir -p "$out"
 # for the male pack; flite's slt, a little faster, for the female pack, compressed so that
 # its soft consonants (the f of "five", the t of "eight") stand out as much as its vowels.
 synthesize_voice "$out/male" m3 rms:0.8 "" &
-synthesize_voice "$out/female" f3 slt:0.7 "$female_shaping" &
+synthesize_voice "$out/female" f3 slt:0.6 "$female_shaping" &
 wait %1 && wait %2
 echo "voices written to $out"
