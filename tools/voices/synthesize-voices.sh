@@ -14,7 +14,7 @@ rate=48000
 chinese_speed=200
 # the female English atoms: low rumble off, then a fast compressor that lifts quiet sounds
 # (a soft consonant would otherwise fall under the renderer's trim thresholds)
-female_shaping="highpass 150 compand 0.001,0.02 3:-60,-60,-40,-16,-20,-8,0,-3 -3 -90 0.002"
+female_shaping="highpass 150 compand 0.001,0.02 3:-60,-60,-40,-20,-20,-10,0,-3 -3 -90 0.002"
 
 command -v espeak-ng >/dev/null || { echo "espeak-ng is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 command -v flite >/dev/null || { echo "flite is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
