@@ -93,6 +93,37 @@ struct HostWindow : juce::DocumentWindow
     ~HostWindow() override { clearContentComponent(); }
 };
 
+// The bundle's editor shown in a host window, after the host restored `savedState` (a
+// host's state block, or nothing). Torn down in the host's order: window, editor, plug-in.
+struct HostedEditor
+{
+    explicit HostedEditor (const juce::MemoryBlock& savedState = {})
+    {
+        juce::PluginDescription description;
+        plugin = loadPlugin (description);
+        if (plugin == nullptr)
+            return;
+        plugin->prepareToPlay (48000.0, 512);
+        if (! savedState.isEmpty())
+            plugin->setStateInformation (savedState.getData(), static_cast<int> (savedState.getSize()));
+        editor.reset (plugin->createEditorIfNeeded());
+        if (editor != nullptr)
+            window = std::make_unique<HostWindow> (*editor);
+    }
+
+    ~HostedEditor()
+    {
+        window.reset();
+        editor.reset();
+        if (plugin != nullptr)
+            plugin->releaseResources();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<HostWindow> window;
+};
+
 // Plays blocks at the given samples (120 bpm, 4/4, the pickup second before bar 1) and
 // compares every output channel with the WAV. Waits (bounded) for the preview to load.
 void expectOutputMatchesWav (juce::AudioPluginInstance& plugin, FakePlayHead& head, const std::vector<float>& wav)
@@ -215,15 +246,9 @@ TEST (Vst3Host, TheHostedEditorShowsWhatTheEditorDrawsInEachTheme)
         localEditor.reset();
 
         // The bundle's editor, in a host window on the screen.
-        juce::PluginDescription description;
-        auto plugin = loadPlugin (description);
-        ASSERT_NE (plugin, nullptr);
-        plugin->prepareToPlay (48000.0, 512);
-        const auto wrapped = hostState (state);
-        plugin->setStateInformation (wrapped.getData(), static_cast<int> (wrapped.getSize()));
-        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-        ASSERT_NE (editor, nullptr);
-        HostWindow window (*editor);
+        HostedEditor hosted (hostState (state));
+        ASSERT_NE (hosted.editor, nullptr);
+        auto& editor = hosted.editor;
         pumpFor (1500);
 
         const auto shot = grabScreen (editor->getScreenBounds());
@@ -258,22 +283,15 @@ TEST (Vst3Host, TheHostedEditorShowsWhatTheEditorDrawsInEachTheme)
         const auto scaledHeader =
             larger.getPixelAt (juce::roundToInt (150.0 * editor->getWidth() / 540.0), juce::roundToInt (30.0 * editor->getHeight() / 620.0));
         EXPECT_NEAR (scaledHeader.getBrightness(), background.getBrightness(), 0.08f);
-
-        window.clearContentComponent(); // the host lets go of the editor before deleting it
-        editor.reset();
-        plugin->releaseResources();
     }
 }
 
 TEST (Vst3Host, AMidiFileDroppedOnTheEditorBecomesCuesThatDragOutAsTheWav)
 {
-    juce::PluginDescription description;
-    auto plugin = loadPlugin (description);
-    ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    HostWindow window (*editor);
+    HostedEditor hosted;
+    ASSERT_NE (hosted.editor, nullptr);
+    auto& editor = hosted.editor;
+    auto& plugin = hosted.plugin;
     pumpFor (1000);
     const auto origin = editor->getScreenPosition();
     const auto wave = EditorLayout::compute (540, 620, false, false, 20).waveform.translated (origin.x, origin.y);
@@ -336,10 +354,6 @@ TEST (Vst3Host, AMidiFileDroppedOnTheEditorBecomesCuesThatDragOutAsTheWav)
     copies[0].loadFileAsData (copied);
     output.loadFileAsData (original);
     EXPECT_TRUE (copied == original);
-
-    window.clearContentComponent();
-    editor.reset();
-    plugin->releaseResources();
 }
 
 TEST (Standalone, TheProgramOpensTheEditorInAWindow)
