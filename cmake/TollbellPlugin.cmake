@@ -25,6 +25,7 @@ juce_add_plugin(Tollbell
 set(TOLLBELL_SOURCES
     src/support/DiagnosticLog.cpp
     src/support/BoundedJson.cpp
+    src/support/OutsideText.cpp
     src/support/MakerAddresses.cpp
     src/support/UpdateChecker.cpp
     src/platform/PlatformServices.cpp
@@ -59,6 +60,8 @@ set(TOLLBELL_SOURCES
     src/processor/FeedbackSubmission.cpp
     src/style/ThemePalette.cpp
     src/style/UiAssets.cpp
+    src/style/FontFile.cpp
+    src/style/FallbackTypeface.cpp
     src/style/UiFonts.cpp
     src/style/UiTheme.cpp
     src/style/TollbellLookAndFeel.cpp

@@ -6,8 +6,14 @@
 #include "cues/SpeechPackReader.h"
 #include "cues/SpeechPackWriter.h"
 #include "locale/UserPreferences.h"
+#include "processor/FeedbackReport.h"
 #include "processor/PluginProcessor.h"
+#include "support/BoundedJson.h"
+#include "support/OutsideText.h"
+#include "support/UpdateChecker.h"
 #include "timeline/MidiTimelineImporter.h"
+
+#include "CommandLine.h"
 
 #include <cstring>
 
@@ -63,15 +69,40 @@ juce::String numberText (double value)
     std::snprintf (text, sizeof (text), "%.17g", value);
     return text;
 }
-} // namespace
 
-void midiImport (const uint8_t* data, size_t size)
+void importAndGenerate (const uint8_t* data, size_t size, double sampleRate)
 {
-    const auto result = MidiTimelineImporter::buildFromData (data, size, 48000.0);
+    const auto result = MidiTimelineImporter::buildFromData (data, size, sampleRate);
     if (! result.timeline)
         return;
     const auto cues = generateCues (*result.timeline, BarReadingMode::Tactical, {}, {}, AnnouncementLanguage::English);
     buildCuePreviewRows (cues, *result.timeline);
+}
+
+// The parts of an input split at zero bytes, each through the outside-text gate.
+juce::StringArray zeroSeparatedTexts (const uint8_t* data, size_t size)
+{
+    juce::StringArray parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= size; ++i)
+        if (i == size || data[i] == 0)
+        {
+            parts.add (textFromOutside (data + start, i - start));
+            start = i + 1;
+        }
+    return parts;
+}
+} // namespace
+
+void midiImport (const uint8_t* data, size_t size) { importAndGenerate (data, size, 48000.0); }
+
+void midiImportAtRate (const uint8_t* data, size_t size)
+{
+    double rate = 0.0;
+    if (size < sizeof (rate))
+        return;
+    std::memcpy (&rate, data, sizeof (rate));
+    importAndGenerate (data + sizeof (rate), size - sizeof (rate), rate);
 }
 
 void speechPackContainer (const uint8_t* data, size_t size)
@@ -121,19 +152,55 @@ void stateFields (const uint8_t* data, size_t size)
 void preferences (const uint8_t* data, size_t size)
 {
     auto& prefs = UserPreferences::instance();
-    prefs.readJsonText (juce::String::fromUTF8 (reinterpret_cast<const char*> (data), static_cast<int> (std::min<size_t> (size, 1u << 24))));
+    prefs.readJsonBytes (data, size);
     prefs.readJsonText ({});
+}
+
+void updatePreferences (const uint8_t* data, size_t size)
+{
+    const auto file = UpdateChecker::prefsFile();
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (data, size);
+    const UpdateChecker checker;
+    checker.isSkipped ("1.5.1");
+    file.deleteFile();
+}
+
+void releaseReply (const uint8_t* data, size_t size)
+{
+    const juce::MemoryBlock body (data, size);
+    for (int status : { 200, 503 })
+        UpdateChecker::resultFromReply (status, body, "1.5.1", "https://releases.example.invalid/v1/release/latest");
+}
+
+void reportText (const uint8_t* data, size_t size)
+{
+    const auto parts = zeroSeparatedTexts (data, size);
+    FeedbackContext context;
+    const auto report = FeedbackReport::buildReportText (context, parts[0], parts.size() > 1 ? parts[1] : juce::String());
+    FeedbackReport::mailAddressFor (parts[0], report, scratchFile ("report.txt"));
+}
+
+void commandLine (const uint8_t* data, size_t size)
+{
+    juce::String problem;
+    cli::parseArguments (zeroSeparatedTexts (data, size), problem);
 }
 
 Entry entryNamed (const char* name)
 {
     static const std::pair<const char*, Entry> entries[] = {
         { "midi-import", midiImport },
+        { "midi-import-at-rate", midiImportAtRate },
         { "speech-pack-container", speechPackContainer },
         { "speech-pack-payload", speechPackPayload },
         { "state-restore", stateRestore },
         { "state-fields", stateFields },
         { "preferences", preferences },
+        { "update-preferences", updatePreferences },
+        { "release-reply", releaseReply },
+        { "report-text", reportText },
+        { "command-line", commandLine },
     };
     for (const auto& [entryName, entry] : entries)
         if (std::strcmp (entryName, name) == 0)

@@ -13,6 +13,9 @@ namespace tollbell::fuzz
 // A Standard MIDI File dropped on the editor, then the cues and preview rows of it.
 void midiImport (const uint8_t* data, size_t size);
 
+// The same at the sample rate of the first eight bytes (a double), the file after them.
+void midiImportAtRate (const uint8_t* data, size_t size);
+
 // speech.pak as a whole file, then every atom of both voices.
 void speechPackContainer (const uint8_t* data, size_t size);
 
@@ -27,6 +30,20 @@ void stateFields (const uint8_t* data, size_t size);
 
 // user-prefs.json's text.
 void preferences (const uint8_t* data, size_t size);
+
+// update-prefs.json's text, read as the update checker reads it at start.
+void updatePreferences (const uint8_t* data, size_t size);
+
+// A release server's reply body (the network left out), with a success status and with
+// an error status.
+void releaseReply (const uint8_t* data, size_t size);
+
+// The issue report's description and log text (split at the first zero byte), the
+// report built, redacted and put in a mail address.
+void reportText (const uint8_t* data, size_t size);
+
+// The `tollbell` command line's arguments (split at zero bytes), parsed.
+void commandLine (const uint8_t* data, size_t size);
 
 // Every entry point by the name of its corpus folder; nullptr for an unknown name.
 using Entry = void (*) (const uint8_t*, size_t);

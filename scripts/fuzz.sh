@@ -2,8 +2,12 @@
 # Builds the libFuzzer programs with clang (AddressSanitizer and UndefinedBehaviorSanitizer,
 # JUCE included) in build-fuzz/ and runs each for a while on a copy of its corpus.
 # Usage: scripts/fuzz.sh [seconds per entry point, default 60] [entry point...]
-# Entry points: midi-import speech-pack-container speech-pack-payload state-restore
-# state-fields preferences. Crashes are written to build-fuzz/fuzz/findings/<entry>/.
+# Entry points (the folders of fuzz/corpus/): midi-import midi-import-at-rate
+# speech-pack-container speech-pack-payload state-restore state-fields preferences
+# update-preferences release-reply report-text command-line.
+# Crashes, sanitizer reports (undefined behaviour included: it halts) and time-outs are
+# written to build-fuzz/fuzz/findings/<entry>/; a summary line per entry point says how
+# many executions ran and what was found. Exits with 1 when anything was found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,19 +16,32 @@ cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 shift || true
 entries=("$@")
-[ ${#entries[@]} -gt 0 ] || entries=(midi-import speech-pack-container speech-pack-payload state-restore state-fields preferences)
+[ ${#entries[@]} -gt 0 ] || mapfile -t entries < <(ls fuzz/corpus)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLLBELL_FUZZ=ON \
   -DTOLLBELL_BUILD_TESTS=OFF -DTOLLBELL_BUILD_BENCHMARKS=OFF
 cmake --build build-fuzz --target tollbell_fuzzers --parallel "$(nproc)"
 
-export UBSAN_OPTIONS="suppressions=$(pwd)/fuzz/ubsan.supp:print_stacktrace=1"
+export UBSAN_OPTIONS="suppressions=$(pwd)/fuzz/ubsan.supp:print_stacktrace=1:halt_on_error=1"
+export ASAN_OPTIONS="detect_leaks=0"
+summary=()
+found=0
 for entry in "${entries[@]}"; do
   work="build-fuzz/fuzz/corpus/$entry"
   findings="build-fuzz/fuzz/findings/$entry"
+  log="build-fuzz/fuzz/$entry.log"
   mkdir -p "$work" "$findings"
   cp -n "fuzz/corpus/$entry/"* "$work/" 2>/dev/null || true
   echo "== $entry: $seconds s"
-  "build-fuzz/fuzz/fuzz-$entry" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 \
-    -artifact_prefix="$findings/" "$work"
+  set +e
+  "build-fuzz/fuzz/fuzz-$entry" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \
+    -artifact_prefix="$findings/" "$work" 2>&1 | tee "$log" | grep -E "^(#[0-9]+ +(DONE|pulse)|==[0-9]+==|SUMMARY|.*runtime error)" || true
+  set -e
+  runs=$(grep -oE "stat::number_of_executed_units: *[0-9]+" "$log" | grep -oE "[0-9]+$" || echo "?")
+  count=$(find "$findings" -type f | wc -l)
+  [ "$count" -eq 0 ] || found=1
+  summary+=("$entry: $runs executions, $count findings")
 done
+echo
+printf '%s\n' "${summary[@]}"
+exit "$found"

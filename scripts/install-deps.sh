@@ -11,7 +11,7 @@ PACKAGES=(
   libxcomposite-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libgl-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
-  fonts-inter fonts-noto-cjk
+  fonts-inter fonts-noto-cjk fonts-wqy-microhei fonts-droid-fallback fonts-dejavu-core
   espeak-ng flite sox
   "$@"
 )

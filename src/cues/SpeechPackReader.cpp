@@ -4,6 +4,7 @@
 #include "locale/UiLocale.h"
 #include "locale/UiStrings.h"
 #include "support/BoundedJson.h"
+#include "support/OutsideText.h"
 
 namespace tollbell
 {
@@ -22,8 +23,6 @@ uint32_t readLE (const juce::uint8* p, int bytes)
 
 // A pack's JSON (manifest and hex atoms) inflates to about 10 MB; a payload that inflates
 // beyond six times that is not one of ours and is refused before it can exhaust memory.
-constexpr size_t maxPayloadJsonBytes = 64u << 20;
-constexpr int maxPayloadJsonDepth = 8;
 constexpr int inflateChunkBytes = 1 << 16;
 
 juce::var decodePayload (const juce::uint8* payload, size_t size)
@@ -40,12 +39,12 @@ juce::var decodePayload (const juce::uint8* payload, size_t size)
         const int got = gunzip.read (chunk.get(), inflateChunkBytes);
         if (got <= 0)
             break;
-        if (json.getDataSize() + static_cast<size_t> (got) > maxPayloadJsonBytes)
+        if (json.getDataSize() + static_cast<size_t> (got) > JsonLimits::speechPackPayload.maxBytes)
             return {};
         json.write (chunk.get(), static_cast<size_t> (got));
     }
 
-    return parseBoundedJson (static_cast<const char*> (json.getData()), json.getDataSize(), { maxPayloadJsonBytes, maxPayloadJsonDepth });
+    return parseBoundedJson (json.getData(), json.getDataSize(), JsonLimits::speechPackPayload);
 }
 } // namespace
 
@@ -122,8 +121,7 @@ void SpeechPackReader::read()
         }
 
         const auto* nameStart = reinterpret_cast<const char*> (bytes + e + 2);
-        const auto name =
-            (nameLength == 0 || nameStart[0] == '\0') ? juce::String() : juce::String::fromUTF8 (nameStart, static_cast<int> (nameLength));
+        const auto name = (nameLength == 0 || nameStart[0] == '\0') ? juce::String() : textFromOutside (nameStart, static_cast<size_t> (nameLength));
 
         const auto parsed = decodePayload (bytes + e + 6 + nameLength, static_cast<size_t> (payloadLength));
         if (parsed.getDynamicObject() == nullptr)

@@ -7,6 +7,7 @@
 #include "locale/UserPreferences.h"
 #include "processor/PluginProcessor.h"
 #include "support/DiagnosticLog.h"
+#include "support/OutsideText.h"
 
 namespace tollbell
 {
@@ -26,13 +27,26 @@ bool namesMidiFile (const juce::String& path)
 }
 
 bool isMidiPath (const juce::String& path) { return namesMidiFile (path) && juce::File (path).existsAsFile(); }
+
+// The dropped paths as the system handed them over, through the outside-text gate.
+juce::StringArray checkedPaths (const juce::StringArray& files)
+{
+    juce::StringArray checked;
+    for (const auto& path : files)
+        checked.add (textFromOutside (path));
+    return checked;
+}
 } // namespace
 
-bool TollbellAudioProcessorEditor::containsMidiFile (const juce::StringArray& files) { return std::any_of (files.begin(), files.end(), isMidiPath); }
+bool TollbellAudioProcessorEditor::containsMidiFile (const juce::StringArray& files)
+{
+    const auto checked = checkedPaths (files);
+    return std::any_of (checked.begin(), checked.end(), isMidiPath);
+}
 
 juce::File TollbellAudioProcessorEditor::firstMidiFile (const juce::StringArray& files)
 {
-    for (const auto& path : files)
+    for (const auto& path : checkedPaths (files))
         if (isMidiPath (path))
             return juce::File (path);
     return {};
@@ -71,8 +85,9 @@ void TollbellAudioProcessorEditor::filesDropped (const juce::StringArray& files,
     {
         // The MIDI file that hovered has gone (moved or deleted before the drop): the import
         // says so rather than the drop doing nothing.
-        const auto named = std::find_if (files.begin(), files.end(), namesMidiFile);
-        if (named != files.end())
+        const auto checked = checkedPaths (files);
+        const auto named = std::find_if (checked.begin(), checked.end(), namesMidiFile);
+        if (named != checked.end())
             file = juce::File (*named);
     }
     if (file != juce::File())

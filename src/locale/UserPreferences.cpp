@@ -43,18 +43,17 @@ juce::String UserPreferences::uiLanguageToken (UiLanguagePreference language)
     return "system";
 }
 
-void UserPreferences::load()
-{
-    const auto file = prefsFile();
-    readJsonText (file.existsAsFile() && file.getSize() <= static_cast<juce::int64> (maxFileBytes) ? file.loadFileAsString() : juce::String());
-}
+void UserPreferences::load() { apply (readBoundedJsonFile (prefsFile(), JsonLimits::userPreferences)); }
 
-void UserPreferences::readJsonText (const juce::String& text)
+void UserPreferences::readJsonBytes (const void* bytes, size_t size) { apply (parseBoundedJson (bytes, size, JsonLimits::userPreferences)); }
+
+void UserPreferences::readJsonText (const juce::String& text) { readJsonBytes (text.toRawUTF8(), text.getNumBytesAsUTF8()); }
+
+void UserPreferences::apply (const juce::var& parsed)
 {
     suppressMidiTimelineImportWarning = false;
     uiLanguage = UiLanguagePreference::System;
 
-    const auto parsed = parseBoundedJson (text, { maxFileBytes, maxFileDepth });
     if (parsed.getDynamicObject() == nullptr)
         return;
 

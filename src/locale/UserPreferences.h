@@ -27,7 +27,8 @@ public:
     // Resets to the defaults, then reads the file; a missing, malformed or oversized file
     // keeps them.
     void load();
-    // The same from the file's text.
+    // The same from the file's bytes.
+    void readJsonBytes (const void* bytes, size_t size);
     void readJsonText (const juce::String& text);
     // Writes both members; a failed write is ignored.
     void save() const;
@@ -41,10 +42,7 @@ public:
 
 private:
     UserPreferences() = default;
-
-    // Two short members: a file beyond this is not ours.
-    static constexpr size_t maxFileBytes = 64 * 1024;
-    static constexpr int maxFileDepth = 4;
+    void apply (const juce::var& parsed);
 };
 
 } // namespace tollbell

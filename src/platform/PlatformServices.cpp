@@ -4,6 +4,14 @@
 #include <memory>
 #include <thread>
 
+#if JUCE_LINUX || JUCE_BSD
+#include <sys/stat.h>
+#endif
+#if ! (JUCE_MAC || JUCE_IOS || JUCE_WINDOWS)
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#endif
+
 namespace tollbell::platform
 {
 
@@ -40,25 +48,55 @@ juce::File applicationDataFolder()
 
 juce::File documentsFolder() { return juce::File::getSpecialLocation (juce::File::userDocumentsDirectory); }
 
-juce::StringArray chineseFontFiles()
+std::vector<FontFace> chineseFontFaces()
 {
-    return { "/System/Library/Fonts/Hiragino Sans GB.ttc",
-             "/System/Library/Fonts/PingFang.ttc",
-             "/System/Library/Fonts/Supplemental/Songti.ttc",
-             "/System/Library/Fonts/STHeiti Light.ttc",
-             "/System/Library/Fonts/STHeiti Medium.ttc",
-             "/Library/Fonts/Arial Unicode.ttf",
-             "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-             "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
-             "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf" };
+    return { { "/System/Library/Fonts/Hiragino Sans GB.ttc", {} },
+             { "/System/Library/Fonts/PingFang.ttc", {} },
+             { "/System/Library/Fonts/Supplemental/Songti.ttc", {} },
+             { "/System/Library/Fonts/STHeiti Light.ttc", {} },
+             { "/System/Library/Fonts/STHeiti Medium.ttc", {} },
+             { "/Library/Fonts/Arial Unicode.ttf", {} },
+             { "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", "Noto Sans CJK SC" },
+             { "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "WenQuanYi Micro Hei" },
+             { "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf", {} } };
 }
 
-juce::StringArray chineseFontFamilies()
+juce::int64 modificationTimeMs (const juce::File& file)
+{
+#if JUCE_LINUX || JUCE_BSD
+    struct stat info;
+    if (file.getFullPathName().isEmpty() || ::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return 0;
+    return static_cast<juce::int64> (info.st_mtim.tv_sec) * 1000 + static_cast<juce::int64> (info.st_mtim.tv_nsec) / 1000000;
+#else
+    return file.getLastModificationTime().toMilliseconds();
+#endif
+}
+
+bool canOpenFontFace (const void* data, size_t size)
+{
+#if JUCE_MAC || JUCE_IOS || JUCE_WINDOWS
+    return data != nullptr && size > 0;
+#else
+    FT_Library library = nullptr;
+    if (data == nullptr || size == 0 || FT_Init_FreeType (&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    const bool opened = FT_New_Memory_Face (library, static_cast<const FT_Byte*> (data), static_cast<FT_Long> (size), 0, &face) == 0;
+    const bool usable = opened && face->num_charmaps > 0 && FT_Select_Charmap (face, FT_ENCODING_UNICODE) == 0;
+    if (opened)
+        FT_Done_Face (face);
+    FT_Done_FreeType (library);
+    return usable;
+#endif
+}
+
+juce::String chineseFontInstallHint()
 {
 #if JUCE_MAC || JUCE_IOS
-    return {};
+    return "the system's Chinese fonts (PingFang SC, Hiragino Sans GB)";
 #else
-    return { "Noto Sans CJK SC", "WenQuanYi Micro Hei", "Droid Sans Fallback" };
+    return "the package fonts-noto-cjk (or fonts-wqy-microhei)";
 #endif
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace tollbell::platform
 {
 
@@ -21,20 +23,45 @@ juce::File applicationDataFolder();
 // The user's documents folder.
 juce::File documentsFolder();
 
-// Chinese font files, tried in this order: the macOS system files (where they exist), then
-// Debian's Noto Sans CJK, WenQuanYi Micro Hei and Droid Sans Fallback. A collection file
-// yields its first face.
-juce::StringArray chineseFontFiles();
+// A face of a font file: `family` names the face to take from a collection (.ttc); empty
+// takes the file's first face.
+struct FontFace
+{
+    juce::String path, family;
+};
 
-// Installed Chinese families to take before the files where the platform lists them (on
-// Linux the Simplified Chinese face of the Noto collection, which a file cannot select).
-juce::StringArray chineseFontFamilies();
+// Chinese faces, tried in this order: the macOS system files (where they exist), then
+// Debian's Noto Sans CJK (its Simplified Chinese face), WenQuanYi Micro Hei and Droid Sans
+// Fallback (Han characters only: it has no Latin letters, digits or ASCII punctuation).
+std::vector<FontFace> chineseFontFaces();
+
+// Whether the system's font engine opens these font bytes as a face with a character map
+// (JUCE hands font bytes to it unchecked, and fails hard on bytes it cannot open).
+bool canOpenFontFace (const void* data, size_t size);
+
+// What to install when no Chinese face is found, for the diagnostic log.
+juce::String chineseFontInstallHint();
 
 // Shows a file in the system's file manager: Finder on macOS; on Linux the freedesktop
 // FileManager1 ShowItems call when a file manager answers it, else the containing folder
 // opened with xdg-open. Returns at once (the call runs on a thread of its own); the path
 // is passed as an argument, never through a shell.
 void revealInFileManager (const juce::File& file);
+
+// A file's modification time in milliseconds since 1970, to the millisecond (JUCE 7 reads
+// whole seconds on Linux); 0 when the file cannot be read.
+juce::int64 modificationTimeMs (const juce::File& file);
+
+// Whether the file manager that reveal opens is called Finder (macOS), for the texts that
+// name it.
+constexpr bool fileManagerIsFinder()
+{
+#if JUCE_MAC
+    return true;
+#else
+    return false;
+#endif
+}
 
 // Hands a web address, a mailto: address or a folder to the system's default handler
 // (the browser, the mail client, the file manager). On Linux it runs xdg-open with the

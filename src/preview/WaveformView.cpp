@@ -1,6 +1,7 @@
 #include "preview/WaveformView.h"
 
 #include "locale/UiLocale.h"
+#include "platform/PlatformServices.h"
 #include "preview/UiSpinner.h"
 #include "style/UiFonts.h"
 
@@ -261,7 +262,10 @@ void WaveformView::paint (juce::Graphics& g)
     if (currentFile().existsAsFile() && eased >= 1.0f)
     {
         const auto hint =
-            UiLocale::pick ("Drag audio into the project, or double-click to show in Finder", "拖动音频到工程 或 双击音频在 finder 中显示");
+            platform::fileManagerIsFinder()
+                ? UiLocale::pick ("Drag audio into the project, or double-click to show in Finder", "拖动音频到工程 或 双击音频在 Finder 中显示")
+                : UiLocale::pick ("Drag audio into the project, or double-click to show in the file manager",
+                                  "拖动音频到工程 或 双击音频在文件管理器中显示");
         g.setColour (palette.textMuted.withAlpha (static_cast<juce::uint8> (0xD9)));
         g.setFont (fontForText (hint, 10.0f));
         g.drawFittedText (hint, getLocalBounds().reduced (6), juce::Justification::bottomRight, 2);
@@ -283,7 +287,7 @@ juce::String WaveformView::dragFileName (const juce::File& source, const juce::S
     juce::String name = "drag_" + base;
     if (tag.isNotEmpty())
         name << "_" << tag;
-    name << "_t" << juce::String (source.getLastModificationTime().toMilliseconds()) << extension;
+    name << "_t" << juce::String (platform::modificationTimeMs (source)) << extension;
     return name;
 }
 

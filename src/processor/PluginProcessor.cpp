@@ -127,6 +127,11 @@ juce::AudioProcessorEditor* TollbellAudioProcessor::createEditor()
 void TollbellAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     reopenWorkingPeriod();
+    if (! ProjectTimeline::isSupportedSampleRate (sampleRate))
+    {
+        refuseHostSampleRate (sampleRate);
+        return;
+    }
     currentSampleRate = sampleRate;
     markOutputForSampleRate();
 }

@@ -179,6 +179,7 @@ private:
     void settleCancelledGeneration();
     void reopenWorkingPeriod();
     void markOutputForSampleRate();
+    void refuseHostSampleRate (double sampleRate);
     bool shouldStopGeneration (const BackgroundJobs::Token& alive) const;
     void regenerationCheck();
     void afterRegeneratingSetterWrite();
@@ -224,6 +225,9 @@ private:
     int32_t cueSlotId = 0;
     // Set while the output stands for another sample rate than the host's (stateLock).
     bool outputStaleForRate = false;
+    // Set while the host's last prepareToPlay named a rate outside the supported range;
+    // currentSampleRate is 0 then, so nothing records, imports or plays at it.
+    std::atomic<bool> hostRateRefused { false };
     std::atomic<double> currentSampleRate { 44100.0 };
     HostKind hostKind = HostKind::Generic;
     TimelineRecorder recorder;
@@ -291,6 +295,9 @@ juce::String loadedFromProject();
 juce::String recording();
 juce::String recordingFailed();
 juce::String importedFromMidi();
+// The host's rate as the first word of `rateText` (the rest is ignored, so a message in
+// the other language can be rebuilt from its tail).
+juce::String unsupportedHostRate (const juce::String& rateText);
 } // namespace WorkflowMessages
 
 } // namespace tollbell

@@ -10,10 +10,6 @@ namespace tollbell
 namespace
 {
 constexpr int maleStateNumber = 2;
-// A real state is a few megabytes at most (100,000 bars with a tempo change each) and
-// four levels deep.
-constexpr size_t maxStateBytes = 32u << 20;
-constexpr int maxStateDepth = 8;
 constexpr int femaleStateNumber = 3;
 
 bool isExistingFile (const juce::String& path) { return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile(); }
@@ -83,8 +79,7 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     // A project file can hold anything: a state beyond what a real one can be (its size
     // or nesting) is refused before the parser sees it.
-    const auto text = juce::String::createStringFromData (data, sizeInBytes);
-    const auto state = parseBoundedJson (text, { maxStateBytes, maxStateDepth });
+    const auto state = parseBoundedJson (data, static_cast<size_t> (sizeInBytes), JsonLimits::pluginState);
     if (state.getDynamicObject() == nullptr)
         return;
 

@@ -84,6 +84,7 @@ juce::String rewordError (const juce::String& m)
         { "Speech pack not found: ", "找不到语音资源包：", UiStrings::errorSpeechPakNotFound },
         { "Speech pack decode failed: ", "语音包解码失败：", UiStrings::errorSpeechPakDecodeFailed },
         { "Speech pack missing manifest or audio data: ", "语音包缺少清单或音频数据：", UiStrings::errorSpeechPakMissingData },
+        { "Unsupported host sample rate: ", "宿主采样率不受支持：", WorkflowMessages::unsupportedHostRate },
     };
     for (const auto& p : prefixed)
         if (const auto rest = stripEitherPrefix (m, p.english, juce::String (juce::CharPointer_UTF8 (p.chinese))))

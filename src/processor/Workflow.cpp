@@ -7,6 +7,7 @@
 #include "platform/PlatformServices.h"
 #include "processor/StatusRewording.h"
 #include "support/DiagnosticLog.h"
+#include "support/Utf8.h"
 
 #include <set>
 #include <thread>
@@ -37,6 +38,14 @@ juce::String loadedFromProject() { return UiLocale::pick ("Loaded recording data
 juce::String recording() { return UiLocale::pick ("Recording", "正在录制"); }
 juce::String recordingFailed() { return UiLocale::pick ("Recording failed — please play again", "录制失败，请重新播放"); }
 juce::String importedFromMidi() { return UiLocale::pick ("Timeline imported from MIDI", "已从 MIDI 导入时间轴"); }
+juce::String unsupportedHostRate (const juce::String& rateText)
+{
+    const auto rate = rateText.trim().upToFirstOccurrenceOf (" ", false, false);
+    const auto low = juce::String (ProjectTimeline::minSampleRate, 0), high = juce::String (ProjectTimeline::maxSampleRate, 0);
+    if (UiLocale::isEnglish())
+        return "Unsupported host sample rate: " + rate + " Hz (Tollbell works at " + low + " to " + high + " Hz)";
+    return utf8 ("宿主采样率不受支持：") + rate + utf8 (" Hz（支持 ") + low + utf8 (" 至 ") + high + utf8 (" Hz）");
+}
 } // namespace WorkflowMessages
 
 bool TollbellAudioProcessor::isTimelineValid() const
@@ -118,19 +127,43 @@ void TollbellAudioProcessor::settleCancelledGeneration()
         setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
 }
 
+void TollbellAudioProcessor::refuseHostSampleRate (double sampleRate)
+{
+    // Nothing records, imports or plays at a rate the product does not support: the rate
+    // is kept as unknown, and the output waits for a rate it was made for.
+    currentSampleRate = 0.0;
+    hostRateRefused = true;
+    {
+        const juce::ScopedLock sl (stateLock);
+        outputStaleForRate = isTimelineValid();
+    }
+    const auto rateText = std::isfinite (sampleRate) ? juce::String (sampleRate, 0) : juce::String (sampleRate);
+    setWorkflowState (WorkflowState::Error, WorkflowMessages::unsupportedHostRate (rateText));
+}
+
 void TollbellAudioProcessor::markOutputForSampleRate()
 {
+    // After a refused rate, the error it left is replaced by what the new rate means.
+    const bool wasRefused = hostRateRefused.exchange (false);
     double analysisRate = 0.0;
     {
         const juce::ScopedLock sl (analysisLock);
-        if (! analysis.timeline.isValid())
-            return;
-        analysisRate = analysis.timeline.sampleRate;
+        if (analysis.timeline.isValid())
+            analysisRate = analysis.timeline.sampleRate;
+    }
+    if (analysisRate <= 0.0)
+    {
+        const juce::ScopedLock sl (stateLock);
+        if (wasRefused && workflow.state == WorkflowState::Error)
+            setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
+        return;
     }
     const bool matches = std::abs (analysisRate - currentSampleRate.load()) <= 1.0;
 
     const juce::ScopedLock sl (stateLock);
-    if (! matches && (workflow.state == WorkflowState::Ready || workflow.state == WorkflowState::Recorded))
+    if (! matches
+        && (workflow.state == WorkflowState::Ready || workflow.state == WorkflowState::Recorded
+            || (wasRefused && workflow.state == WorkflowState::Error)))
     {
         outputStaleForRate = true;
         setWorkflowState (WorkflowState::Error, WorkflowMessages::rateMismatch());

@@ -1,19 +1,33 @@
 #include "style/UiFonts.h"
 
 #include "platform/PlatformServices.h"
+#include "style/FallbackTypeface.h"
+#include "style/FontFile.h"
 #include "style/UiAssets.h"
+#include "support/DiagnosticLog.h"
 
-#include <unordered_map>
+#include <map>
+#include <set>
 
 namespace tollbell
 {
 
 namespace
 {
+// A Chinese font file beyond this is not one (Noto Sans CJK's collection is about 20 MB).
+constexpr juce::int64 maxFontFileBytes = 64 * 1024 * 1024;
+constexpr juce::juce_wchar hanProbe = 0x4E2D; // 中
+
 struct TypefaceCache
 {
     juce::Typeface::Ptr inter[3];
     juce::Typeface::Ptr chinese;
+    juce::Typeface::Ptr ui[3], cjk;
+    std::map<int, juce::Typeface::Ptr> mono;
+    // Faces found wanting (reported once each, never read again) and whether the absence of
+    // any Chinese face was reported.
+    std::set<juce::String> refusedFaces;
+    bool reportedNoChineseFace = false;
 };
 
 TypefaceCache& typefaceCache()
@@ -22,15 +36,22 @@ TypefaceCache& typefaceCache()
     return *cache;
 }
 
-const char* interResource (UiFontWeight weight)
+// The embedded Inter face of a weight, and the weight's name.
+struct WeightFace
+{
+    const char* resource;
+    const char* name;
+};
+
+WeightFace weightFace (UiFontWeight weight)
 {
     switch (weight)
     {
-    case UiFontWeight::SemiBold: return "InterSemiBold_ttf";
-    case UiFontWeight::Medium: return "InterMedium_ttf";
+    case UiFontWeight::SemiBold: return { "InterSemiBold_ttf", "SemiBold" };
+    case UiFontWeight::Medium: return { "InterMedium_ttf", "Medium" };
     case UiFontWeight::Regular: break;
     }
-    return "InterRegular_ttf";
+    return { "InterRegular_ttf", "Regular" };
 }
 
 // The first installed family of the platform's fallback list (the first name when none
@@ -49,30 +70,99 @@ juce::String fallbackFamily()
     return family;
 }
 
-juce::Typeface::Ptr chineseFromFamilies()
+// One face of a font file as a typeface with Han glyphs; none (with the reason) otherwise.
+// A missing file is no problem to report: most of the list is missing on any one system.
+juce::Typeface::Ptr chineseFaceFrom (const platform::FontFace& face, juce::String& problem)
 {
-    const auto installed = juce::Font::findAllTypefaceNames();
-    for (const auto& family : platform::chineseFontFamilies())
-        if (installed.contains (family))
-            if (auto typeface = juce::Typeface::createSystemTypefaceFor (juce::Font (family, 12.0f, juce::Font::plain)); typeface != nullptr)
-                return typeface;
+    const juce::File file (face.path);
+    if (! file.existsAsFile())
+        return nullptr;
+    juce::MemoryBlock bytes;
+    if (file.getSize() > maxFontFileBytes || ! file.loadFileAsData (bytes) || bytes.isEmpty())
+    {
+        problem = "cannot be read";
+        return nullptr;
+    }
+    int index = 0;
+    if (face.family.isNotEmpty())
+    {
+        index = FontFile::findFace (bytes.getData(), bytes.getSize(), face.family);
+        if (index < 0)
+        {
+            problem = "holds no face \"" + face.family + "\"";
+            return nullptr;
+        }
+    }
+    const auto faceBytes = FontFile::standaloneFace (bytes.getData(), bytes.getSize(), index);
+    if (faceBytes.isEmpty() || ! platform::canOpenFontFace (faceBytes.getData(), faceBytes.getSize()))
+    {
+        problem = "is no font the system can open";
+        return nullptr;
+    }
+    auto typeface = juce::Typeface::createSystemTypefaceFor (faceBytes.getData(), faceBytes.getSize());
+    if (typeface == nullptr || ! FallbackTypeface::hasGlyph (*typeface, hanProbe))
+    {
+        problem = "has no Han characters";
+        return nullptr;
+    }
+    return typeface;
+}
+
+} // namespace
+
+juce::Typeface::Ptr chineseTypefaceFrom (const std::vector<platform::FontFace>& faces)
+{
+    auto& cache = typefaceCache();
+    for (const auto& face : faces)
+    {
+        const auto key = face.path + "#" + face.family;
+        if (cache.refusedFaces.count (key) > 0)
+            continue;
+        juce::String problem;
+        if (auto typeface = chineseFaceFrom (face, problem); typeface != nullptr)
+            return typeface;
+        if (problem.isNotEmpty())
+        {
+            cache.refusedFaces.insert (key);
+            DiagnosticLog::getInstance().log ("Chinese font " + face.path + " " + problem + "; trying the next", "app");
+        }
+    }
+    if (! cache.reportedNoChineseFace)
+    {
+        cache.reportedNoChineseFace = true;
+        DiagnosticLog::getInstance().log ("No Chinese font found: Chinese texts show empty boxes; install " + platform::chineseFontInstallHint(),
+                                          "app");
+    }
     return nullptr;
 }
 
-juce::Typeface::Ptr chineseFromFiles()
+namespace
 {
-    for (const auto& path : platform::chineseFontFiles())
-    {
-        const juce::File file (path);
-        if (! file.existsAsFile())
-            continue;
-        juce::MemoryBlock bytes;
-        if (! file.loadFileAsData (bytes) || bytes.isEmpty())
-            continue;
-        if (auto typeface = juce::Typeface::createSystemTypefaceFor (bytes.getData(), bytes.getSize()); typeface != nullptr)
-            return typeface;
-    }
-    return nullptr;
+// A typeface of the given faces in order, cached in `slot` once the Chinese face is known
+// (without one, the next call searches again).
+juce::Typeface::Ptr composite (juce::Typeface::Ptr& slot, const juce::String& name, std::vector<juce::Typeface::Ptr> members)
+{
+    if (slot != nullptr)
+        return slot;
+    const bool complete = std::find (members.begin(), members.end(), typefaceCache().chinese) != members.end() && typefaceCache().chinese != nullptr;
+    members.erase (std::remove (members.begin(), members.end(), nullptr), members.end());
+    if (members.empty())
+        return nullptr;
+    juce::Typeface::Ptr made = new FallbackTypeface (name, std::move (members));
+    if (complete)
+        slot = made;
+    return made;
+}
+
+// The platform's monospaced face when it draws Latin letters and digits (on a Linux desktop
+// the default can resolve to a face without them); none otherwise.
+juce::Typeface::Ptr latinMonospacedFace (int styleFlags)
+{
+    auto typeface = juce::Font::getDefaultTypefaceForFont (juce::Font (juce::Font::getDefaultMonospacedFontName(), 12.0f, styleFlags));
+    for (auto c : { juce::juce_wchar ('A'), juce::juce_wchar ('g'), juce::juce_wchar ('0'), juce::juce_wchar ('|') })
+        if (typeface == nullptr || ! FallbackTypeface::hasGlyph (*typeface, c))
+            return nullptr;
+    return typeface;
 }
 } // namespace
 
@@ -80,7 +170,7 @@ juce::Typeface::Ptr getInterTypeface (UiFontWeight weight)
 {
     auto& slot = typefaceCache().inter[static_cast<int> (weight)];
     if (slot == nullptr)
-        if (const auto resource = embeddedResource (interResource (weight)); resource.data != nullptr)
+        if (const auto resource = embeddedResource (weightFace (weight).resource); resource.data != nullptr)
             slot = juce::Typeface::createSystemTypefaceFor (resource.data, static_cast<size_t> (resource.size));
     if (slot != nullptr || weight == UiFontWeight::Regular)
         return slot;
@@ -91,30 +181,44 @@ juce::Typeface::Ptr getCachedChineseTypeface()
 {
     auto& slot = typefaceCache().chinese;
     if (slot == nullptr)
-        slot = chineseFromFamilies();
-    if (slot == nullptr)
-        slot = chineseFromFiles();
+        slot = chineseTypefaceFrom (platform::chineseFontFaces());
     return slot;
+}
+
+juce::Typeface::Ptr getUiTypeface (UiFontWeight weight)
+{
+    auto chinese = getCachedChineseTypeface();
+    return composite (typefaceCache().ui[static_cast<int> (weight)], juce::String ("Tollbell UI ") + weightFace (weight).name,
+                      { getInterTypeface (weight), chinese });
 }
 
 juce::Font getUiFont (float height, UiFontWeight weight)
 {
-    auto typeface = getInterTypeface (weight);
-    if (typeface == nullptr)
-        typeface = getCachedChineseTypeface();
-    if (typeface != nullptr)
+    if (auto typeface = getUiTypeface (weight); typeface != nullptr)
         return juce::Font (typeface).withHeight (height);
     return juce::Font (fallbackFamily(), height, juce::Font::plain);
 }
 
 juce::Font getCjkUiFont (float height)
 {
-    if (auto typeface = getCachedChineseTypeface(); typeface != nullptr)
+    auto chinese = getCachedChineseTypeface();
+    if (auto typeface = composite (typefaceCache().cjk, "Tollbell UI Chinese", { chinese, getInterTypeface (UiFontWeight::Regular) });
+        typeface != nullptr)
         return juce::Font (typeface).withHeight (height);
     return juce::Font (fallbackFamily(), height, juce::Font::plain);
 }
 
-juce::Font getMonoDisplayFont (float height, int styleFlags) { return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, styleFlags); }
+juce::Font getMonoDisplayFont (float height, int styleFlags)
+{
+    const int style = styleFlags & (juce::Font::bold | juce::Font::italic);
+    auto chinese = getCachedChineseTypeface();
+    const auto weight = (style & juce::Font::bold) != 0 ? UiFontWeight::SemiBold : UiFontWeight::Regular;
+    if (auto typeface = composite (typefaceCache().mono[style], "Tollbell Mono " + juce::String (style),
+                                   { latinMonospacedFace (style), getInterTypeface (weight), chinese });
+        typeface != nullptr)
+        return juce::Font (typeface).withHeight (height);
+    return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, styleFlags);
+}
 
 bool containsCjk (const juce::String& text)
 {
@@ -130,41 +234,10 @@ bool containsCjk (const juce::String& text)
     return false;
 }
 
-namespace
+juce::Font fontForText (const juce::String&, float height, UiFontWeight weight)
 {
-// Whether Inter draws a character (and not its missing-glyph box). Message thread; each
-// character is looked up once.
-bool interDraws (juce::juce_wchar c)
-{
-    static std::unordered_map<juce::juce_wchar, bool> known;
-    if (const auto found = known.find (c); found != known.end())
-        return found->second;
-    bool draws = true;
-    if (auto inter = getInterTypeface (UiFontWeight::Regular); inter != nullptr && c > 0x7E)
-    {
-        juce::Path notdef, outline;
-        inter->getOutlineForGlyph (0x10FFFD, notdef);
-        inter->getOutlineForGlyph (static_cast<int> (c), outline);
-        draws = ! outline.isEmpty() && outline.toString() != notdef.toString();
-    }
-    known.emplace (c, draws);
-    return draws;
-}
-
-bool interDrawsAll (const juce::String& text)
-{
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-        if (const auto c = p.getAndAdvance(); ! juce::CharacterFunctions::isWhitespace (c) && ! interDraws (c))
-            return false;
-    return true;
-}
-} // namespace
-
-juce::Font fontForText (const juce::String& text, float height, UiFontWeight weight)
-{
-    // The Chinese face (it carries Latin too) sets any text with a character Inter lacks.
-    // It has one weight: a weighted text keeps its weight only in Inter.
-    return containsCjk (text) || ! interDrawsAll (text) ? getCjkUiFont (height) : getUiFont (height, weight);
+    // Every UI font sets each character in the first of its faces that draws it.
+    return getUiFont (height, weight);
 }
 
 } // namespace tollbell

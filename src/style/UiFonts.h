@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PlatformServices.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 namespace tollbell
@@ -16,26 +18,34 @@ enum class UiFontWeight : int32_t
 // Fonts of Tollbell's own views. Heights are pixel heights, already scaled by the caller.
 // All run on the message thread; the typefaces are created once per process and shared.
 //
-// JUCE 7 has no font fallback, so no font can mix scripts by itself: fontForText is the one
-// rule every view's text goes through. A text with any CJK character, or any other
-// character Inter lacks (symbols such as ↻), is set in the Chinese typeface (which carries
-// Latin glyphs too); every other text in Inter.
+// JUCE 7 has no font fallback, so every font here is made of several faces (a
+// FallbackTypeface): each character is set in the first face that has a glyph for it, so
+// a mixed text is drawn in runs (Latin letters, digits, punctuation and symbols in Inter
+// or the monospaced face; Han characters and full-width punctuation in the Chinese face),
+// whichever component draws it.
 juce::Font fontForText (const juce::String& text, float height, UiFontWeight weight = UiFontWeight::Regular);
 bool containsCjk (const juce::String& text);
 
-// Inter at a weight (a weight whose face cannot be made falls back to the next lighter one,
-// then to the Chinese face, then to a family the platform resolves).
+// Inter at a weight, then the Chinese face (a weight whose face cannot be made falls back
+// to the next lighter one; with no face at all, a family the platform resolves).
 juce::Font getUiFont (float height, UiFontWeight weight = UiFontWeight::Regular);
 
-// The Chinese typeface, for Chinese-only elements.
+// The Chinese face first, then Inter: for Chinese-only elements.
 juce::Font getCjkUiFont (float height);
 
-// The platform's default monospaced family (stencilled tags, numeric displays).
+// The platform's default monospaced face when it draws Latin letters and digits, then Inter
+// and the Chinese face (stencilled tags, numeric displays, the status display).
 juce::Font getMonoDisplayFont (float height, int styleFlags = juce::Font::plain);
 
-// The typefaces behind them: none when they cannot be made. A failed Chinese search is
-// not remembered, so the next call searches again.
+// The typefaces behind them: none when they cannot be made. The Chinese face is the first
+// of the platform's list that can be read and draws Han characters (a collection's face
+// chosen by its family); a face found wanting is logged once and not read again; when
+// none is found the log says once what to install, and the next call searches again.
 juce::Typeface::Ptr getInterTypeface (UiFontWeight weight);
 juce::Typeface::Ptr getCachedChineseTypeface();
+juce::Typeface::Ptr getUiTypeface (UiFontWeight weight);
+
+// The search behind getCachedChineseTypeface over a given list of faces.
+juce::Typeface::Ptr chineseTypefaceFrom (const std::vector<platform::FontFace>& faces);
 
 } // namespace tollbell

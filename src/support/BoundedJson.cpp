@@ -1,9 +1,24 @@
 #include "support/BoundedJson.h"
 
+#include "support/OutsideText.h"
+
+#include <string_view>
+
 namespace tollbell
 {
 
-int jsonNestingDepth (const char* utf8, size_t size, int limit)
+namespace
+{
+// What strict JSON allows between its strings: structure, numbers and the three words.
+bool isStrictJsonOutsideStrings (char c)
+{
+    static constexpr std::string_view allowed = " \t\n\r{}[]:,-+.0123456789eE"
+                                                "truefalsn";
+    return c != '\0' && allowed.find (c) != std::string_view::npos;
+}
+} // namespace
+
+int strictJsonNestingDepth (const char* utf8, size_t size, int limit)
 {
     int depth = 0, deepest = 0;
     bool inString = false, escaped = false;
@@ -22,11 +37,13 @@ int jsonNestingDepth (const char* utf8, size_t size, int limit)
         }
         if (c == '"')
             inString = true;
+        else if (! isStrictJsonOutsideStrings (c))
+            return -1;
         else if (c == '[' || c == '{')
         {
             deepest = std::max (deepest, ++depth);
             if (deepest > limit)
-                return deepest;
+                return -1;
         }
         else if ((c == ']' || c == '}') && depth > 0)
             --depth;
@@ -34,22 +51,31 @@ int jsonNestingDepth (const char* utf8, size_t size, int limit)
     return deepest;
 }
 
-juce::var parseBoundedJson (const char* utf8, size_t size, JsonBounds bounds)
+juce::var parseBoundedJson (const void* bytes, size_t size, JsonBounds bounds)
 {
-    if (utf8 == nullptr || size == 0 || size > bounds.maxBytes || size > static_cast<size_t> (std::numeric_limits<int>::max())
-        || jsonNestingDepth (utf8, size, bounds.maxDepth) > bounds.maxDepth)
+    if (bytes == nullptr || size == 0 || size > bounds.maxBytes || size > static_cast<size_t> (std::numeric_limits<int>::max()))
+        return {};
+
+    const auto checked = checkedUtf8 (bytes, size);
+    if (strictJsonNestingDepth (checked.data(), checked.size(), bounds.maxDepth) < 0)
         return {};
 
     juce::var parsed;
-    if (juce::JSON::parse (juce::String::fromUTF8 (utf8, static_cast<int> (size)), parsed).failed())
+    if (juce::JSON::parse (juce::String (juce::CharPointer_UTF8 (checked.c_str())), parsed).failed())
         return {};
     return parsed;
 }
 
-juce::var parseBoundedJson (const juce::String& text, JsonBounds bounds)
+juce::var parseBoundedJson (const juce::MemoryBlock& bytes, JsonBounds bounds) { return parseBoundedJson (bytes.getData(), bytes.getSize(), bounds); }
+
+juce::var readBoundedJsonFile (const juce::File& file, JsonBounds bounds)
 {
-    const auto* utf8 = text.toRawUTF8();
-    return parseBoundedJson (utf8, std::strlen (utf8), bounds);
+    if (! file.existsAsFile() || file.getSize() < 0 || static_cast<uint64_t> (file.getSize()) > bounds.maxBytes)
+        return {};
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return {};
+    return parseBoundedJson (bytes, bounds);
 }
 
 } // namespace tollbell

@@ -4,6 +4,7 @@
 #include "support/BoundedJson.h"
 #include "support/DiagnosticLog.h"
 #include "support/MakerAddresses.h"
+#include "support/OutsideText.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,10 +19,6 @@ namespace
 {
 constexpr int connectionTimeoutMs = 5000;
 constexpr int maxRedirects = 5;
-// A release record is a few kilobytes; an answer beyond this is not one.
-constexpr size_t maxBodyBytes = 1024 * 1024;
-constexpr int maxJsonDepth = 64;
-constexpr size_t maxPrefsBytes = 64 * 1024;
 constexpr int maxNotesCharacters = 600;
 
 void log (const juce::String& line) { DiagnosticLog::getInstance().log (line, "update"); }
@@ -69,9 +66,17 @@ juce::String downloadAddressOf (const juce::var& record, const juce::String& ver
     return address;
 }
 
-// One endpoint's answer as a release record, or a void var (logged where it says why).
-juce::var fetchRecord (const juce::String& endpoint)
+// One endpoint's answer: its status and at most one byte more than a reply may hold.
+struct Reply
 {
+    bool connected = false;
+    int status = 0;
+    juce::MemoryBlock body;
+};
+
+Reply fetchReply (const juce::String& endpoint)
+{
+    Reply reply;
     int status = 0;
     const auto options = juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress)
                              .withExtraHeaders ("Accept: application/json\r\nUser-Agent: Tollbell-Update/1\r\n")
@@ -80,33 +85,36 @@ juce::var fetchRecord (const juce::String& endpoint)
                              .withStatusCode (&status);
     const auto stream = juce::URL (endpoint).createInputStream (options);
     if (stream == nullptr)
-    {
-        log ("Update check failed: no connection (" + endpoint + ")");
-        return {};
-    }
-    juce::MemoryOutputStream bytes;
-    bytes.writeFromInputStream (*stream, static_cast<juce::int64> (maxBodyBytes));
-    const auto body = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), static_cast<int> (bytes.getDataSize())).trim();
+        return reply;
+    reply.connected = true;
+    reply.status = status;
+    juce::MemoryOutputStream bytes (reply.body, false);
+    bytes.writeFromInputStream (*stream, static_cast<juce::int64> (JsonLimits::releaseReply.maxBytes) + 1);
+    return reply;
+}
 
+// An answer as a release record, or a void var (logged where it says why).
+juce::var recordOf (int status, const juce::MemoryBlock& body, const juce::String& endpoint)
+{
     if (status < 200 || status > 299)
     {
-        log ("Update check HTTP " + juce::String (status) + " (" + endpoint + "): " + body);
+        constexpr size_t shownBytes = 200;
+        const auto shown = textFromOutside (body.getData(), std::min (body.getSize(), shownBytes)).trim();
+        log ("Update check HTTP " + juce::String (status) + " (" + endpoint + "): " + shown);
         return {};
     }
-    const auto utf8 = body.toRawUTF8();
-    if (jsonNestingDepth (utf8, std::strlen (utf8), maxJsonDepth) > maxJsonDepth)
+    if (body.getSize() > JsonLimits::releaseReply.maxBytes)
     {
-        log ("Update check parse error: nesting deeper than " + juce::String (maxJsonDepth));
+        log ("Update check parse error: the reply is larger than " + juce::String (JsonLimits::releaseReply.maxBytes) + " bytes");
         return {};
     }
-    juce::var parsed;
-    const auto result = juce::JSON::parse (body, parsed);
-    if (result.failed())
+    const auto parsed = parseBoundedJson (body, JsonLimits::releaseReply);
+    if (! parsed.isObject())
     {
-        log ("Update check parse error: " + result.getErrorMessage());
+        log ("Update check parse error: not a JSON object within " + juce::String (JsonLimits::releaseReply.maxDepth) + " levels");
         return {};
     }
-    return parsed.isObject() ? parsed : juce::var();
+    return parsed;
 }
 
 UpdateCheckResult runCheck (const juce::StringArray& endpoints, const juce::String& currentVersion, const std::function<bool()>& cancelled)
@@ -115,21 +123,15 @@ UpdateCheckResult runCheck (const juce::StringArray& endpoints, const juce::Stri
     {
         if (cancelled())
             break;
-        const auto record = fetchRecord (endpoint);
-        if (! record.isObject())
+        const auto reply = fetchReply (endpoint);
+        if (! reply.connected)
+        {
+            log ("Update check failed: no connection (" + endpoint + ")");
             continue;
-        const auto version = normaliseVersionTag (stringMember (record, "version"));
-        if (version.isEmpty())
-            continue;
-
-        UpdateCheckResult result;
-        result.ok = true;
-        result.latestVersion = version;
-        result.releaseNotes = releaseNotesOf (record);
-        result.downloadUrl = downloadAddressOf (record, version);
-        result.updateAvailable = UpdateChecker::compareVersions (version, currentVersion) > 0;
-        log (result.updateAvailable ? "Update available: " + version : "Up to date (" + currentVersion + ", latest " + version + ")");
-        return result;
+        }
+        const auto result = UpdateChecker::resultFromReply (reply.status, reply.body, currentVersion, endpoint);
+        if (result.ok)
+            return result;
     }
     log ("Update check: no releases in response");
     return {};
@@ -207,12 +209,32 @@ struct UpdateChecker::Shared
 UpdateChecker::UpdateChecker()
     : shared (std::make_shared<Shared>())
 {
-    const auto file = prefsFile();
-    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (maxPrefsBytes))
-        return;
-    const auto parsed = parseBoundedJson (file.loadFileAsString(), { maxPrefsBytes, 4 });
-    if (parsed.isObject())
-        skippedVersion = normaliseVersionTag (stringMember (parsed, "skippedVersion"));
+    skippedVersion = skippedVersionFrom (readBoundedJsonFile (prefsFile(), JsonLimits::updatePreferences));
+}
+
+juce::String UpdateChecker::skippedVersionFrom (const juce::var& prefs)
+{
+    return prefs.isObject() ? normaliseVersionTag (stringMember (prefs, "skippedVersion")) : juce::String();
+}
+
+UpdateCheckResult UpdateChecker::resultFromReply (int status, const juce::MemoryBlock& body, const juce::String& currentVersion,
+                                                  const juce::String& endpoint)
+{
+    const auto record = recordOf (status, body, endpoint);
+    if (! record.isObject())
+        return {};
+    const auto version = normaliseVersionTag (stringMember (record, "version"));
+    if (version.isEmpty())
+        return {};
+
+    UpdateCheckResult result;
+    result.ok = true;
+    result.latestVersion = version;
+    result.releaseNotes = releaseNotesOf (record);
+    result.downloadUrl = downloadAddressOf (record, version);
+    result.updateAvailable = compareVersions (version, currentVersion) > 0;
+    log (result.updateAvailable ? "Update available: " + version : "Up to date (" + currentVersion + ", latest " + version + ")");
+    return result;
 }
 
 UpdateChecker::~UpdateChecker() = default;

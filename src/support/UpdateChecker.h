@@ -61,6 +61,12 @@ public:
     static juce::StringArray endpoints();
     // The same list from its parts (`fromEnvironment` first when not empty).
     static juce::StringArray endpointsFrom (const juce::String& fromEnvironment, const juce::String& releaseService, const juce::String& website);
+    // One endpoint's answer (HTTP status and body, as received) as a result; not ok when
+    // it is no usable release record. Logs why. Any thread.
+    static UpdateCheckResult resultFromReply (int status, const juce::MemoryBlock& body, const juce::String& currentVersion,
+                                              const juce::String& endpoint);
+    // The skipped version of update-prefs.json's parsed content (empty for none).
+    static juce::String skippedVersionFrom (const juce::var& prefs);
     // The check over a given list of endpoints (blocking).
     static UpdateCheckResult checkEndpoints (const juce::StringArray& endpoints, const juce::String& currentVersion);
 

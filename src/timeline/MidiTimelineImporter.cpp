@@ -1,6 +1,7 @@
 #include "timeline/MidiTimelineImporter.h"
 
 #include "locale/UiLocale.h"
+#include "support/OutsideText.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -255,7 +256,7 @@ int64_t findOrigin (const std::vector<TimedEvent>& events)
         }
         else if (meta.type == 0x06)
         {
-            const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (meta.data), static_cast<int> (meta.size));
+            const auto text = textFromOutside (meta.data, meta.size);
             if (MidiTimelineImporter::isBarOneMarker (text) && (! firstMarker || e.tick < *firstMarker))
                 firstMarker = e.tick;
         }
@@ -298,7 +299,7 @@ bool MidiTimelineImporter::isBarOneMarker (const juce::String& rawText)
 
 MidiImportResult MidiTimelineImporter::buildFromFile (const juce::File& file, double sampleRate)
 {
-    if (! (sampleRate > 0.0))
+    if (! ProjectTimeline::isSupportedSampleRate (sampleRate))
         return failure (Messages::invalidSampleRate());
 
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
@@ -318,7 +319,7 @@ MidiImportResult MidiTimelineImporter::buildFromFile (const juce::File& file, do
 
 MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t byteCount, double sampleRate)
 {
-    if (! (sampleRate > 0.0))
+    if (! ProjectTimeline::isSupportedSampleRate (sampleRate))
         return failure (Messages::invalidSampleRate());
     if (byteCount > static_cast<size_t> (maxFileBytes))
         return failure (Messages::invalidFormat());
@@ -407,7 +408,9 @@ MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t 
         if (entry.bar > 0)
             totalBars = std::max (totalBars, entry.bar);
     timeline.totalBars = totalBars;
-    timeline.totalSamples = std::max (timeline.barSampleMap.back().sample + 1, sampleAt (endTick));
+    const auto lastBarStart = timeline.barSampleMap.back().sample;
+    const auto afterLastBarStart = lastBarStart < std::numeric_limits<int64_t>::max() ? lastBarStart + 1 : lastBarStart;
+    timeline.totalSamples = std::max (afterLastBarStart, sampleAt (endTick));
 
     for (const auto& p : tempos)
     {

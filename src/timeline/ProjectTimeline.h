@@ -77,6 +77,9 @@ struct ProjectTimeline
     static constexpr double maxBeatInBar = 1.0e6;
     static constexpr int32_t maxSignatureValue = 1 << 30;
     bool isWithinLimits() const noexcept;
+    // The sample rates the product works at, wherever a rate enters (host, import,
+    // command line); NaN and infinities are outside.
+    static constexpr bool isSupportedSampleRate (double rate) noexcept { return rate >= minSampleRate && rate <= maxSampleRate; }
 
     // Lookups by bar (see the definitions on each).
     double tempoAtBar (int32_t bar) const noexcept;

@@ -162,8 +162,10 @@ TEST (ShippedVoices, WordsOfABarDoNotOverlapAt60To120Bpm)
                         const auto barStart = song.barBeatToSample (bar, 1.0);
                         const auto eighth = (song.barBeatToSample (bar + 1, 1.0) - barStart) / 8;
                         if (language == AnnouncementLanguage::Chinese)
+                        {
                             for (const auto& [start, count] : placed)
                                 EXPECT_EQ ((start - barStart) % eighth, 0) << where << ", a word off the eighth grid";
+                        }
                     }
                 }
         }

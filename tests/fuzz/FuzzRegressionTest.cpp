@@ -31,7 +31,7 @@ TEST_P (FuzzRegression, EveryCraftedInputEndsInTheOrdinaryFailurePath)
 }
 
 INSTANTIATE_TEST_SUITE_P (EntryPoints, FuzzRegression,
-                          ::testing::Values ("midi-import", "speech-pack-container", "speech-pack-payload", "state-restore", "state-fields",
-                                             "preferences"),
+                          ::testing::Values ("midi-import", "midi-import-at-rate", "speech-pack-container", "speech-pack-payload", "state-restore",
+                                             "state-fields", "preferences", "update-preferences", "release-reply", "report-text", "command-line"),
                           [] (const ::testing::TestParamInfo<const char*>& entry)
                           { return juce::String (entry.param).replace ("-", "_").toStdString(); });

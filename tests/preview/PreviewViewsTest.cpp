@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 using namespace tollbell;
 using namespace tollbell::test;
 
@@ -53,10 +56,11 @@ struct ViewRig
 TEST (WaveformView, DragCopiesAreFreshByteIdenticalAndNamedForTheRender)
 {
     ViewRig rig;
+    // The name carries the WAV's modification time to the millisecond.
+    const std::chrono::sys_time<std::chrono::milliseconds> modified { std::chrono::milliseconds (1797149316294) };
+    std::filesystem::last_write_time (rig.wav.getFullPathName().toStdString(), std::chrono::file_clock::from_sys (modified));
     const auto name = WaveformView::dragFileName (rig.wav, "female");
-    EXPECT_TRUE (name.startsWith ("drag_Tollbelled_cue_3_female_t"));
-    EXPECT_TRUE (name.endsWith (".wav"));
-    EXPECT_TRUE (name.contains (juce::String (rig.wav.getLastModificationTime().toMilliseconds())));
+    EXPECT_EQ (name, "drag_Tollbelled_cue_3_female_t1797149316294.wav");
     EXPECT_TRUE (WaveformView::dragFileName (juce::File ("/x/.wav"), {}).startsWith ("drag_export_t"));
 
     rig.dragFolder().getChildFile (name).deleteFile();

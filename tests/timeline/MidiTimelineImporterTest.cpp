@@ -154,6 +154,9 @@ TEST (MidiTimelineImporter, FailuresInCheckOrderWithTheirMessages)
     };
     const Case cases[] = {
         { home.getChildFile ("missing.mid"), 0.0, "Project sample rate is invalid", "工程采样率无效" },
+        { home.getChildFile ("missing.mid"), 5.0e9, "Project sample rate is invalid", "工程采样率无效" },
+        { home.getChildFile ("missing.mid"), 7999.0, "Project sample rate is invalid", "工程采样率无效" },
+        { home.getChildFile ("missing.mid"), std::numeric_limits<double>::quiet_NaN(), "Project sample rate is invalid", "工程采样率无效" },
         { juce::File(), 48000.0, "MIDI file not found", "找不到 MIDI 文件" },
         { home.getChildFile ("missing.mid"), 48000.0, "MIDI file not found", "找不到 MIDI 文件" },
         { home, 48000.0, "MIDI file not found", "找不到 MIDI 文件" },

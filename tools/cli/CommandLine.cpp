@@ -34,7 +34,7 @@ bool parseRate (const juce::String& text, double& value)
     if (t.isEmpty() || ! t.containsOnly ("0123456789.") || t.indexOfChar ('.') != t.lastIndexOfChar ('.'))
         return false;
     value = t.getDoubleValue();
-    return value >= ProjectTimeline::minSampleRate && value <= ProjectTimeline::maxSampleRate;
+    return ProjectTimeline::isSupportedSampleRate (value);
 }
 
 juce::String formatLength (int64_t samples, double rate)

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "support/OutsideText.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
@@ -34,7 +36,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce; // message manager for the framework's singletons
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
-        args.add (juce::String (juce::CharPointer_UTF8 (argv[i])));
+        args.add (tollbell::textFromOutside (argv[i]));
 
     StdStream out (stdout), err (stderr);
     const int code = tollbell::cli::run (args, out, err);

@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Writes the generated seeds of fuzz/corpus/: valid MIDI songs (the fuzzers start from
+files that import, so they reach the bar grid, the tempo map and cue generation), the
+same songs behind a sample rate for midi-import-at-rate, and the crafted inputs that
+once crashed a reader. Run from the repository root; the files are committed."""
+import os
+import struct
+
+CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def vlq(n):
+    out = [n & 0x7F]
+    n >>= 7
+    while n:
+        out.insert(0, 0x80 | (n & 0x7F))
+        n >>= 7
+    return bytes(out)
+
+
+def meta(delta, kind, data):
+    return vlq(delta) + bytes([0xFF, kind]) + vlq(len(data)) + data
+
+
+def tempo(delta, bpm):
+    return meta(delta, 0x51, struct.pack(">I", round(60_000_000 / bpm))[1:])
+
+
+def signature(delta, num, den):
+    return meta(delta, 0x58, bytes([num, den.bit_length() - 1, 24, 8]))
+
+
+def track(events):
+    body = b"".join(events) + meta(0, 0x2F, b"")
+    return b"MTrk" + struct.pack(">I", len(body)) + body
+
+
+def song(tracks, tpq=480, fmt=1):
+    return b"MThd" + struct.pack(">IHHH", 6, fmt, len(tracks), tpq) + b"".join(tracks)
+
+
+def note_bars(bars, tpq, beats=4):
+    """A note on the first beat of every bar, so the song has an end."""
+    events = []
+    for _ in range(bars):
+        events.append(vlq(0) + bytes([0x90, 60, 100]))
+        events.append(vlq(tpq * beats) + bytes([0x80, 60, 0]))
+    return events
+
+
+def dense_song():
+    """A tempo or signature change every three bars at 150-200 bpm."""
+    tpq, events, bpms, sigs = 480, [], [150, 176, 200, 163, 188], [(4, 4), (3, 4), (7, 8), (5, 4)]
+    events.append(tempo(0, bpms[0]))
+    events.append(signature(0, 4, 4))
+    for block in range(1, 8):
+        num, den = sigs[(block - 1) % len(sigs)]
+        events.append(tempo(tpq * 4 * 3 if block == 1 else bar_ticks * 3, bpms[block % len(bpms)]))
+        events.append(signature(0, *sigs[block % len(sigs)]))
+        num, den = sigs[block % len(sigs)]
+        bar_ticks = tpq * 4 * num // den
+    return song([track(events), track(note_bars(24, tpq))], tpq)
+
+
+def pickup_song():
+    """A one-beat pickup, bar 1 marked "1.1" a beat in; format 0."""
+    tpq = 96
+    events = [tempo(0, 96), signature(0, 4, 4), meta(tpq, 0x06, b"1.1")]
+    events += note_bars(8, tpq)
+    return song([track(events)], tpq, fmt=0)
+
+
+def marker_texts_song():
+    """Markers and a track name in UTF-8, Latin-1 and broken UTF-8."""
+    tpq = 480
+    events = [tempo(0, 120), meta(0, 0x03, "Tölllbell 响铃".encode()), meta(0, 0x06, b"Intro \xe9"), meta(tpq * 4, 0x06, b"1 1")]
+    events += note_bars(4, tpq)
+    return song([track(events)], tpq)
+
+
+def write(folder, name, data):
+    path = os.path.join(CORPUS, folder, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def main():
+    songs = {
+        "dense-changes-150-200-bpm.mid": dense_song(),
+        "pickup-marked-bar-one.mid": pickup_song(),
+        "marker-texts.mid": marker_texts_song(),
+        # A marker of one lead byte without its continuation bytes: the reader once
+        # stepped over the text's end.
+        "marker-lone-lead-byte.mid": song([track([meta(0, 0x06, b"\xea"), vlq(0) + bytes([0x90, 60, 64]), vlq(96) + bytes([0x80, 60, 0])])], 96),
+    }
+    example = os.path.join(CORPUS, "..", "..", "examples", "example-song.mid")
+    with open(example, "rb") as f:
+        songs["example-song.mid"] = f.read()
+    for name, data in songs.items():
+        write("midi-import", name, data)
+    rates = {"48000": 48000.0, "44100": 44100.0, "5e9": 5e9, "nan": float("nan"), "1": 1.0}
+    for rate_name, rate in rates.items():
+        for name in ("example-song.mid", "dense-changes-150-200-bpm.mid"):
+            write("midi-import-at-rate", f"{rate_name}-hz-{name}", struct.pack("<d", rate) + songs[name])
+
+    # Nesting hidden in a single-quoted string, which JUCE's parser accepts and a
+    # double-quote-only guard did not see.
+    hidden = b"['\"'," + b"[" * 60000
+    write("preferences", "nesting-behind-single-quote.json", hidden)
+    write("state-restore", "nesting-behind-single-quote.json", hidden)
+    write("update-preferences", "nesting-behind-single-quote.json", hidden)
+    write("update-preferences", "valid.json", b'{"skippedVersion": "v1.6.0"}')
+    write("update-preferences", "lone-lead-bytes.json", b'{"skippedVersion": "\xea\xc9\xf9\xfb')
+    write("release-reply", "nesting-behind-single-quote.json", hidden)
+    write("release-reply", "one-lead-byte.bin", b"\xea")
+    write("release-reply", "valid.json", b'{"version": "v1.6.0", "body": "<!-- client -->\\n- **Faster** cues\\n<!-- /client -->", "download_url": "https://example.invalid/x.pkg"}')
+    write("report-text", "description-and-log.txt", "It says nothing 说明\x00[2026-12-13 09:00:00] [app] start\n/home/someone/Documents/Tollbell/x.wav".encode())
+    write("report-text", "lone-lead-bytes.txt", b"\xea\x00\xc9\xf9\xfb")
+    write("command-line", "render-all-options.bin", b"\x00".join([b"render", b"song.mid", b"-o", b"out.wav", b"--mode", b"tactical", b"--lang", b"zh", b"--voice", b"female", b"--rate", b"44100", b"--start-bar", b"3", b"--end-bar", b"9"]))
+    write("command-line", "rate-nonsense.bin", b"\x00".join([b"render", b"song.mid", b"--rate", b"5000000000"]))
+    write("command-line", "lone-lead-byte.bin", b"\x00".join([b"cues", b"\xea", b"--json"]))
+
+
+if __name__ == "__main__":
+    main()

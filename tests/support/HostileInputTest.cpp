@@ -1,0 +1,241 @@
+// Outside bytes through the two gates every reader shares (the UTF-8 check and the
+// bounded JSON parse), at each entry point: a project's state, both preference files, a
+// release reply, a MIDI file, the command line and dropped paths. The inputs that once
+// crashed the host run in a child process, so a regression fails one test instead of
+// taking the test program down. Message thread; no GUI.
+#include "editor/PluginEditor.h"
+#include "locale/UserPreferences.h"
+#include "processor/PluginProcessor.h"
+#include "support/BoundedJson.h"
+#include "support/MidiFixtures.h"
+#include "support/OutsideText.h"
+#include "support/ScopedUiLanguage.h"
+#include "support/UpdateChecker.h"
+#include "timeline/MidiTimelineImporter.h"
+
+#include "CommandLine.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+using namespace tollbell;
+
+namespace
+{
+juce::MemoryBlock block (const std::string& text) { return { text.data(), text.size() }; }
+
+// The state, preference and reply texts that hide 60,000 levels of nesting behind a
+// single-quoted string (JUCE's parser accepts those; a guard that knew only double
+// quotes let the brackets through, and the parser's recursion overflowed the stack).
+std::string nestingBehindSingleQuote() { return "['\"'," + std::string (60000, '['); }
+
+// The 39-byte MIDI file whose marker is one lead byte without its continuation bytes.
+juce::MemoryBlock markerOfOneLeadByte()
+{
+    juce::MemoryOutputStream file;
+    juce::Base64::convertFromBase64 (file, "TVRoZAAAAAYAAAABAGBNVHJrAAAAEQD/BgHqAJA8QGCAPAAA/y8A");
+    return file.getMemoryBlock();
+}
+
+juce::MemoryBlock songWithMarker (const std::string& markerBytes)
+{
+    // a marker meta event around the raw bytes, whatever they are
+    const uint8_t head[] = { 0xff, 0x06, static_cast<uint8_t> (markerBytes.size()) };
+    juce::MemoryBlock raw (head, sizeof (head));
+    raw.append (markerBytes.data(), markerBytes.size());
+    test::MidiFixture fixture (96);
+    fixture.add (juce::MidiMessage (raw.getData(), static_cast<int> (raw.getSize())), 0).note (96 * 8);
+    return fixture.bytes();
+}
+
+struct Malformed
+{
+    const char* name;
+    std::string input;
+    std::string checked;
+};
+
+const std::string fffd = "\xef\xbf\xbd";
+
+const Malformed malformed[] = {
+    { "lone lead byte of three", "\xea", fffd },
+    { "lone lead byte of two after text", "a\xc9", "a" + fffd },
+    { "lead bytes no UTF-8 has", "\xf9\xfb", fffd + fffd },
+    { "stray continuation byte", "\x80x", fffd + "x" },
+    { "overlong slash", "\xc0\xaf", fffd + fffd },
+    { "surrogate half", "\xed\xa0\x80", fffd + fffd + fffd },
+    { "above U+10FFFF", "\xf4\x90\x80\x80", fffd + fffd + fffd + fffd },
+    { "truncated three-byte sequence", "\xe4\xb8", fffd },
+    { "truncated sequence before text", "\xe4\xb8x", fffd + "x" },
+    { "well-formed Han character", "\xe4\xb8\xad", "\xe4\xb8\xad" },
+    { "zero byte ends the text", std::string ("ab\0cd", 5), "ab" },
+    { "byte-order mark", "\xef\xbb\xbfok", "ok" },
+};
+} // namespace
+
+TEST (OutsideText, MalformedSequencesBecomeOneReplacementEachAndTheRestIsKept)
+{
+    for (const auto& c : malformed)
+    {
+        SCOPED_TRACE (c.name);
+        const auto checked = checkedUtf8 (c.input.data(), c.input.size());
+        EXPECT_EQ (checked, c.checked);
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (checked.c_str(), static_cast<int> (checked.size()) + 1));
+        EXPECT_EQ (textFromOutside (c.input.data(), c.input.size()).toStdString(), c.checked);
+    }
+    EXPECT_EQ (textFromOutside (static_cast<const char*> (nullptr)), juce::String());
+}
+
+TEST (OutsideText, EveryEntryPointTakesMalformedBytesAsText)
+{
+    test::ScopedUiLanguage english (UiLanguagePreference::English);
+    for (const auto& c : malformed)
+    {
+        SCOPED_TRACE (c.name);
+        if (c.input.find ('\0') != std::string::npos)
+            continue; // a text cut short there is no JSON
+
+        // A marker text of the MIDI file: read, not taken for bar 1, the import goes on.
+        const auto song = songWithMarker (c.input);
+        const auto imported = MidiTimelineImporter::buildFromData (song.getData(), song.getSize(), 48000.0);
+        ASSERT_TRUE (imported.timeline.has_value()) << imported.errorMessage;
+        EXPECT_EQ (imported.timeline->barSampleMap.front().sample, 0);
+
+        // A release reply: a bare sequence is no record; inside the version it is text.
+        EXPECT_FALSE (UpdateChecker::resultFromReply (200, block (c.input), "1.5.1", "test").ok);
+        const auto reply = UpdateChecker::resultFromReply (200, block ("{\"version\": \"2.0" + c.input + "\"}"), "1.5.1", "test");
+        EXPECT_TRUE (reply.ok);
+        EXPECT_TRUE (reply.latestVersion.startsWith ("2.0"));
+
+        // The preferences: an unknown language reads as the system's.
+        auto& prefs = UserPreferences::instance();
+        const auto prefsText = "{\"uiLanguage\": \"" + c.input + "\", \"suppressMidiTimelineImportWarning\": true}";
+        prefs.readJsonBytes (prefsText.data(), prefsText.size());
+        EXPECT_EQ (prefs.uiLanguage, UiLanguagePreference::System);
+        prefs.uiLanguage = UiLanguagePreference::English;
+
+        // A project's state: the path is text, names no file, and the state is taken.
+        TollbellAudioProcessor processor (HostKind::Generic);
+        const auto state = "{\"render\": {\"barReadingMode\": 1}, \"outputWav\": \"/tmp/" + c.input + ".wav\"}";
+        processor.setStateInformation (state.data(), static_cast<int> (state.size()));
+        EXPECT_EQ (processor.getWorkflowSnapshot().render.mode, BarReadingMode::Tactical);
+
+        // Command-line arguments and dropped paths.
+        juce::String problem;
+        const auto options = cli::parseArguments (
+            { "render", textFromOutside (c.input.data(), c.input.size()) + ".mid", "--lang", textFromOutside (c.input.data(), c.input.size()) },
+            problem);
+        EXPECT_FALSE (options.has_value());
+        EXPECT_EQ (problem, "--lang takes en or zh");
+        const juce::String dropped (juce::CharPointer_UTF8 (("/tmp/" + c.input + ".mid").c_str()));
+        EXPECT_FALSE (TollbellAudioProcessorEditor::containsMidiFile ({ dropped }));
+    }
+}
+
+TEST (BoundedJson, OnlyStrictJsonWithinTheBoundsReachesTheParser)
+{
+    const JsonBounds bounds { 1024, 3 };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool parsed;
+    };
+    const Case cases[] = {
+        { "object", R"({"a": [1, -2.5e3, true, false, null]})", true },
+        { "brackets and quotes inside strings", R"({"a": "it's [[[{{{ \"[[[ \\"})", true },
+        { "nesting at the limit", "[[[1]]]", true },
+        { "nesting past the limit", "[[[[1]]]]", false },
+        { "single-quoted string hiding brackets", "['\"', [[[[1]]]]]", false },
+        { "single-quoted value", "{\"a\": 'b'}", false },
+        { "comment", "{\"a\": 1} // note", false },
+        { "bare word", "{\"a\": yes}", false },
+        { "not JSON", "{\"a\": }", false },
+        { "empty", "", false },
+        { "too large", "[\"" + std::string (2000, 'x') + "\"]", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (! parseBoundedJson (c.text.data(), c.text.size(), bounds).isVoid(), c.parsed) << c.name;
+}
+
+// Each input that crashed a release build, in a child process of its own: the child
+// exits with 0 when the input ended in the ordinary failure path.
+TEST (HostileInputDeathTest, InputsThatOnceCrashedTheHostComeBack)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    const auto nesting = nestingBehindSingleQuote();
+    const auto midi = markerOfOneLeadByte();
+    ASSERT_EQ (midi.getSize(), 39u);
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+
+    struct Case
+    {
+        const char* name;
+        std::function<bool()> endsInTheFailurePath;
+    };
+    const Case cases[] = {
+        { "project state",
+          [&]
+          {
+              TollbellAudioProcessor processor (HostKind::Generic);
+              processor.setStateInformation (nesting.data(), static_cast<int> (nesting.size()));
+              return processor.getWorkflowSnapshot().state == WorkflowState::Idle;
+          } },
+        { "user-prefs.json",
+          [&]
+          {
+              UserPreferences::prefsFile().getParentDirectory().createDirectory();
+              UserPreferences::prefsFile().replaceWithData (nesting.data(), nesting.size());
+              UserPreferences::instance().load();
+              return UserPreferences::instance().uiLanguage == UiLanguagePreference::System;
+          } },
+        { "update-prefs.json",
+          [&]
+          {
+              UpdateChecker::prefsFile().getParentDirectory().createDirectory();
+              UpdateChecker::prefsFile().replaceWithData (nesting.data(), nesting.size());
+              const UpdateChecker checker;
+              return checker.skippedVersion.isEmpty();
+          } },
+        { "release reply", [&] { return ! UpdateChecker::resultFromReply (200, block (nesting), "1.5.1", "test").ok; } },
+        { "one-byte release reply", [&] { return ! UpdateChecker::resultFromReply (200, block ("\xea"), "1.5.1", "test").ok; } },
+        { "MIDI marker", [&] { return MidiTimelineImporter::buildFromData (midi.getData(), midi.getSize(), 48000.0).timeline.has_value(); } },
+        { "tollbell render",
+          [&]
+          {
+              const auto song = home.getChildFile ("lead-byte.mid");
+              song.replaceWithData (midi.getData(), midi.getSize());
+              juce::MemoryOutputStream out, err;
+              const juce::StringArray args { "render", song.getFullPathName(), "-o", home.getChildFile ("out.wav").getFullPathName() };
+              return cli::run (args, out, err) == 0;
+          } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EXIT (std::_Exit (c.endsInTheFailurePath() ? 0 : 3), ::testing::ExitedWithCode (0), "") << c.name;
+}
+
+TEST (HostileInput, AnAbsurdHostSampleRateIsRefusedWithAClearStatusAndForgottenOnTheNextPrepare)
+{
+    for (auto language : { UiLanguagePreference::English, UiLanguagePreference::Chinese })
+        for (double rate : { 5.0e9, 0.0, -48000.0, 7999.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+        {
+            test::ScopedUiLanguage guard (language);
+            TollbellAudioProcessor processor (HostKind::Generic);
+            processor.prepareToPlay (rate, 512);
+            const auto refused = processor.getWorkflowSnapshot();
+            EXPECT_EQ (refused.state, WorkflowState::Error) << rate;
+            EXPECT_TRUE (refused.statusMessage.contains (language == UiLanguagePreference::English
+                                                             ? "Unsupported host sample rate"
+                                                             : juce::String (juce::CharPointer_UTF8 ("宿主采样率不受支持"))))
+                << refused.statusMessage;
+            EXPECT_TRUE (refused.statusMessage.contains ("768000")) << refused.statusMessage;
+            EXPECT_EQ (processor.getCurrentSampleRate(), 0.0);
+
+            processor.prepareToPlay (48000.0, 512);
+            EXPECT_EQ (processor.getWorkflowSnapshot().state, WorkflowState::Idle);
+            EXPECT_EQ (processor.getCurrentSampleRate(), 48000.0);
+            processor.releaseResources();
+        }
+}
