@@ -110,6 +110,9 @@ def main():
     write("preferences", "nesting-behind-single-quote.json", hidden)
     write("state-restore", "nesting-behind-single-quote.json", hidden)
     write("update-preferences", "nesting-behind-single-quote.json", hidden)
+    # Numbers past int64 and exponents past int: JUCE's reader wraps them (suppressed in
+    # fuzz/ubsan.supp); the values must still end in the ordinary path.
+    write("state-restore", "integer-and-exponent-overflow.json", b'{"render": {"customStartBar": 99999999999999999999999}, "x": 1e99999999999}')
     write("update-preferences", "valid.json", b'{"skippedVersion": "v1.6.0"}')
     write("update-preferences", "lone-lead-bytes.json", b'{"skippedVersion": "\xea\xc9\xf9\xfb')
     write("release-reply", "nesting-behind-single-quote.json", hidden)

@@ -30,6 +30,9 @@ struct GeneratedCue
     int32_t priority = 0;
     juce::StringArray atomKeys;
     bool audible = true;
+    // Set by the render when the cue gave up its place to the bar's other words (it would
+    // have been spoken over them or cut by the bar line).
+    bool yielded = false;
 
     bool operator== (const GeneratedCue&) const = default;
 };

@@ -1,5 +1,6 @@
 #include "cues/CuePreviewRows.h"
 
+#include "locale/UiLocale.h"
 #include "support/Utf8.h"
 
 #include "timeline/AnalysisSnapshot.h"
@@ -21,11 +22,12 @@ std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>&
 {
     const auto separator = utf8 (" · ");
     const auto mutedMark = utf8 ("（静音）");
+    const auto yieldedMark = UiLocale::pick (" (no room)", "（无空位）");
 
     std::map<int32_t, juce::String> textByBar;
     for (const auto& cue : cues)
     {
-        auto text = cue.audible ? cue.spokenText : cue.spokenText + mutedMark;
+        auto text = ! cue.audible ? cue.spokenText + mutedMark : cue.yielded ? cue.spokenText + yieldedMark : cue.spokenText;
         auto& barText = textByBar[cue.bar];
         barText = barText.isEmpty() ? text : barText + separator + text;
     }

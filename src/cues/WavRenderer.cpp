@@ -42,6 +42,7 @@ struct PreparedAtom
     int64_t length = 0;
     bool silent = false;
     int32_t slot = 0;
+    size_t cue = 0; // its cue's place in the bar's group
 };
 
 // The bar being rendered: its place in the output and its atoms on the grid.
@@ -86,26 +87,52 @@ struct BarLayout
         return starts;
     }
 
+    bool wordsEndInBar (int64_t slotLength) const
+    {
+        const auto starts = englishStarts (slotLength);
+        for (size_t i = 0; i < atoms.size(); ++i)
+            if (! atoms[i].silent && starts[i] + atoms[i].length > next)
+                return false;
+        return true;
+    }
+
+    // Two words at once are heard as neither, and their sum can pass full scale; a word
+    // cut by the bar line is heard as noise. So when the bar's words do not all end before
+    // the bar line, its previews yield whole, the last (lowest priority: tempo, then time
+    // signature) first, until the rest does. The bar number never yields. Returns the cues
+    // that yielded (places in the bar's group).
+    std::vector<size_t> yieldUntilWordsFit (const std::vector<bool>& mayYield, int64_t slotLength)
+    {
+        std::vector<size_t> yielded;
+        for (size_t cue = mayYield.size(); cue-- > 0 && ! wordsEndInBar (slotLength);)
+        {
+            if (! mayYield[cue])
+                continue;
+            bool spoke = false;
+            for (auto& a : atoms)
+                if (a.cue == cue && ! a.silent)
+                {
+                    a = { {}, 0, true, a.slot, a.cue };
+                    spoke = true;
+                }
+            if (spoke)
+                yielded.push_back (cue);
+        }
+        return yielded;
+    }
+
     // English words start on their slot, or when the previous word has ended if that is
-    // later: a spoken digit lasts longer than an eighth at 120 bpm, and two words at once
-    // are heard as neither. A word waits no later than leaves room for the words after it
-    // before the bar line; only when they cannot all fit behind their slots do they overlap.
+    // later (a spoken digit lasts longer than an eighth at 120 bpm), so they never overlap;
+    // the bar line cuts a word that runs past it.
     std::vector<int64_t> englishStarts (int64_t slotLength) const
     {
         auto starts = gridStarts (slotLength);
-        std::vector<int64_t> latest (atoms.size());
-        int64_t remaining = next;
-        for (size_t i = atoms.size(); i-- > 0;)
-        {
-            remaining -= atoms[i].length; // silent placeholders have no length
-            latest[i] = remaining;
-        }
         int64_t previousEnd = start;
         for (size_t i = 0; i < atoms.size(); ++i)
         {
             if (atoms[i].silent)
                 continue;
-            starts[i] = std::max (starts[i], std::min (previousEnd, latest[i]));
+            starts[i] = std::max (starts[i], previousEnd);
             previousEnd = starts[i] + atoms[i].length;
         }
         return starts;
@@ -133,6 +160,58 @@ struct BarLayout
 };
 
 juce::String pickText (const char* english, const char* chinese) { return UiLocale::pick (english, chinese); }
+
+// The keys that say a signature number a voice has no atom of (a pack holds 1 to 32 and
+// 64): English digit by digit ("three three" for 33); Chinese as a number word below 100
+// (三十三 from 三, 十, 三), digit by digit above. Empty for any other key.
+juce::StringArray numberWordKeys (const juce::String& key)
+{
+    const bool english = key.startsWith ("atom/en/timesig/");
+    const auto prefix = english ? juce::String ("atom/en/timesig/") : juce::String ("atom/timesig/");
+    const auto number = key.fromFirstOccurrenceOf (prefix, false, false);
+    if ((! english && ! key.startsWith (prefix)) || number.isEmpty() || ! number.containsOnly ("0123456789") || number.length() > 9)
+        return {};
+    const auto zero = english ? juce::String ("atom/en/concise/0") : juce::String ("atom/concise/0");
+    auto digitKey = [&] (int d) { return d == 0 ? zero : prefix + juce::String (d); };
+
+    juce::StringArray keys;
+    const int n = number.getIntValue();
+    if (! english && n >= 10 && n < 100)
+    {
+        if (n / 10 > 1)
+            keys.add (digitKey (n / 10));
+        keys.add (prefix + "10");
+        if (n % 10 != 0)
+            keys.add (digitKey (n % 10));
+        return keys;
+    }
+    for (auto c : number)
+        keys.add (digitKey (static_cast<int> (c - '0')));
+    return keys;
+}
+
+// An atom, or for a signature number without one, its number words one after the other.
+std::optional<std::vector<float>> atomOrNumberWords (SpeechAssetLibrary& library, const juce::String& key, double rate)
+{
+    if (auto atom = library.getAtom (key, rate); atom && ! atom->empty())
+        return atom;
+    const auto words = numberWordKeys (key);
+    if (words.isEmpty() || words.contains (key))
+        return std::nullopt;
+    std::vector<float> joined;
+    for (const auto& word : words)
+    {
+        auto part = library.getAtom (word, rate);
+        if (! part || part->empty())
+        {
+            library.getAtom (key, rate); // the error names the key asked for
+            return std::nullopt;
+        }
+        WavRendererDetail::prepareAtomAudio (*part, rate);
+        joined.insert (joined.end(), part->begin(), part->end());
+    }
+    return joined;
+}
 
 // The output, written as it becomes final. Cues are mixed in bar order and, inside a bar,
 // at non-decreasing starts, and no word reaches past its bar's end: everything before the
@@ -242,14 +321,21 @@ void prepareAtomAudio (std::vector<float>& audio, double sampleRate)
 
 bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                         SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
-                        AnnouncementLanguage language)
+                        AnnouncementLanguage language, std::vector<size_t>* yieldedCues)
 {
-    return WavRendererDetail::renderObserved (outputFile, timeline, cues, library, errorText, shouldCancel, language, {});
+    if (yieldedCues != nullptr)
+        yieldedCues->clear();
+    return WavRendererDetail::renderObserved (outputFile, timeline, cues, library, errorText, shouldCancel, language, {},
+                                              [yieldedCues] (size_t cue)
+                                              {
+                                                  if (yieldedCues != nullptr)
+                                                      yieldedCues->push_back (cue);
+                                              });
 }
 
 bool WavRendererDetail::renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                                         SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
-                                        AnnouncementLanguage language, const PlacementObserver& observer)
+                                        AnnouncementLanguage language, const PlacementObserver& observer, const YieldObserver& yielded)
 {
     auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
 
@@ -352,8 +438,9 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
         layout.last = std::max (layout.start, layout.next - 1);
 
         int32_t slot = 0;
-        for (const auto* cue : group)
+        for (size_t cueIndex = 0; cueIndex < group.size(); ++cueIndex)
         {
+            const auto* cue = group[cueIndex];
             if (cancelled())
                 return abandon();
 
@@ -361,13 +448,13 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
             {
                 if (! cue->audible)
                 {
-                    layout.atoms.push_back ({ {}, 0, true, slot++ });
+                    layout.atoms.push_back ({ {}, 0, true, slot++, cueIndex });
                     continue;
                 }
                 if (cancelled())
                     return abandon();
 
-                auto audio = library.getAtom (key, rate);
+                auto audio = atomOrNumberWords (library, key, rate);
                 if (! audio || audio->empty())
                 {
                     errorText = library.getLastError().isNotEmpty() ? library.getLastError() : UiStrings::errorCueSynthesisFailed (cue->spokenText);
@@ -375,7 +462,7 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
                 }
                 prepareAtomAudio (*audio, rate);
                 const auto length = static_cast<int64_t> (audio->size());
-                layout.atoms.push_back ({ std::move (*audio), length, false, slot++ });
+                layout.atoms.push_back ({ std::move (*audio), length, false, slot++, cueIndex });
             }
         }
 
@@ -397,6 +484,15 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
         grid = std::max (grid, s);
         const int64_t slotLength = std::max<int64_t> (1, std::max<int64_t> (1, layout.length) / grid);
 
+        if (english)
+        {
+            std::vector<bool> mayYield;
+            for (const auto* cue : group)
+                mayYield.push_back (cue->kind != CueKind::BarNumber);
+            for (const auto cueIndex : layout.yieldUntilWordsFit (mayYield, slotLength))
+                if (yielded)
+                    yielded (static_cast<size_t> (group[cueIndex] - cues.data()));
+        }
         const auto starts = english ? layout.englishStarts (slotLength) : layout.gridStarts (slotLength);
 
         for (size_t i = 0; i < layout.atoms.size(); ++i)

@@ -12,9 +12,11 @@ namespace tollbell
 // Renders the cues into one mono 16-bit WAV as long as the project, sample 0 being
 // project sample 0, every cue on its bar. False with an error text on failure, false
 // with the text unchanged when cancelled. Projects of 2^31 samples or more are refused.
+// Words never sound over each other: an English bar whose words do not fit lets its
+// previews yield (see the renderer); their places in `cues` go to `yieldedCues`.
 bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                         SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
-                        AnnouncementLanguage language);
+                        AnnouncementLanguage language, std::vector<size_t>* yieldedCues = nullptr);
 
 namespace WavRendererDetail
 {
@@ -32,10 +34,13 @@ void prepareAtomAudio (std::vector<float>& audio, double sampleRate);
 // of its samples sound.
 using PlacementObserver = std::function<void (int32_t bar, int64_t start, int64_t count)>;
 
-// renderWavFromCues, telling the observer where each atom went.
+// Told of every cue that yielded its place, by its place in the cue list.
+using YieldObserver = std::function<void (size_t cue)>;
+
+// renderWavFromCues, telling the observers where each atom went and which cues yielded.
 bool renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                      SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
-                     const PlacementObserver& observer);
+                     const PlacementObserver& observer, const YieldObserver& yielded = {});
 } // namespace WavRendererDetail
 
 } // namespace tollbell

@@ -253,7 +253,10 @@ void TollbellAudioProcessor::runGenerationJob()
         return;
 
     juce::String error;
-    const bool rendered = renderWavFromCues (target, *timeline, cues, library, error, cancelled, settings.language);
+    std::vector<size_t> yielded;
+    const bool rendered = renderWavFromCues (target, *timeline, cues, library, error, cancelled, settings.language, &yielded);
+    for (const auto index : yielded)
+        cues[index].yielded = true;
 
     if (! isTimelineValid() || cancelled())
     {
@@ -272,7 +275,11 @@ void TollbellAudioProcessor::runGenerationJob()
     }
 
     const auto count = static_cast<int32_t> (cues.size());
-    DiagnosticLog::getInstance().log ("ok cues=" + juce::String (count) + " -> " + target.getFullPathName(), "generate");
+    DiagnosticLog::getInstance().log (
+        "ok cues=" + juce::String (count)
+            + (yielded.empty() ? juce::String() : " (" + juce::String (static_cast<int> (yielded.size())) + " yielded for room)") + " -> "
+            + target.getFullPathName(),
+        "generate");
     {
         const juce::ScopedLock sl (generatedCuesLock);
         generatedCues = std::move (cues);

@@ -65,6 +65,15 @@ TEST (CuePreviewRows, CuesOfABarAreJoinedAndMutedOnesMarked)
     const auto rows = buildCuePreviewRows ({ number, tempo }, t);
     EXPECT_EQ (rows[11].bar, 12);
     EXPECT_EQ (rows[11].cueText, u ("一二（静音） · 快"));
+
+    // A preview that gave way for room in the render says so, in the UI language.
+    tempo.yielded = true;
+    for (auto language : { UiLanguagePreference::English, UiLanguagePreference::Chinese })
+    {
+        test::ScopedUiLanguage guard (language);
+        EXPECT_EQ (buildCuePreviewRows ({ number, tempo }, t)[11].cueText,
+                   language == UiLanguagePreference::English ? u ("一二（静音） · 快 (no room)") : u ("一二（静音） · 快（无空位）"));
+    }
 }
 
 TEST (CuePreviewRows, TempoAndSignatureTexts)

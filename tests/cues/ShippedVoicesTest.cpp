@@ -6,6 +6,7 @@
 #include "timeline/MidiTimelineImporter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
@@ -170,4 +171,62 @@ TEST (ShippedVoices, WordsOfABarDoNotOverlapAt60To120Bpm)
                 }
         }
     EXPECT_GT (checkedBars, 100);
+}
+
+// On dense, fast songs (a signature or tempo change every three bars at 150 to 200 bpm)
+// and the example song, in every language, mode and voice: no two words of a bar sound at
+// once, no sample of the WAV reaches full scale, and what gives way for room is a preview
+// (never a bar number), said in the cue list.
+TEST (ShippedVoices, DenseFastSongsNeitherClipNorSpeakWordsOverEachOther)
+{
+    const auto example = MidiTimelineImporter::buildFromFile (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"), 48000.0);
+    ASSERT_TRUE (example.timeline.has_value());
+    std::vector<Change> everyThreeBars;
+    const double tempos[] = { 150.0, 176.0, 200.0, 163.0, 188.0 };
+    const std::pair<int, int> meters[] = { { 4, 4 }, { 3, 4 }, { 7, 8 }, { 5, 4 } };
+    for (int32_t i = 0; i < 10; ++i)
+        everyThreeBars.push_back ({ 1 + 3 * i, meters[i % 4].first, meters[i % 4].second, tempos[i % 5] });
+    const std::map<std::string, ProjectTimeline> songs { { "example song", *example.timeline },
+                                                         { "a change every three bars at 150-200 bpm", songOf (32, everyThreeBars) } };
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("dense.wav");
+
+    for (const auto& [name, song] : songs)
+        for (auto voice : voices)
+        {
+            SpeechAssetLibrary library;
+            ASSERT_TRUE (library.load (voice)) << library.getLastError();
+            for (auto mode : modes)
+                for (auto language : languages)
+                {
+                    const auto where = name + " (voice " + std::to_string (static_cast<int> (voice)) + ", mode "
+                                       + std::to_string (static_cast<int> (mode)) + ", " + (language == AnnouncementLanguage::English ? "en" : "zh")
+                                       + ")";
+                    const auto cues = cuesFor (song, mode, language);
+                    std::map<int32_t, std::vector<std::pair<int64_t, int64_t>>> words;
+                    std::vector<size_t> yielded;
+                    juce::String error;
+                    ASSERT_TRUE (WavRendererDetail::renderObserved (
+                        file, song, cues, library, error, {}, language,
+                        [&words] (int32_t bar, int64_t start, int64_t count) {
+                            words[bar].push_back ({ start, count });
+                        },
+                        [&yielded] (size_t cue) { yielded.push_back (cue); }))
+                        << error;
+
+                    for (const auto& [bar, placed] : words)
+                        for (size_t i = 1; i < placed.size(); ++i)
+                            EXPECT_GE (placed[i].first, placed[i - 1].first + placed[i - 1].second) << where << ", bar " << bar << ", word " << i + 1;
+                    for (const auto index : yielded)
+                        EXPECT_NE (cues[index].kind, CueKind::BarNumber) << where << ", bar " << cues[index].bar;
+
+                    juce::WavAudioFormat wav;
+                    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+                    ASSERT_NE (reader, nullptr);
+                    juce::AudioBuffer<float> samples (1, static_cast<int> (reader->lengthInSamples));
+                    reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
+                    const auto peak = samples.getMagnitude (0, 0, samples.getNumSamples());
+                    EXPECT_LT (peak, 32767.0f / 32768.0f) << where;
+                    EXPECT_GT (peak, 0.3f) << where;
+                }
+        }
 }

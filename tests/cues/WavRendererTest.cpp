@@ -328,3 +328,120 @@ TEST (WavRenderer, AWordCutShortFadesOutBeforeTheCut)
         }
     }
 }
+
+// A bar whose English words do not all fit before its end: the previews give way, tempo
+// first, then the signature, until the rest ends before the bar line; the bar number never
+// does. The words left never sound together, so loud words never pass full scale.
+TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
+{
+    TestVoice voice ({ { 12000, 1.0f }, { 6000, 1.0f } });
+    const auto word = TestVoice::key (12000, 1.0f), shortWord = TestVoice::key (6000, 1.0f);
+    const auto t = steadyTimeline (3, 120.0); // bars of 96000 samples
+    struct Case
+    {
+        const char* what;
+        int barWords, signatureWords, tempoWords;
+        std::vector<CueKind> yielded;
+    };
+    const Case cases[] = {
+        { "everything fits", 2, 3, 1, {} },                         // 72000 of 96000
+        { "the tempo yields", 4, 4, 1, { CueKind::TempoPreview } }, // 96000 + 12000
+        { "both previews yield", 6, 3, 1, { CueKind::TempoPreview, CueKind::TimeSigPreview } },
+        { "a bar number longer than its bar", 9, 1, 1, { CueKind::TempoPreview, CueKind::TimeSigPreview } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto words = [&word] (int n)
+        {
+            juce::StringArray keys;
+            for (int i = 0; i < n; ++i)
+                keys.add (word);
+            return keys;
+        };
+        const std::vector<GeneratedCue> cues { cue (2, CueKind::BarNumber, words (c.barWords)),
+                                               cue (2, CueKind::TimeSigPreview, words (c.signatureWords)),
+                                               cue (2, CueKind::TempoPreview, words (c.tempoWords)), cue (3, CueKind::BarNumber, { shortWord }) };
+        std::vector<std::pair<int64_t, int64_t>> placed;
+        std::vector<size_t> yielded;
+        juce::String error;
+        ASSERT_TRUE (WavRendererDetail::renderObserved (
+            outputFile(), t, cues, *voice.library, error, {}, AnnouncementLanguage::English,
+            [&placed] (int32_t, int64_t start, int64_t count) {
+                placed.push_back ({ start, count });
+            },
+            [&yielded] (size_t index) { yielded.push_back (index); }))
+            << error;
+
+        std::vector<CueKind> yieldedKinds;
+        for (auto index : yielded)
+            yieldedKinds.push_back (cues[index].kind);
+        EXPECT_EQ (yieldedKinds, c.yielded);
+        for (size_t i = 1; i < placed.size(); ++i)
+            EXPECT_GE (placed[i].first, placed[i - 1].first + placed[i - 1].second) << "word " << i + 1;
+        EXPECT_EQ (placed.back().first, 192000); // the next bar's word on its bar line
+
+        const auto out = readWav (outputFile()).samples;
+        EXPECT_LT (*std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }), 0.91f);
+    }
+
+    // The public form lists the yielded cues by their place in the list.
+    std::vector<size_t> yielded { 7 };
+    juce::String error;
+    ASSERT_TRUE (renderWavFromCues (outputFile(), t,
+                                    { cue (2, CueKind::BarNumber, { word, word, word, word }),
+                                      cue (2, CueKind::TimeSigPreview, { word, word, word, word }), cue (2, CueKind::TempoPreview, { word }) },
+                                    *voice.library, error, {}, AnnouncementLanguage::English, &yielded));
+    EXPECT_EQ (yielded, std::vector<size_t> { 2 });
+}
+
+// A signature number the voice has no atom of is said in number words from the atoms it
+// has, instead of failing the render; a key that has no number words still fails it.
+TEST (WavRenderer, SignatureNumbersWithoutAnAtomAreSaidInNumberWords)
+{
+    std::vector<AtomSpec> files;
+    const std::pair<const char*, int> atoms[] = { { "atom/en/timesig/3", 3000 },   { "atom/en/timesig/4", 4000 }, { "atom/en/concise/0", 5000 },
+                                                  { "atom/timesig/3", 3000 },      { "atom/timesig/10", 1000 },   { "atom/timesig/beat", 2000 },
+                                                  { "atom/en/timesig/beat", 2000 } };
+    for (const auto& [key, length] : atoms)
+        files.push_back ({ key, juce::String (key).replace ("/", "_") + ".wav", wavBytes ({ burst (length, 0.5f) }) });
+    const auto reader = readerFor ({ makePack (malePackId, files) });
+    SpeechAssetLibrary library (reader);
+    ASSERT_TRUE (library.load (SpeechVoicePack::Male));
+
+    struct Case
+    {
+        const char* key;
+        AnnouncementLanguage language;
+        int64_t spoken; // samples of speech, the pieces one after the other
+    };
+    const Case cases[] = {
+        { "atom/en/timesig/33", AnnouncementLanguage::English, 6000 },   // three three
+        { "atom/en/timesig/304", AnnouncementLanguage::English, 12000 }, // three oh four
+        { "atom/timesig/33", AnnouncementLanguage::Chinese, 7000 },      // 三十三
+        { "atom/timesig/13", AnnouncementLanguage::Chinese, 4000 },      // 十三
+    };
+    const auto t = steadyTimeline (3, 60.0); // bars of 192000 samples: everything fits
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.key);
+        GeneratedCue preview = cue (2, CueKind::TimeSigPreview, { c.key });
+        std::vector<std::pair<int64_t, int64_t>> placed;
+        juce::String error;
+        ASSERT_TRUE (WavRendererDetail::renderObserved (outputFile(), t, { preview }, library, error, {}, c.language,
+                                                        [&placed] (int32_t, int64_t start, int64_t count) {
+                                                            placed.push_back ({ start, count });
+                                                        }))
+            << error;
+        ASSERT_EQ (placed.size(), 1u);
+        EXPECT_NEAR (static_cast<double> (placed[0].second), static_cast<double> (c.spoken), 0.02 * static_cast<double> (c.spoken));
+    }
+
+    juce::String error;
+    EXPECT_FALSE (renderWavFromCues (outputFile(), t, { cue (2, CueKind::TimeSigPreview, { "atom/en/timesig/5" }) }, library, error, {},
+                                     AnnouncementLanguage::English));
+    EXPECT_TRUE (error.contains ("atom/en/timesig/5")) << error;
+    EXPECT_FALSE (renderWavFromCues (outputFile(), t, { cue (2, CueKind::TimeSigPreview, { "atom/en/timesig/55" }) }, library, error, {},
+                                     AnnouncementLanguage::English));
+    EXPECT_TRUE (error.contains ("atom/en/timesig/55")) << error;
+}

@@ -166,10 +166,16 @@ int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& er
     }
 
     juce::String error;
-    if (! renderWavFromCues (target, prepared->timeline, prepared->cues, library, error, {}, o.render.language))
+    std::vector<size_t> yielded;
+    if (! renderWavFromCues (target, prepared->timeline, prepared->cues, library, error, {}, o.render.language, &yielded))
     {
         writeLine (err, "tollbell: " + (error.isNotEmpty() ? error : juce::String ("Rendering failed")) + ": " + target.getFullPathName());
         return 1;
+    }
+    for (const auto index : yielded)
+    {
+        const auto& cue = prepared->cues[index];
+        writeLine (out, "no room: bar " + juce::String (cue.bar) + " \"" + cue.spokenText + "\" left out (the bar's other words fill it)");
     }
 
     const auto& t = prepared->timeline;
