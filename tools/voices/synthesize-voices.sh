@@ -67,10 +67,13 @@ atom_list() {
 
 # Runs a synthesizer with an empty environment: espeak-ng's Mandarin voice speaks slightly
 # differently depending on HOME and XDG_CONFIG_HOME, and speech.pak must come out the
-# same on every machine and for every user.
+# same on every machine and for every user. espeak-ng also opens a PulseAudio connection
+# even when it writes a file, and its first output on a machine where that connection had
+# never been made (no ~/.config/pulse yet) came out different, differently each time: the
+# engines get a sound server that does not exist, so they never reach a real one.
 clean_env() {
   local tool; tool=$(command -v "$1"); shift
-  env -i "$tool" "$@"
+  env -i PULSE_SERVER="unix:/nonexistent/tollbell-no-sound-server" "$tool" "$@"
 }
 
 # speak TEXT LANG VARIANT ENGLISH_VOICE OUT: raw speech. ENGLISH_VOICE is NAME:STRETCH,
