@@ -23,6 +23,7 @@ void AnnouncementLanguageIndicator::showMenu()
     juce::PopupMenu menu;
     menu.addItem (1, UiLocale::pick ("Chinese", "中文"), true, value == AnnouncementLanguage::Chinese);
     menu.addItem (2, "English", true, value == AnnouncementLanguage::English);
+    menu.setLookAndFeel (&getLookAndFeel()); // drawn by the theme, not JUCE's default grey
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safe = juce::Component::SafePointer<AnnouncementLanguageIndicator> (this)] (int result)
                         {

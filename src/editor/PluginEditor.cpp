@@ -944,6 +944,21 @@ void TollbellAudioProcessorEditor::refreshLocalizedUi()
     settingsTab.setButtonText (pick ("Settings", "设置"));
     uiLanguage.setTooltip (pick ("UI Language: English\nClick to switch to 中文", "界面语言：中文\n点击切换到 English"));
     mute.setTooltip (pick ("Mute Preview", "静音预览"));
+    clear.setTooltip (pick ("Clear the timeline and the generated cues", "清除时间轴和已生成的报号"));
+    readingMode.setTooltip (pick ("Standard reads digits plainly (\"one two\"); Tactical uses radio digits (\"tree fife\")",
+                                  "标准模式逐位读数；战术模式使用无线电读法（洞幺两拐）"));
+    barCues.setTooltip (pick ("Speak every bar's number", "播报每个小节的编号"));
+    timeSigPreview.setTooltip (pick ("Warn of a time-signature change one bar ahead", "提前一小节提示拍号变化"));
+    tempoPreview.setTooltip (pick ("Warn of a tempo change one bar ahead (\"fast\" / \"slow\")", "提前一小节提示速度变化（快 / 慢）"));
+    const auto startTip = pick ("Start the cues at a bar of your choice", "从你选择的小节开始报号");
+    const auto endTip = pick ("End the cues at a bar of your choice", "在你选择的小节结束报号");
+    customStart.setTooltip (startTip);
+    customStartBar.setTooltip (startTip);
+    customEnd.setTooltip (endTip);
+    customEndBar.setTooltip (endTip);
+    generate.setTooltip (pick ("Render the cues of the project's timeline to a WAV", "把工程时间轴的报号渲染成 WAV"));
+    voiceIndicator.setTooltip (pick ("Voice of the cues: click to choose", "报号音色：点击选择"));
+    languageIndicator.setTooltip (pick ("Language of the cues: click to choose", "报号语言：点击选择"));
     generate.setButtonText (pick ("Generate Cues", "生成报号")); // the look draws its arrow
     credit.setText (pick ("Spoken bar cues for your song", "为你的歌曲报小节"), juce::dontSendNotification);
     const juce::String captionTexts[] = { pick ("Clear", "清除"), pick ("Reading", "读法模式"), pick ("Bar", "小节"), pick ("Time Sig", "拍号"),

@@ -136,6 +136,8 @@ private:
 
     TollbellAudioProcessor& tollbell;
     TollbellLookAndFeel lookAndFeel;
+    // Shows the controls' tooltips inside the plug-in window, in the window's look.
+    juce::TooltipWindow tooltipWindow { this, 700 };
     ThemePalette palette;
     EditorLayout layout;
     BarReadingMode appliedMode = BarReadingMode::Standard;

@@ -242,7 +242,11 @@ SettingsPanel::SettingsPanel (TollbellAudioProcessor& p)
     for (int id : { barColumn, recordedColumn, cueColumn })
         previewHeader.addColumn ({}, id, 100);
     for (auto* table : { &voiceTable, &previewTable })
+    {
         table->setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+        // The columns always share the visible width: no sideways scrolling.
+        table->getViewport()->setScrollBarsShown (true, false);
+    }
 
     reportText.setMultiLine (true, true);
     reportText.setReturnKeyStartsNewLine (true);
@@ -480,8 +484,9 @@ void SettingsPanel::resized()
     voicePackLabel.setBounds (m, y, t, q (16.0f));
     y = q (16.0f) + g;
     voiceTable.setBounds (vx, y, v, q (108.0f));
-    voiceTable.getHeader().setColumnWidth (nameColumn, juce::roundToInt (v * 0.7f));
-    voiceTable.getHeader().setColumnWidth (statusColumn, v - juce::roundToInt (v * 0.7f));
+    const int voiceRow = voiceTable.getVisibleRowWidth(); // less a vertical scroll bar, when one shows
+    voiceTable.getHeader().setColumnWidth (nameColumn, juce::roundToInt (static_cast<float> (voiceRow) * 0.7f));
+    voiceTable.getHeader().setColumnWidth (statusColumn, voiceRow - juce::roundToInt (static_cast<float> (voiceRow) * 0.7f));
     y += q (108.0f) + g;
     voiceHint.setBounds (vx, y, v, q (28.0f));
     y += q (28.0f) + q (12.0f);
@@ -527,9 +532,10 @@ void SettingsPanel::resized()
             const int remaining = std::max (scroll.getHeight() - y, header + q (22.0f) * 4);
             const int height = std::min (remaining, header + static_cast<int> (previewRows.size()) * q (22.0f));
             previewTable.setBounds (vx, y, v, height);
-            previewTable.getHeader().setColumnWidth (barColumn, v / 3);
-            previewTable.getHeader().setColumnWidth (recordedColumn, v / 3);
-            previewTable.getHeader().setColumnWidth (cueColumn, v - 2 * (v / 3));
+            const int row = previewTable.getVisibleRowWidth();
+            previewTable.getHeader().setColumnWidth (barColumn, row / 3);
+            previewTable.getHeader().setColumnWidth (recordedColumn, row / 3);
+            previewTable.getHeader().setColumnWidth (cueColumn, row - 2 * (row / 3));
             bottom = y + height;
         }
     }

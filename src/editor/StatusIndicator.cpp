@@ -41,11 +41,8 @@ void StatusIndicator::paint (juce::Graphics& g)
 {
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
-    const auto arrow = juce::String (juce::CharPointer_UTF8 (menuOpen ? "\xe2\x96\xbc" : "\xe2\x97\x80"));
     const auto text = valueText();
     const auto textFont = fontForText (text, font.getHeight());
-    // The arrows are symbols Inter lacks: the Chinese face has them.
-    const auto arrowFont = getCjkUiFont (font.getHeight() * 0.58f);
 
     g.setColour (textColour);
     float x = 0.0f;
@@ -64,7 +61,16 @@ void StatusIndicator::paint (juce::Graphics& g)
         piece ("[", textFont);
     piece (text, textFont);
     piece (" ", textFont);
-    piece (arrow, arrowFont);
+
+    // The menu arrow is drawn, not set in a font: pointing left while closed, down while open.
+    const float size = font.getHeight() * 0.42f, middle = static_cast<float> (getHeight()) * 0.5f;
+    juce::Path arrow;
+    if (menuOpen)
+        arrow.addTriangle (x, middle - size * 0.4f, x + size, middle - size * 0.4f, x + size * 0.5f, middle + size * 0.45f);
+    else
+        arrow.addTriangle (x + size * 0.85f, middle - size * 0.5f, x + size * 0.85f, middle + size * 0.5f, x, middle);
+    g.fillPath (arrow);
+    x += size * 1.15f;
     if (bracketed)
         piece ("]", textFont);
 }

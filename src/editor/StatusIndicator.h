@@ -8,7 +8,7 @@ namespace tollbell
 // A clickable line of text with a menu arrow, optionally in square brackets: the common
 // part of the voice and language indicators of the status panel. It shows only what its
 // owner pushes in. Message thread only.
-class StatusIndicator : public juce::Component
+class StatusIndicator : public juce::Component, public juce::SettableTooltipClient
 {
 public:
     StatusIndicator();

@@ -25,6 +25,7 @@ void VoicePackIndicator::showMenu()
     for (size_t i = 0; i < catalog.size(); ++i)
         menu.addItem (static_cast<int> (i) + 1, catalog[i].label, catalog[i].installed, catalog[i].pack == value);
     // The menu may answer after the indicator is gone: the safe pointer drops that answer.
+    menu.setLookAndFeel (&getLookAndFeel()); // drawn by the theme, not JUCE's default grey
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
                         [safe = juce::Component::SafePointer<VoicePackIndicator> (this), catalog] (int result)
                         {

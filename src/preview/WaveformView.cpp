@@ -250,6 +250,7 @@ void WaveformView::paint (juce::Graphics& g)
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (area.withWidth (std::max (1, juce::roundToInt (static_cast<float> (area.getWidth()) * eased))));
+        g.setOpacity (1.0f); // an image is drawn with the current colour's alpha: not the grid's
         g.drawImageAt (waveformImage(), 0, 0);
     }
 

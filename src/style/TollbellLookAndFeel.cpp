@@ -71,6 +71,41 @@ void TollbellLookAndFeel::setReadingMode (BarReadingMode mode)
     setColour (juce::Slider::textBoxTextColourId, p.textPrimary);
     setColour (juce::Slider::textBoxBackgroundColourId, p.control);
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    setColour (juce::TooltipWindow::backgroundColourId, p.panel);
+    setColour (juce::TooltipWindow::outlineColourId, p.rim);
+    setColour (juce::TooltipWindow::textColourId, p.textPrimary);
+}
+
+juce::TextLayout TollbellLookAndFeel::tooltipLayout (const juce::String& text) const
+{
+    constexpr float maxWidth = 280.0f;
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centredLeft);
+    s.append (text, getUiFont (13.0f * fontScale), palette.textPrimary);
+    juce::TextLayout layout;
+    layout.createLayoutWithBalancedLineLengths (s, maxWidth * fontScale);
+    return layout;
+}
+
+juce::Rectangle<int> TollbellLookAndFeel::getTooltipBounds (const juce::String& text, juce::Point<int> screenPosition,
+                                                            juce::Rectangle<int> parentArea)
+{
+    const auto layout = tooltipLayout (text);
+    const auto w = static_cast<int> (std::ceil (layout.getWidth() + 16.0f * fontScale));
+    const auto h = static_cast<int> (std::ceil (layout.getHeight() + 10.0f * fontScale));
+    return juce::Rectangle<int> (screenPosition.x > parentArea.getCentreX() ? screenPosition.x - (w + 12) : screenPosition.x + 24,
+                                 screenPosition.y > parentArea.getCentreY() ? screenPosition.y - (h + 6) : screenPosition.y + 6, w, h)
+        .constrainedWithin (parentArea);
+}
+
+void TollbellLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
+{
+    const auto bounds = juce::Rectangle<int> (width, height).toFloat();
+    g.setColour (palette.panel);
+    g.fillRoundedRectangle (bounds, 5.0f);
+    g.setColour (palette.rim);
+    g.drawRoundedRectangle (bounds.reduced (0.5f), 5.0f, 1.0f);
+    tooltipLayout (text).draw (g, bounds.reduced (8.0f * fontScale, 5.0f * fontScale));
 }
 
 juce::Slider* TollbellLookAndFeel::isSquareIncDecSliderButton (const juce::Component& button)

@@ -63,6 +63,9 @@ public:
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos,
                            juce::Slider::SliderStyle, juce::Slider&) override;
     juce::Button* createSliderButton (juce::Slider&, bool isIncrement) override;
+    // Tooltips in the theme's colours and the UI font (JUCE's default face lacks Han).
+    juce::Rectangle<int> getTooltipBounds (const juce::String& text, juce::Point<int> screenPosition, juce::Rectangle<int> parentArea) override;
+    void drawTooltip (juce::Graphics&, const juce::String& text, int width, int height) override;
     juce::Label* createSliderTextBox (juce::Slider&) override;
     juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
 
@@ -84,6 +87,7 @@ private:
     void drawSpeaker (juce::Graphics&, juce::Rectangle<float> area, juce::Colour colour, bool muted);
     void drawGlow (juce::Graphics&, juce::Rectangle<float> light, juce::Colour colour, float radius);
     void drawArrow (juce::Graphics&, juce::Point<float> centre, juce::Colour colour);
+    juce::TextLayout tooltipLayout (const juce::String& text) const;
 
     ThemePalette palette;
 };

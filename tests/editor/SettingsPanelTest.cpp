@@ -68,6 +68,9 @@ TEST (SettingsPanel, LaysOutItsColumnAtTheEditorsScale)
         EXPECT_LE (p.scroll.getBottom(), p.getHeight() - q (68));
         for (auto* c : std::initializer_list<juce::Component*> { &p.sampleRateLine, &p.versionLine, &p.reportExpander, &p.logExpander })
             EXPECT_TRUE (p.content.getLocalBounds().contains (c->getBounds())) << c->getBounds().toString();
+        // The voice table's columns fit its visible width: no sideways scroll bar.
+        EXPECT_LE (p.voiceTable.getHeader().getTotalWidth(), p.voiceTable.getVisibleRowWidth());
+        EXPECT_FALSE (p.voiceTable.getHorizontalScrollBar().isVisible());
     }
     EXPECT_EQ (t.page().sampleRateLine.getText(), "Sample rate: 48000 Hz");
     EXPECT_TRUE (t.page().versionLine.getText().startsWith ("Version: 1.5.1"));

@@ -151,6 +151,19 @@ TEST (WaveformView, ScreensShowThePlayLineAndTheCuesWhereTheRenderPutThem)
         EXPECT_TRUE (columnHasInk (xOf (start) + 1, background)) << "bar " << bar << " has no cue at its start";
         EXPECT_FALSE (columnHasInk (xOf (start + 1.6), background)) << "bar " << bar << " sounds late in the bar";
     }
+
+    // The waveform is drawn at full strength in both themes (the military grid's alpha once
+    // carried into it): where the first cue sounds, the centre row is the waveform colour.
+    for (auto mode : { BarReadingMode::Standard, BarReadingMode::Tactical })
+    {
+        const auto themed = screens::render (*scene, mode, screens::Language::English, 1.0f);
+        const auto ink = themePaletteFor (mode).accentAlt;
+        const auto x = xOf (static_cast<double> (timeline.barBeatToSample (1, 1.0)) / 48000.0) + 2;
+        const auto drawn = themed.getPixelAt (x, themed.getHeight() / 2);
+        EXPECT_LE (
+            std::abs (drawn.getRed() - ink.getRed()) + std::abs (drawn.getGreen() - ink.getGreen()) + std::abs (drawn.getBlue() - ink.getBlue()), 12)
+            << drawn.toString() << " is not " << ink.toString();
+    }
 }
 
 TEST (Overlays, SpinnerGeometryAndTheLitArc)
