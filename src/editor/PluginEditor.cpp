@@ -389,6 +389,9 @@ void TollbellAudioProcessorEditor::applyTheme (BarReadingMode mode)
     lookAndFeel.setReadingMode (mode);
     lookAndFeel.fontScale = layout.fontScale;
     const bool military = mode == BarReadingMode::Tactical;
+    // Controls copy the look's colours when they are made (a number box's text box among
+    // them): every child takes the new theme's colours now.
+    sendLookAndFeelChange();
 
     waveform.setPalette (palette);
     waveform.setScale (layout.fontScale);

@@ -660,7 +660,34 @@ void TollbellLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label
     label.setFont (getComboBoxFont (box));
 }
 
-juce::Font TollbellLookAndFeel::getLabelFont (juce::Label& label) { return fontForText (label.getText(), label.getFont().getHeight()); }
+juce::Font TollbellLookAndFeel::getLabelFont (juce::Label& label)
+{
+    // A number box's editor takes this font too: the number keeps its look while edited.
+    if (isSquareIncDecText (label))
+        return numberBoxFont (label);
+    return fontForText (label.getText(), label.getFont().getHeight());
+}
+
+bool TollbellLookAndFeel::isSquareIncDecText (const juce::Label& label)
+{
+    auto* slider = dynamic_cast<juce::Slider*> (label.getParentComponent());
+    return slider != nullptr && StyleProperty::has (*slider, StyleProperty::squareIncDec);
+}
+
+// The largest size from 10 (scaled) down that fits the number in its box.
+juce::Font TollbellLookAndFeel::numberBoxFont (const juce::Label& label) const
+{
+    const auto text = label.getText();
+    float size = std::max (10.0f * fontScale, 6.0f);
+    const float smallest = std::max (6.0f * fontScale, 5.0f);
+    auto font = fontForText (text, size);
+    while (size > smallest && font.getStringWidthFloat (text) > static_cast<float> (label.getWidth() - 2))
+    {
+        size -= 0.5f;
+        font = fontForText (text, size);
+    }
+    return font;
+}
 
 void TollbellLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName, int,
                                                  int width, int height, bool isMouseOver, bool isMouseDown, int)
@@ -687,8 +714,7 @@ void TollbellLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         return;
     }
 
-    if (auto* slider = dynamic_cast<juce::Slider*> (label.getParentComponent());
-        slider != nullptr && StyleProperty::has (*slider, StyleProperty::squareIncDec))
+    if (isSquareIncDecText (label))
     {
         g.fillAll (label.findColour (juce::Label::backgroundColourId));
         if (label.isBeingEdited())
@@ -696,18 +722,9 @@ void TollbellLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         auto colour = label.findColour (juce::Label::textColourId);
         if (isDisabled (label))
             colour = colour.withMultipliedAlpha (0.5f);
-        const auto text = label.getText();
-        float size = std::max (10.0f * fontScale, 6.0f);
-        const float smallest = std::max (6.0f * fontScale, 5.0f);
-        auto font = fontForText (text, size);
-        while (size > smallest && font.getStringWidthFloat (text) > static_cast<float> (label.getWidth() - 2))
-        {
-            size -= 0.5f;
-            font = fontForText (text, size);
-        }
         g.setColour (colour);
-        g.setFont (font);
-        g.drawText (text, label.getLocalBounds(), juce::Justification::centred, false);
+        g.setFont (numberBoxFont (label));
+        g.drawText (label.getText(), label.getLocalBounds(), juce::Justification::centred, false);
         return;
     }
     LookAndFeel_V4::drawLabel (g, label);

@@ -88,6 +88,8 @@ private:
     void drawGlow (juce::Graphics&, juce::Rectangle<float> light, juce::Colour colour, float radius);
     void drawArrow (juce::Graphics&, juce::Point<float> centre, juce::Colour colour);
     juce::TextLayout tooltipLayout (const juce::String& text) const;
+    static bool isSquareIncDecText (const juce::Label& label);
+    juce::Font numberBoxFont (const juce::Label& label) const;
 
     ThemePalette palette;
 };

@@ -212,3 +212,39 @@ TEST (Editor, TheWaveformFollowsWhereTheHostPlays)
     editor.refreshFromProcessor (true);
     EXPECT_FALSE (editor.waveform.getPlayPosition().has_value());
 }
+
+TEST (Editor, ANumberBoxKeepsItsFontWhileEdited)
+{
+    EnglishUi english;
+    TollbellAudioProcessor processor (HostKind::Generic);
+    processor.prepareToPlay (48000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+    auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+    for (auto* slider : { &editor.customStartBar, &editor.customEndBar })
+    {
+        juce::Label* box = nullptr;
+        for (auto* child : slider->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                box = label;
+        ASSERT_NE (box, nullptr);
+        const auto shown = editor.getLookAndFeel().getLabelFont (*box);
+        box->showEditor();
+        auto* typing = box->getCurrentTextEditor();
+        ASSERT_NE (typing, nullptr);
+        EXPECT_FLOAT_EQ (typing->getFont().getHeight(), shown.getHeight());
+        EXPECT_EQ (typing->getFont().getTypefacePtr(), shown.getTypefacePtr());
+        box->hideEditor (true);
+    }
+
+    // Its colours follow the theme whichever theme it was made in.
+    for (auto mode : { BarReadingMode::Tactical, BarReadingMode::Standard, BarReadingMode::Tactical })
+    {
+        editor.readingMode.setSelectedId (mode == BarReadingMode::Tactical ? 2 : 1, juce::sendNotificationSync);
+        for (auto* child : editor.customStartBar.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+            {
+                EXPECT_EQ (label->findColour (juce::Label::backgroundColourId), themePaletteFor (mode).control);
+                EXPECT_EQ (label->findColour (juce::Label::textColourId), themePaletteFor (mode).textPrimary);
+            }
+    }
+}
