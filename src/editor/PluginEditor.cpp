@@ -411,7 +411,7 @@ void TollbellAudioProcessorEditor::applyTheme (BarReadingMode mode)
     title.setColour (juce::Label::textColourId, palette.textPrimary);
     for (auto* label : { &productName, &projectBar })
         label->setColour (juce::Label::textColourId, palette.textSecondary);
-    credit.setColour (juce::Label::textColourId, palette.textSecondary.withAlpha (static_cast<juce::uint8> (0x7A)));
+    credit.setColour (juce::Label::textColourId, palette.textSecondary);
     statusMessage.setColour (juce::Label::textColourId, palette.textMuted);
     for (auto* label : { &transportLine, &optionsSummary })
         label->setColour (juce::Label::textColourId, military ? militaryGreen : airportCyan);

@@ -14,8 +14,9 @@ ThemePalette airportPalette()
     p.panelInset = juce::Colour (0xFF080F18);
     p.steel = juce::Colour (0xFF5A6A7A);
     p.textPrimary = juce::Colour (0xFFFFFFFF);
-    p.textMuted = juce::Colour (0xFF8899AA);
-    p.textSecondary = juce::Colour (0xFF667788);
+    // Secondary and muted texts read at 4.5:1 or more on every surface they sit on.
+    p.textMuted = juce::Colour (0xFF9AABBC);
+    p.textSecondary = juce::Colour (0xFF8FA0B1);
     p.accent = juce::Colour (0xFFFFB74D);
     p.signal = juce::Colour (0xFF4DD0E1);
     p.accentAlt = juce::Colour (0xFFFFB74D);
@@ -40,8 +41,8 @@ ThemePalette militaryPalette()
     p.panelInset = juce::Colour (0xFF141A12);
     p.steel = juce::Colour (0xFF4A5240);
     p.textPrimary = juce::Colour (0xFFE8ECE8);
-    p.textMuted = juce::Colour (0xFF8A9580);
-    p.textSecondary = juce::Colour (0xFF6A7560);
+    p.textMuted = juce::Colour (0xFF9AA590);
+    p.textSecondary = juce::Colour (0xFF949F8A);
     p.accent = juce::Colour (0xFF6BFF6B);
     p.signal = juce::Colour (0xFFFF8F00);
     p.accentAlt = juce::Colour (0xFF6BFF6B);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace tollbell;
 using namespace tollbell::test;
 
@@ -247,4 +249,91 @@ TEST (Editor, ANumberBoxKeepsItsFontWhileEdited)
                 EXPECT_EQ (label->findColour (juce::Label::textColourId), themePaletteFor (mode).textPrimary);
             }
     }
+}
+
+namespace
+{
+double luminance (juce::Colour c)
+{
+    auto channel = [] (juce::uint8 v)
+    {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto la = luminance (a), lb = luminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+// The colour most pixels of an area have: what a text there is read against.
+juce::Colour backgroundOf (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+    area = area.getIntersection (image.getBounds());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).withAlpha (1.0f).getARGB() & 0xFFF0F0F0u];
+    juce::uint32 most = 0;
+    int best = -1;
+    for (const auto& [colour, count] : counts)
+        if (count > best)
+            most = colour, best = count;
+    return juce::Colour (most | 0xFF000000u);
+}
+
+// The labels a window shows (it need not be on the screen for that).
+void collectLabels (juce::Component& c, std::vector<juce::Label*>& labels)
+{
+    if (! c.isVisible())
+        return;
+    if (auto* label = dynamic_cast<juce::Label*> (&c))
+        labels.push_back (label);
+    for (auto* child : c.getChildren())
+        collectLabels (*child, labels);
+}
+} // namespace
+
+// Every text on the Work and Settings pages reads at 4.5:1 against what is drawn behind it
+// (3:1 for large text), in both themes and languages, measured on the rendered window.
+TEST (Editor, EveryTextReadsAgainstItsBackground)
+{
+    for (auto language : { UiLanguagePreference::English, UiLanguagePreference::Chinese })
+        for (auto mode : { BarReadingMode::Standard, BarReadingMode::Tactical })
+            for (int page : { 0, 1 })
+            {
+                ScopedUiLanguage guard (language);
+                TollbellAudioProcessor processor (HostKind::Generic);
+                processor.prepareToPlay (48000.0, 512);
+                processor.setBarReadingMode (mode);
+                std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+                auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+                editor.setVisible (true); // as the host shows it
+                (page == 0 ? editor.workTab : editor.settingsTab).onClick();
+                pumpFor (100);
+                const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+
+                std::vector<juce::Label*> labels;
+                collectLabels (editor, labels);
+                int checked = 0;
+                for (auto* label : labels)
+                {
+                    const auto ink = label->findColour (juce::Label::textColourId);
+                    if (ink.isTransparent() || label->getText().trim().isEmpty() || label->isBeingEdited() || ! label->isEnabled()
+                        || label->getHeight() < 4)
+                        continue; // (a label without ink is painted by its window: the bar display)
+                    ++checked;
+                    const auto area = editor.getLocalArea (label, label->getLocalBounds());
+                    const auto behind = backgroundOf (image, area);
+                    const auto text = behind.overlaidWith (ink);
+                    const bool large = label->getFont().getHeight() >= 24.0f;
+                    EXPECT_GE (contrast (text, behind), large ? 3.0 : 4.5)
+                        << "\"" << label->getText() << "\" (" << text.toString() << " on " << behind.toString() << "), "
+                        << (mode == BarReadingMode::Tactical ? "military" : "airport") << ", page " << page;
+                }
+                EXPECT_GT (checked, page == 0 ? 12 : 4);
+            }
 }
