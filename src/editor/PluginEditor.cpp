@@ -211,6 +211,7 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
         noticeNewGeneration();
     };
     addAndMakeVisible (generate);
+    generate.addMouseListener (this, false);
     addAndMakeVisible (waveform);
     addChildComponent (settingsPage);
     settingsPage.setLookAndFeel (&lookAndFeel);
@@ -806,6 +807,9 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
         applyTheme (w.render.mode);
 
     setTextIfChanged (statusMessage, StatusDisplay::statusMessage (w, d, host));
+    if (const auto ink = w.state == WorkflowState::Error ? palette.error : palette.textMuted;
+        statusMessage.findColour (juce::Label::textColourId) != ink)
+        statusMessage.setColour (juce::Label::textColourId, ink);
     setTextIfChanged (transportLine, StatusDisplay::transportLine (d));
     setTextIfChanged (optionsSummary, StatusDisplay::optionsSummary (w.render));
     setVisibleIfChanged (statusMessage, onWork);
@@ -934,6 +938,23 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
     shownDisplay = d;
     shownOverlayBusy = overlayBusy();
     firstRefresh = false;
+}
+
+//==============================================================================
+juce::String TollbellAudioProcessorEditor::generateWithoutTimelineHint() const
+{
+    if (tollbell.getHostKind() == HostKind::Cubase)
+        return pick ("Nothing to generate yet: play the project from its start, or drop a MIDI file exported from your DAW on this window",
+                     "尚无可生成的内容：请从头播放工程，或把从 DAW 导出的 MIDI 文件拖到此窗口");
+    return pick ("Nothing to generate yet: drop a MIDI file exported from your DAW on this window",
+                 "尚无可生成的内容：请把从 DAW 导出的 MIDI 文件拖到此窗口");
+}
+
+void TollbellAudioProcessorEditor::mouseUp (const juce::MouseEvent& e)
+{
+    if (e.eventComponent != &generate || generate.isEnabled() || e.mouseWasDraggedSinceMouseDown() || tollbell.getAnalysis().timeline.isValid())
+        return;
+    tooltipWindow.displayTip (generate.getScreenBounds().getCentre(), generateWithoutTimelineHint());
 }
 
 //==============================================================================

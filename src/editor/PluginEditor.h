@@ -95,6 +95,12 @@ public:
     GeneratingOverlay busyOverlay;
     MidiDropOverlay dropOverlay;
 
+    // A press on Generate while it is out of use because there is no timeline: the window
+    // says what to do instead of nothing.
+    void mouseUp (const juce::MouseEvent& e) override;
+    // What a press on Generate without a timeline shows (a text of the host's way in).
+    juce::String generateWithoutTimelineHint() const;
+
 private:
     void timerCallback() override;
 

@@ -137,7 +137,9 @@ void TollbellAudioProcessor::refuseHostSampleRate (double sampleRate)
         const juce::ScopedLock sl (stateLock);
         outputStaleForRate = isTimelineValid();
     }
-    const auto rateText = std::isfinite (sampleRate) ? juce::String (sampleRate, 0) : juce::String (sampleRate);
+    const auto rateText = std::isfinite (sampleRate) && std::abs (sampleRate) < 9.0e18
+                              ? juce::String (static_cast<juce::int64> (std::llround (sampleRate)))
+                              : juce::String (sampleRate);
     setWorkflowState (WorkflowState::Error, WorkflowMessages::unsupportedHostRate (rateText));
 }
 

@@ -29,6 +29,7 @@ ThemePalette airportPalette()
     p.rim = juce::Colour (0xFF334455);
     p.selected = juce::Colour (0xFF1E3048);
     p.control = juce::Colour (0xFF121C2A);
+    p.error = juce::Colour (0xFFFF8A65);
     return p;
 }
 
@@ -55,6 +56,7 @@ ThemePalette militaryPalette()
     p.rim = juce::Colour (0xFF3A4434);
     p.selected = juce::Colour (0xFF2E3828);
     p.control = juce::Colour (0xFF1A2218);
+    p.error = juce::Colour (0xFFFF6E6E);
     return p;
 }
 } // namespace

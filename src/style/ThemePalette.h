@@ -19,7 +19,8 @@ struct ThemePalette
 {
     UiVisualTheme theme = UiVisualTheme::Airport;
     juce::Colour background, panel, panelInset, steel, textPrimary, textMuted, textSecondary, accent, signal, accentAlt, raised, raisedEdge,
-        raisedDeep, action, recording, glow, rim, selected, control;
+        raisedDeep, action, recording, glow, rim, selected, control,
+        error; // error texts
 };
 
 // The military palette for the tactical reading, the airport palette for every other value.

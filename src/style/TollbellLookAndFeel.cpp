@@ -213,6 +213,12 @@ void TollbellLookAndFeel::drawPrimaryPlate (juce::Graphics& g, juce::Rectangle<f
     g.setColour (juce::Colour (0x2EFFFFFFu));
     const float radius = military() ? 6.0f * u : faceArea.getHeight() / 2.0f;
     g.drawLine (faceArea.getX() + radius, faceArea.getY() + 1.0f, faceArea.getRight() - radius, faceArea.getY() + 1.0f, 1.0f);
+    if (! enabled)
+    {
+        // Plainly out of use: the face sinks into the panel.
+        g.setColour (juce::Colour (0x8C000000u));
+        g.fillPath (face);
+    }
     g.setColour (juce::Colour (0x57080C10u));
     g.strokePath (face, juce::PathStrokeType (1.0f), juce::AffineTransform::scale (0.98f, 0.96f, faceArea.getCentreX(), faceArea.getCentreY()));
 
@@ -406,7 +412,7 @@ void TollbellLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     {
         colour = military() ? palette.accent : palette.textMuted;
         if (! enabled)
-            colour = alpha (colour, 0x85);
+            colour = alpha (colour, 0x66);
         else if (highlighted)
             colour = colour.brighter (military() ? 0.12f : 0.08f);
         if (down && enabled)

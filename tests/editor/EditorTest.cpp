@@ -337,3 +337,55 @@ TEST (Editor, EveryTextReadsAgainstItsBackground)
                 EXPECT_GT (checked, page == 0 ? 12 : 4);
             }
 }
+
+// Generate is out of use without a timeline, and looks it; a press on it then says what to
+// do. An error reads in the theme's error colour.
+TEST (Editor, GenerateWithoutATimelineSaysWhatToDoAndErrorsReadAsErrors)
+{
+    for (auto language : { UiLanguagePreference::English, UiLanguagePreference::Chinese })
+    {
+        ScopedUiLanguage guard (language);
+        TollbellAudioProcessor processor (HostKind::Generic);
+        processor.prepareToPlay (48000.0, 512);
+        std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+        auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+        editor.setVisible (true);
+        pumpFor (100);
+        ASSERT_FALSE (editor.generate.isEnabled());
+
+        // Drawn out of use: its face is much darker than when it can be pressed.
+        auto faceBrightness = [&editor]
+        {
+            const auto shot = editor.createComponentSnapshot (editor.generate.getBounds(), true, 1.0f);
+            double sum = 0.0;
+            for (int x = 4; x < shot.getWidth() - 4; ++x)
+                sum += shot.getPixelAt (x, shot.getHeight() / 4).getBrightness();
+            return sum / (shot.getWidth() - 8);
+        };
+        const auto outOfUse = faceBrightness();
+        editor.generate.setEnabled (true);
+        const auto inUse = faceBrightness();
+        editor.generate.setEnabled (false);
+        EXPECT_LT (outOfUse, inUse * 0.7) << outOfUse << " vs " << inUse;
+
+        const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
+        const juce::MouseEvent press (mouse, { 10.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor.generate, &editor.generate,
+                                      juce::Time::getCurrentTime(), { 10.0f, 10.0f }, juce::Time::getCurrentTime(), 1, false);
+        editor.mouseUp (press);
+        juce::TooltipWindow* tips = nullptr;
+        for (auto* child : editor.getChildren())
+            if (auto* window = dynamic_cast<juce::TooltipWindow*> (child))
+                tips = window;
+        ASSERT_NE (tips, nullptr);
+        EXPECT_TRUE (tips->isVisible());
+        EXPECT_TRUE (editor.generateWithoutTimelineHint().contains ("MIDI"));
+
+        processor.prepareToPlay (5.0e9, 512); // an error: a rate no project has
+        ASSERT_TRUE (pumpUntil ([&] { return editor.statusMessage.getText().contains ("5000000000"); }))
+            << editor.statusMessage.getText() << " / " << processor.getWorkflowSnapshot().statusMessage;
+        EXPECT_EQ (editor.statusMessage.findColour (juce::Label::textColourId), editor.getPalette().error);
+        processor.prepareToPlay (48000.0, 512);
+        ASSERT_TRUE (pumpUntil ([&] { return ! editor.statusMessage.getText().contains ("5000000000"); }));
+        EXPECT_EQ (editor.statusMessage.findColour (juce::Label::textColourId), editor.getPalette().textMuted);
+    }
+}
