@@ -491,7 +491,14 @@ void SettingsPanel::resized()
     voiceHint.setBounds (vx, y, v, q (28.0f));
     y += q (28.0f) + q (12.0f);
 
-    const int column = std::min (t, q (84.0f));
+    // Pill buttons as wide as their text needs: inside the straight part, with padding.
+    auto pillWidth = [this] (juce::TextButton& b, int height, int minimum)
+    {
+        const auto text = getLookAndFeel().getTextButtonFont (b, height).getStringWidthFloat (b.getButtonText());
+        return std::max (minimum, static_cast<int> (std::ceil (text)) + height + 2 * q (6.0f));
+    };
+    const int updateWidth = pillWidth (softwareUpdate, q (28.0f), q (76.0f));
+    const int column = std::min (t, std::max (q (84.0f), updateWidth + q (8.0f)));
     const int systemTop = y;
     systemLabel.setBounds (m, y, t - column, q (16.0f));
     y += q (16.0f) + g;
@@ -499,7 +506,8 @@ void SettingsPanel::resized()
     y += q (18.0f) + g;
     versionLine.setBounds (m, y, t - column, q (18.0f));
     y += q (18.0f);
-    softwareUpdate.setBounds (juce::Rectangle<int> (m + t - column, systemTop, column, y - systemTop).withSizeKeepingCentre (q (76.0f), q (28.0f)));
+    softwareUpdate.setBounds (
+        juce::Rectangle<int> (m + t - column, systemTop, column, y - systemTop).withSizeKeepingCentre (std::min (column, updateWidth), q (28.0f)));
 
     y += q (12.0f);
     reportExpander.setBounds (m, y + (q (28.0f) - q (22.0f)) / 2, q (22.0f), q (22.0f));
@@ -512,7 +520,7 @@ void SettingsPanel::resized()
         y += q (28.0f) + g;
         reportText.setBounds (m, y, t, q (56.0f));
         y += q (56.0f) + g;
-        sendReport.setBounds (m, y, std::min (t, q (72.0f)), q (36.0f));
+        sendReport.setBounds (m, y, std::min (t, pillWidth (sendReport, q (36.0f), q (72.0f))), q (36.0f));
         y += q (36.0f) + q (12.0f);
     }
     logExpander.setBounds (m, y + (q (28.0f) - q (22.0f)) / 2, q (22.0f), q (22.0f));

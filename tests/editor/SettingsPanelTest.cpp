@@ -62,8 +62,8 @@ TEST (SettingsPanel, LaysOutItsColumnAtTheEditorsScale)
         const int cw = p.scroll.getMaximumVisibleWidth(), m = q (16), inner = cw - 2 * m, v = std::min (q (340), inner);
         EXPECT_EQ (p.voicePackLabel.getBounds(), juce::Rectangle<int> (m, 0, inner, q (16)));
         EXPECT_EQ (p.voiceTable.getBounds(), juce::Rectangle<int> (m + (inner - v) / 2, q (16) + q (8), v, q (108)));
-        EXPECT_EQ (p.softwareUpdate.getWidth(), q (76));
-        EXPECT_EQ (p.softwareUpdate.getRight(), m + inner - (std::min (inner, q (84)) - q (76)) / 2);
+        EXPECT_GE (p.softwareUpdate.getWidth(), q (76));
+        EXPECT_LE (p.softwareUpdate.getRight(), m + inner);
         EXPECT_EQ (p.voiceTable.getRowHeight(), std::max (1, static_cast<int> (std::lround (26.0f * f))));
         EXPECT_LE (p.scroll.getBottom(), p.getHeight() - q (68));
         for (auto* c : std::initializer_list<juce::Component*> { &p.sampleRateLine, &p.versionLine, &p.reportExpander, &p.logExpander })
@@ -181,4 +181,28 @@ TEST (SettingsPanel, TheLicenceAddressComesFromTheEnvironmentWhenSet)
     ::setenv ("TOLLBELL_EULA_URL", "", 1);
     EXPECT_EQ (SettingsPanel::licenceAddress(), MakerAddresses::licenceAgreement());
     EXPECT_TRUE (MakerAddresses::licenceAgreement().endsWith ("/tb/eula/"));
+}
+
+// The pill buttons' texts lie inside their straight part with padding, in both languages,
+// at the smallest and the largest window.
+TEST (SettingsPanel, ButtonTextsStayInsideTheStraightPartOfTheirPill)
+{
+    for (auto language : { UiLanguagePreference::English, UiLanguagePreference::Chinese })
+    {
+        ScopedUiLanguage guard (language);
+        SettingsUnderTest t;
+        t.page().reportExpander.setToggleState (true, juce::dontSendNotification);
+        t.page().reportExpander.onClick();
+        for (const auto& [w, h] : { std::pair { 405, 465 }, std::pair { 540, 620 }, std::pair { 945, 1085 } })
+        {
+            t.editor().setSize (w, h);
+            for (auto* button : { &t.page().softwareUpdate, &t.page().sendReport })
+            {
+                const int height = button->getHeight();
+                const auto text = t.editor().getLookAndFeel().getTextButtonFont (*button, height).getStringWidthFloat (button->getButtonText());
+                EXPECT_LE (text + static_cast<float> (height), static_cast<float> (button->getWidth()))
+                    << button->getButtonText() << " at " << w << "x" << h;
+            }
+        }
+    }
 }
