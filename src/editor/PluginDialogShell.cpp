@@ -150,15 +150,15 @@ void styleDialogSecondaryButton (juce::TextButton& button, const ThemePalette& p
 
 void paintPluginDialogPanel (juce::Graphics& g, juce::Rectangle<int> area, const ThemePalette& palette, float s, const juce::String& title)
 {
+    // The panel is the dialog's whole window, square like it: a rounded panel inside a
+    // square window shows the window's corners around it (a desktop without a compositor
+    // has no transparent windows).
     const auto bounds = area.toFloat();
-    const float radius = 10.0f * s;
     auto r = [s] (float x) { return static_cast<int> (std::lround (x * s)); };
-    g.setColour (juce::Colours::black.withAlpha (static_cast<juce::uint8> (0x57)));
-    g.fillRoundedRectangle (bounds.translated (0.0f, 3.0f * s), radius + 2.0f);
     g.setColour (palette.panel);
-    g.fillRoundedRectangle (bounds, radius);
+    g.fillRect (bounds);
     g.setColour (palette.rim.withAlpha (static_cast<juce::uint8> (0xD9)));
-    g.drawRoundedRectangle (bounds.reduced (0.5f), radius, 1.0f);
+    g.drawRect (bounds, 1.0f);
 
     const int m = r (20.0f);
     g.setColour (palette.textPrimary);

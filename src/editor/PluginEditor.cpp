@@ -651,6 +651,7 @@ juce::Rectangle<int> TollbellAudioProcessorEditor::spinnerBox() const
 //==============================================================================
 void TollbellAudioProcessorEditor::paint (juce::Graphics& g)
 {
+    g.fillAll (palette.background); // the window's frame too: unpainted, it shows whatever the host had there
     UiTheme::fillBackground (g, getLocalBounds(), palette);
     const float r = 8.0f;
     g.setColour (palette.panelInset.withAlpha (0.6f));

@@ -389,3 +389,23 @@ TEST (Editor, GenerateWithoutATimelineSaysWhatToDoAndErrorsReadAsErrors)
         EXPECT_EQ (editor.statusMessage.findColour (juce::Label::textColourId), editor.getPalette().textMuted);
     }
 }
+
+// The window is painted to its edges in both themes (an unpainted frame shows whatever the
+// host had there).
+TEST (Editor, TheWholeWindowIsPainted)
+{
+    for (auto mode : { BarReadingMode::Standard, BarReadingMode::Tactical })
+    {
+        TollbellAudioProcessor processor (HostKind::Generic);
+        processor.setBarReadingMode (mode);
+        std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+        const auto shot = base->createComponentSnapshot (base->getLocalBounds(), true, 1.0f);
+        for (const auto& [x, y] :
+             { std::pair { 0, 0 }, std::pair { 5, shot.getHeight() / 2 }, std::pair { shot.getWidth() - 1, shot.getHeight() / 3 },
+               std::pair { shot.getWidth() / 2, shot.getHeight() - 6 } })
+        {
+            EXPECT_EQ (shot.getPixelAt (x, y).getAlpha(), 255) << x << "," << y;
+            EXPECT_EQ (shot.getPixelAt (x, y), themePaletteFor (mode).background) << x << "," << y;
+        }
+    }
+}
