@@ -87,27 +87,43 @@ struct BarLayout
         return starts;
     }
 
-    bool wordsEndInBar (int64_t slotLength) const
+    // A word's length when its tail is shortened to `keep` of it.
+    static int64_t kept (const PreparedAtom& a, double keep)
     {
-        const auto starts = englishStarts (slotLength);
+        return keep >= 1.0 ? a.length : std::max<int64_t> (1, static_cast<int64_t> (static_cast<double> (a.length) * keep));
+    }
+
+    bool wordsEndInBar (int64_t slotLength, double keep) const
+    {
+        const auto starts = englishStarts (slotLength, keep);
         for (size_t i = 0; i < atoms.size(); ++i)
-            if (! atoms[i].silent && starts[i] + atoms[i].length > next)
+            if (! atoms[i].silent && starts[i] + kept (atoms[i], keep) > next)
                 return false;
         return true;
     }
 
     // Two words at once are heard as neither, and their sum can pass full scale; a word
     // cut by the bar line is heard as noise. So when the bar's words do not all end before
-    // the bar line, its previews yield whole, the last (lowest priority: tempo, then time
-    // signature) first, until the rest does. The bar number never yields. Returns the cues
-    // that yielded (places in the bar's group).
-    std::vector<size_t> yieldUntilWordsFit (const std::vector<bool>& mayYield, int64_t slotLength)
+    // the bar line, first their tails give way (each word keeps at least 80 % of itself,
+    // faded where it is cut); if that is not enough, its previews yield whole, the last
+    // (lowest priority: tempo, then time signature) first, until the rest fits. The bar
+    // number never yields. Returns the cues that yielded (places in the bar's group).
+    std::vector<size_t> yieldUntilWordsFit (const std::vector<bool>& mayYield, int64_t slotLength, int64_t fadeLength)
     {
         std::vector<size_t> yielded;
-        for (size_t cue = mayYield.size(); cue-- > 0 && ! wordsEndInBar (slotLength);)
+        for (size_t cue = mayYield.size();;)
         {
-            if (! mayYield[cue])
-                continue;
+            for (double keep : { 1.0, 0.9, 0.8 })
+                if (wordsEndInBar (slotLength, keep))
+                {
+                    shortenTo (keep, fadeLength);
+                    return yielded;
+                }
+            while (cue > 0 && ! mayYield[cue - 1])
+                --cue;
+            if (cue == 0)
+                return yielded; // the bar number alone: it follows itself, and the bar line cuts it
+            --cue;
             bool spoke = false;
             for (auto& a : atoms)
                 if (a.cue == cue && ! a.silent)
@@ -118,13 +134,25 @@ struct BarLayout
             if (spoke)
                 yielded.push_back (cue);
         }
-        return yielded;
+    }
+
+    void shortenTo (double keep, int64_t fadeLength)
+    {
+        if (keep >= 1.0)
+            return;
+        for (auto& a : atoms)
+            if (! a.silent)
+            {
+                a.length = kept (a, keep);
+                WavRendererDetail::applyLinearFadeOutBefore (a.audio, a.length, fadeLength);
+                a.audio.resize (static_cast<size_t> (a.length));
+            }
     }
 
     // English words start on their slot, or when the previous word has ended if that is
     // later (a spoken digit lasts longer than an eighth at 120 bpm), so they never overlap;
     // the bar line cuts a word that runs past it.
-    std::vector<int64_t> englishStarts (int64_t slotLength) const
+    std::vector<int64_t> englishStarts (int64_t slotLength, double keep = 1.0) const
     {
         auto starts = gridStarts (slotLength);
         int64_t previousEnd = start;
@@ -133,7 +161,7 @@ struct BarLayout
             if (atoms[i].silent)
                 continue;
             starts[i] = std::max (starts[i], previousEnd);
-            previousEnd = starts[i] + atoms[i].length;
+            previousEnd = starts[i] + kept (atoms[i], keep);
         }
         return starts;
     }
@@ -489,7 +517,7 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
             std::vector<bool> mayYield;
             for (const auto* cue : group)
                 mayYield.push_back (cue->kind != CueKind::BarNumber);
-            for (const auto cueIndex : layout.yieldUntilWordsFit (mayYield, slotLength))
+            for (const auto cueIndex : layout.yieldUntilWordsFit (mayYield, slotLength, timing.shortFade))
                 if (yielded)
                     yielded (static_cast<size_t> (group[cueIndex] - cues.data()));
         }

@@ -4,8 +4,8 @@
 // streaming one matched byte for byte; recorded again when English words began to wait
 // for the word before them and words cut short began to fade out before the cut (the
 // "steady" project has neither and kept its sums), and again for the two English projects
-// whose bars hold more words than fit, when previews began to yield instead of being
-// spoken over the bar number or cut by the bar line.
+// whose bars hold more words than fit, when words' tails and then previews began to give
+// way instead of being spoken over the bar number or cut by the bar line.
 #include "cues/WavRenderer.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/TimelineFixtures.h"
@@ -131,7 +131,7 @@ TEST (WavRendererEquivalence, EveryProjectRendersTheSameBytesAsBefore)
         { "crowded 7/8 at 200 / zh", "6297a5a292445306/2419304" },
         { "words to the bar line / en", "65e994e714ea9cad/1152104" },
         { "words to the bar line / zh", "d6eece96997487/1152104" },
-        { "last bar of one sample / en", "62b509ec6756abb8/529306" },
+        { "last bar of one sample / en", "444a9832f6313b86/529306" },
         { "last bar of one sample / zh", "1fea543e5b2e1149/529306" },
     };
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("render.wav");

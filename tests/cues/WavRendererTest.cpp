@@ -329,9 +329,10 @@ TEST (WavRenderer, AWordCutShortFadesOutBeforeTheCut)
     }
 }
 
-// A bar whose English words do not all fit before its end: the previews give way, tempo
-// first, then the signature, until the rest ends before the bar line; the bar number never
-// does. The words left never sound together, so loud words never pass full scale.
+// A bar whose English words do not all fit before its end: first the words' tails give way
+// (down to 80 % of each word), then the previews, tempo first, then the signature, until
+// the rest ends before the bar line; the bar number never does. The words left never sound
+// together, so loud words never pass full scale.
 TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
 {
     TestVoice voice ({ { 12000, 1.0f }, { 6000, 1.0f } });
@@ -345,9 +346,10 @@ TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
     };
     const Case cases[] = {
         { "everything fits", 2, 3, 1, {} },                         // 72000 of 96000
-        { "the tempo yields", 4, 4, 1, { CueKind::TempoPreview } }, // 96000 + 12000
-        { "both previews yield", 6, 3, 1, { CueKind::TempoPreview, CueKind::TimeSigPreview } },
-        { "a bar number longer than its bar", 9, 1, 1, { CueKind::TempoPreview, CueKind::TimeSigPreview } },
+        { "the tails give way", 4, 4, 1, {} },                      // 108000; at 90 %: 97200, at 80 %: 86400
+        { "the tempo yields", 5, 4, 2, { CueKind::TempoPreview } }, // 132000 x 0.8 > 96000; 108000 x 0.8 fits
+        { "both previews yield", 8, 3, 1, { CueKind::TempoPreview, CueKind::TimeSigPreview } },
+        { "a bar number longer than its bar", 12, 1, 1, { CueKind::TempoPreview, CueKind::TimeSigPreview } },
     };
     for (const auto& c : cases)
     {
@@ -389,8 +391,8 @@ TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
     std::vector<size_t> yielded { 7 };
     juce::String error;
     ASSERT_TRUE (renderWavFromCues (outputFile(), t,
-                                    { cue (2, CueKind::BarNumber, { word, word, word, word }),
-                                      cue (2, CueKind::TimeSigPreview, { word, word, word, word }), cue (2, CueKind::TempoPreview, { word }) },
+                                    { cue (2, CueKind::BarNumber, { word, word, word, word, word }),
+                                      cue (2, CueKind::TimeSigPreview, { word, word, word, word }), cue (2, CueKind::TempoPreview, { word, word }) },
                                     *voice.library, error, {}, AnnouncementLanguage::English, &yielded));
     EXPECT_EQ (yielded, std::vector<size_t> { 2 });
 }
