@@ -109,6 +109,27 @@ TEST (ShippedVoices, EveryAtomTheCuesCanAskForIsInBothPacks)
     }
 }
 
+namespace
+{
+// A render of each song in every voice, mode and language: `check` gets the song's name, the
+// song, the loaded voice, the reading and a text naming them.
+template <typename Check>
+void forEveryRender (const std::map<std::string, ProjectTimeline>& songs, Check&& check)
+{
+    for (const auto& [name, song] : songs)
+        for (auto voice : voices)
+        {
+            SpeechAssetLibrary library;
+            ASSERT_TRUE (library.load (voice)) << library.getLastError();
+            for (auto mode : modes)
+                for (auto language : languages)
+                    check (song, library, mode, language,
+                           name + " (voice " + std::to_string (static_cast<int> (voice)) + ", mode " + std::to_string (static_cast<int> (mode)) + ", "
+                               + (language == AnnouncementLanguage::English ? "en" : "zh") + ")");
+        }
+}
+} // namespace
+
 // At 60 to 120 bpm in 4/4 every word of a bar has finished before the next one starts
 // (two words at once are heard as neither), and Chinese bars stay on the eighth grid. Over the example song (120 bpm, then faster)
 // and a 120 bpm song whose bars carry signature and tempo warnings.
@@ -130,46 +151,39 @@ TEST (ShippedVoices, WordsOfABarDoNotOverlapAt60To120Bpm)
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("cues.wav");
 
     int checkedBars = 0;
-    for (const auto& [name, song] : songs)
-        for (auto voice : voices)
+    forEveryRender (
+        songs,
+        [&] (const ProjectTimeline& song, SpeechAssetLibrary& library, BarReadingMode mode, AnnouncementLanguage language, const std::string& run)
         {
-            SpeechAssetLibrary library;
-            ASSERT_TRUE (library.load (voice)) << library.getLastError();
-            for (auto mode : modes)
-                for (auto language : languages)
-                {
-                    std::map<int32_t, std::vector<std::pair<int64_t, int64_t>>> words; // bar -> (start, count)
-                    juce::String error;
-                    ASSERT_TRUE (WavRendererDetail::renderObserved (file, song, cuesFor (song, mode, language), library, error, {}, language,
-                                                                    [&words] (int32_t bar, int64_t start, int64_t count) {
-                                                                        words[bar].push_back ({ start, count });
-                                                                    }))
-                        << error;
-                    for (const auto& [bar, placed] : words)
-                    {
-                        const auto sig = song.timeSignatureAtBar (bar);
-                        const auto bpm = song.tempoAtBar (bar);
-                        if (sig.num != 4 || sig.den != 4 || bpm < 59.9 || bpm > 120.1 || bar >= song.totalBars)
-                            continue; // (the last bar is where the project ends: a sample or two)
-                        ++checkedBars;
-                        const auto where = name + ", bar " + std::to_string (bar) + " (voice " + std::to_string (static_cast<int> (voice)) + ", mode "
-                                           + std::to_string (static_cast<int> (mode)) + ", "
-                                           + (language == AnnouncementLanguage::English ? "en" : "zh") + ")";
-                        for (size_t i = 1; i < placed.size(); ++i)
-                            EXPECT_GE (placed[i].first, placed[i - 1].first + placed[i - 1].second) << where << ", word " << i + 1;
+            std::map<int32_t, std::vector<std::pair<int64_t, int64_t>>> words; // bar -> (start, count)
+            juce::String error;
+            ASSERT_TRUE (WavRendererDetail::renderObserved (file, song, cuesFor (song, mode, language), library, error, {}, language,
+                                                            [&words] (int32_t bar, int64_t start, int64_t count) {
+                                                                words[bar].push_back ({ start, count });
+                                                            }))
+                << error;
+            for (const auto& [bar, placed] : words)
+            {
+                const auto sig = song.timeSignatureAtBar (bar);
+                const auto bpm = song.tempoAtBar (bar);
+                if (sig.num != 4 || sig.den != 4 || bpm < 59.9 || bpm > 120.1 || bar >= song.totalBars)
+                    continue; // (the last bar is where the project ends: a sample or two)
+                ++checkedBars;
+                const auto where = run + ", bar " + std::to_string (bar);
+                for (size_t i = 1; i < placed.size(); ++i)
+                    EXPECT_GE (placed[i].first, placed[i - 1].first + placed[i - 1].second) << where << ", word " << i + 1;
 
-                        // Chinese syllables fit their eighths: the bar keeps the eighth grid
-                        // instead of falling to sixteenths, where every syllable is cut short.
-                        const auto barStart = song.barBeatToSample (bar, 1.0);
-                        const auto eighth = (song.barBeatToSample (bar + 1, 1.0) - barStart) / 8;
-                        if (language == AnnouncementLanguage::Chinese)
-                        {
-                            for (const auto& [start, count] : placed)
-                                EXPECT_EQ ((start - barStart) % eighth, 0) << where << ", a word off the eighth grid";
-                        }
-                    }
+                // Chinese syllables fit their eighths: the bar keeps the eighth grid
+                // instead of falling to sixteenths, where every syllable is cut short.
+                const auto barStart = song.barBeatToSample (bar, 1.0);
+                const auto eighth = (song.barBeatToSample (bar + 1, 1.0) - barStart) / 8;
+                if (language == AnnouncementLanguage::Chinese)
+                {
+                    for (const auto& [start, count] : placed)
+                        EXPECT_EQ ((start - barStart) % eighth, 0) << where << ", a word off the eighth grid";
                 }
-        }
+            }
+        });
     EXPECT_GT (checkedBars, 100);
 }
 
@@ -190,43 +204,35 @@ TEST (ShippedVoices, DenseFastSongsNeitherClipNorSpeakWordsOverEachOther)
                                                          { "a change every three bars at 150-200 bpm", songOf (32, everyThreeBars) } };
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("dense.wav");
 
-    for (const auto& [name, song] : songs)
-        for (auto voice : voices)
+    forEveryRender (
+        songs,
+        [&] (const ProjectTimeline& song, SpeechAssetLibrary& library, BarReadingMode mode, AnnouncementLanguage language, const std::string& where)
         {
-            SpeechAssetLibrary library;
-            ASSERT_TRUE (library.load (voice)) << library.getLastError();
-            for (auto mode : modes)
-                for (auto language : languages)
-                {
-                    const auto where = name + " (voice " + std::to_string (static_cast<int> (voice)) + ", mode "
-                                       + std::to_string (static_cast<int> (mode)) + ", " + (language == AnnouncementLanguage::English ? "en" : "zh")
-                                       + ")";
-                    const auto cues = cuesFor (song, mode, language);
-                    std::map<int32_t, std::vector<std::pair<int64_t, int64_t>>> words;
-                    std::vector<size_t> yielded;
-                    juce::String error;
-                    ASSERT_TRUE (WavRendererDetail::renderObserved (
-                        file, song, cues, library, error, {}, language,
-                        [&words] (int32_t bar, int64_t start, int64_t count) {
-                            words[bar].push_back ({ start, count });
-                        },
-                        [&yielded] (size_t cue) { yielded.push_back (cue); }))
-                        << error;
+            const auto cues = cuesFor (song, mode, language);
+            std::map<int32_t, std::vector<std::pair<int64_t, int64_t>>> words;
+            std::vector<size_t> yielded;
+            juce::String error;
+            ASSERT_TRUE (WavRendererDetail::renderObserved (
+                file, song, cues, library, error, {}, language,
+                [&words] (int32_t bar, int64_t start, int64_t count) {
+                    words[bar].push_back ({ start, count });
+                },
+                [&yielded] (size_t cue) { yielded.push_back (cue); }))
+                << error;
 
-                    for (const auto& [bar, placed] : words)
-                        for (size_t i = 1; i < placed.size(); ++i)
-                            EXPECT_GE (placed[i].first, placed[i - 1].first + placed[i - 1].second) << where << ", bar " << bar << ", word " << i + 1;
-                    for (const auto index : yielded)
-                        EXPECT_NE (cues[index].kind, CueKind::BarNumber) << where << ", bar " << cues[index].bar;
+            for (const auto& [bar, placed] : words)
+                for (size_t i = 1; i < placed.size(); ++i)
+                    EXPECT_GE (placed[i].first, placed[i - 1].first + placed[i - 1].second) << where << ", bar " << bar << ", word " << i + 1;
+            for (const auto index : yielded)
+                EXPECT_NE (cues[index].kind, CueKind::BarNumber) << where << ", bar " << cues[index].bar;
 
-                    juce::WavAudioFormat wav;
-                    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
-                    ASSERT_NE (reader, nullptr);
-                    juce::AudioBuffer<float> samples (1, static_cast<int> (reader->lengthInSamples));
-                    reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
-                    const auto peak = samples.getMagnitude (0, 0, samples.getNumSamples());
-                    EXPECT_LT (peak, 32767.0f / 32768.0f) << where;
-                    EXPECT_GT (peak, 0.3f) << where;
-                }
-        }
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+            ASSERT_NE (reader, nullptr);
+            juce::AudioBuffer<float> samples (1, static_cast<int> (reader->lengthInSamples));
+            reader->read (&samples, 0, samples.getNumSamples(), 0, true, false);
+            const auto peak = samples.getMagnitude (0, 0, samples.getNumSamples());
+            EXPECT_LT (peak, 32767.0f / 32768.0f) << where;
+            EXPECT_GT (peak, 0.3f) << where;
+        });
 }
