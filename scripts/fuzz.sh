@@ -5,9 +5,10 @@
 # Entry points (the folders of fuzz/corpus/): midi-import midi-import-at-rate
 # speech-pack-container speech-pack-payload state-restore state-fields preferences
 # update-preferences release-reply report-text command-line.
-# Crashes, sanitizer reports (undefined behaviour included: it halts) and time-outs are
-# written to build-fuzz/fuzz/findings/<entry>/; a summary line per entry point says how
-# many executions ran and what was found. Exits with 1 when anything was found.
+# Crashes, sanitizer reports (undefined behaviour included: it halts), time-outs and inputs
+# slower than 10 s are written to build-fuzz/fuzz/findings/<entry>/; a summary line per
+# entry point says how many executions ran and what was found. Exits with 1 on any finding
+# (slow inputs are reported, not counted).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,9 +39,11 @@ for entry in "${entries[@]}"; do
     -artifact_prefix="$findings/" "$work" 2>&1 | tee "$log" | grep -E "^(#[0-9]+ +(DONE|pulse)|==[0-9]+==|SUMMARY|.*runtime error)" || true
   set -e
   runs=$(grep -oE "stat::number_of_executed_units: *[0-9]+" "$log" | grep -oE "[0-9]+$" || echo "?")
-  count=$(find "$findings" -type f | wc -l)
+  # libFuzzer also keeps inputs slower than 10 s (slow-unit-*): reported, not failures
+  count=$(find "$findings" -type f ! -name 'slow-unit-*' | wc -l)
+  slow=$(find "$findings" -type f -name 'slow-unit-*' | wc -l)
   [ "$count" -eq 0 ] || found=1
-  summary+=("$entry: $runs executions, $count findings")
+  summary+=("$entry: $runs executions, $count findings, $slow slow inputs")
 done
 echo
 printf '%s\n' "${summary[@]}"
