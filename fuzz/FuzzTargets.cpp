@@ -6,8 +6,11 @@
 #include "cues/SpeechPackReader.h"
 #include "cues/SpeechPackWriter.h"
 #include "locale/UserPreferences.h"
+#include "platform/PlatformServices.h"
 #include "processor/FeedbackReport.h"
 #include "processor/PluginProcessor.h"
+#include "style/FallbackTypeface.h"
+#include "style/FontFile.h"
 #include "support/BoundedJson.h"
 #include "support/OutsideText.h"
 #include "support/UpdateChecker.h"
@@ -187,6 +190,20 @@ void commandLine (const uint8_t* data, size_t size)
     cli::parseArguments (zeroSeparatedTexts (data, size), problem);
 }
 
+void fontFile (const uint8_t* data, size_t size)
+{
+    const auto faces = FontFile::faceFamilies (data, size);
+    FontFile::findFace (data, size, "Noto Sans CJK SC");
+    for (size_t i = 0; i < std::min<size_t> (faces.size(), 4); ++i)
+    {
+        const auto face = FontFile::standaloneFace (data, size, static_cast<int> (i));
+        if (face.isEmpty() || ! platform::canOpenFontFace (face.getData(), face.getSize()))
+            continue;
+        if (auto typeface = juce::Typeface::createSystemTypefaceFor (face.getData(), face.getSize()))
+            FallbackTypeface::hasGlyph (*typeface, 0x4E2D);
+    }
+}
+
 Entry entryNamed (const char* name)
 {
     static const std::pair<const char*, Entry> entries[] = {
@@ -201,6 +218,7 @@ Entry entryNamed (const char* name)
         { "release-reply", releaseReply },
         { "report-text", reportText },
         { "command-line", commandLine },
+        { "font-file", fontFile },
     };
     for (const auto& [entryName, entry] : entries)
         if (std::strcmp (entryName, name) == 0)

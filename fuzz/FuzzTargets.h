@@ -45,6 +45,10 @@ void reportText (const uint8_t* data, size_t size);
 // The `tollbell` command line's arguments (split at zero bytes), parsed.
 void commandLine (const uint8_t* data, size_t size);
 
+// A font file as the Chinese-face search reads it: its faces' families, each face cut out,
+// and the ones the font engine opens made into typefaces and asked for a glyph.
+void fontFile (const uint8_t* data, size_t size);
+
 // Every entry point by the name of its corpus folder; nullptr for an unknown name.
 using Entry = void (*) (const uint8_t*, size_t);
 Entry entryNamed (const char* name);

@@ -122,6 +122,15 @@ def main():
     write("report-text", "lone-lead-bytes.txt", b"\xea\x00\xc9\xf9\xfb")
     write("command-line", "render-all-options.bin", b"\x00".join([b"render", b"song.mid", b"-o", b"out.wav", b"--mode", b"tactical", b"--lang", b"zh", b"--voice", b"female", b"--rate", b"44100", b"--start-bar", b"3", b"--end-bar", b"9"]))
     write("command-line", "rate-nonsense.bin", b"\x00".join([b"render", b"song.mid", b"--rate", b"5000000000"]))
+    # Font files as the Chinese-face search reads them (no real font is committed: scripts/fuzz.sh
+    # adds the system's own to the working corpus).
+    table = lambda tag, offset, length: tag + struct.pack(">III", 0, offset, length)
+    single = b"\x00\x01\x00\x00" + struct.pack(">HHHH", 1, 16, 0, 0) + table(b"name", 28, 18)
+    name = struct.pack(">HHH", 0, 1, 18) + struct.pack(">HHHHHH", 3, 1, 0x409, 1, 0, 0)
+    write("font-file", "name-table-only.ttf", single + name)
+    write("font-file", "table-outside-the-file.ttf", b"\x00\x01\x00\x00" + struct.pack(">HHHH", 1, 16, 0, 0) + table(b"cmap", 0x7FFFFFF0, 64))
+    write("font-file", "collection-of-one-pointing-outside.ttc", b"ttcf\x00\x01\x00\x00" + struct.pack(">II", 1, 0xFFFFFFF0))
+    write("font-file", "collection-of-two.ttc", b"ttcf\x00\x01\x00\x00" + struct.pack(">III", 2, 20, 20) + single[:12] + table(b"name", 48, 18)[:16] + name)
     write("command-line", "lone-lead-byte.bin", b"\x00".join([b"cues", b"\xea", b"--json"]))
 
 

@@ -4,7 +4,7 @@
 # Usage: scripts/fuzz.sh [seconds per entry point, default 60] [entry point...]
 # Entry points (the folders of fuzz/corpus/): midi-import midi-import-at-rate
 # speech-pack-container speech-pack-payload state-restore state-fields preferences
-# update-preferences release-reply report-text command-line.
+# update-preferences release-reply report-text command-line font-file.
 # Crashes, sanitizer reports (undefined behaviour included: it halts), time-outs and inputs
 # slower than 10 s are written to build-fuzz/fuzz/findings/<entry>/; a summary line per
 # entry point says how many executions ran and what was found. Exits with 1 on any finding
@@ -33,6 +33,9 @@ for entry in "${entries[@]}"; do
   log="build-fuzz/fuzz/$entry.log"
   mkdir -p "$work" "$findings"
   cp -n "fuzz/corpus/$entry/"* "$work/" 2>/dev/null || true
+  if [ "$entry" = font-file ]; then # real fonts to start from: the system's own, never committed
+    cp -n /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf /usr/share/fonts/truetype/wqy/wqy-microhei.ttc "$work/" 2>/dev/null || true
+  fi
   echo "== $entry: $seconds s"
   set +e
   "build-fuzz/fuzz/fuzz-$entry" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=20 -print_final_stats=1 \

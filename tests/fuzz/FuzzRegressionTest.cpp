@@ -32,6 +32,7 @@ TEST_P (FuzzRegression, EveryCraftedInputEndsInTheOrdinaryFailurePath)
 
 INSTANTIATE_TEST_SUITE_P (EntryPoints, FuzzRegression,
                           ::testing::Values ("midi-import", "midi-import-at-rate", "speech-pack-container", "speech-pack-payload", "state-restore",
-                                             "state-fields", "preferences", "update-preferences", "release-reply", "report-text", "command-line"),
+                                             "state-fields", "preferences", "update-preferences", "release-reply", "report-text", "command-line",
+                                             "font-file"),
                           [] (const ::testing::TestParamInfo<const char*>& entry)
                           { return juce::String (entry.param).replace ("-", "_").toStdString(); });
