@@ -11,7 +11,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
     setenv ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName().toRawUTF8(), 1);
-    static juce::ScopedJuceInitialiser_GUI juce;
+    // Never shut down: at exit the static list of objects deleted at shutdown can already be
+    // gone (it is made after this function's statics when the font list is first used), and
+    // shutting down then frees it twice.
+    juce::initialiseJuce_GUI();
     return 0;
 }
 
