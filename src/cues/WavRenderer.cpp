@@ -351,14 +351,13 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
                         SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
                         AnnouncementLanguage language, std::vector<size_t>* yieldedCues)
 {
+    WavRendererDetail::YieldObserver collect;
     if (yieldedCues != nullptr)
+    {
         yieldedCues->clear();
-    return WavRendererDetail::renderObserved (outputFile, timeline, cues, library, errorText, shouldCancel, language, {},
-                                              [yieldedCues] (size_t cue)
-                                              {
-                                                  if (yieldedCues != nullptr)
-                                                      yieldedCues->push_back (cue);
-                                              });
+        collect = [yieldedCues] (size_t cue) { yieldedCues->push_back (cue); };
+    }
+    return WavRendererDetail::renderObserved (outputFile, timeline, cues, library, errorText, shouldCancel, language, {}, collect);
 }
 
 bool WavRendererDetail::renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,

@@ -5,6 +5,7 @@
 #include "style/FontFile.h"
 #include "style/UiAssets.h"
 #include "support/DiagnosticLog.h"
+#include "support/OutsideText.h"
 
 #include <map>
 #include <set>
@@ -15,7 +16,7 @@ namespace tollbell
 namespace
 {
 // A Chinese font file beyond this is not one (Noto Sans CJK's collection is about 20 MB).
-constexpr juce::int64 maxFontFileBytes = 64 * 1024 * 1024;
+constexpr size_t maxFontFileBytes = 64 * 1024 * 1024;
 constexpr juce::juce_wchar hanProbe = 0x4E2D; // 中
 
 struct TypefaceCache
@@ -77,12 +78,13 @@ juce::Typeface::Ptr chineseFaceFrom (const platform::FontFace& face, juce::Strin
     const juce::File file (face.path);
     if (! file.existsAsFile())
         return nullptr;
-    juce::MemoryBlock bytes;
-    if (file.getSize() > maxFontFileBytes || ! file.loadFileAsData (bytes) || bytes.isEmpty())
+    const auto read = readOutsideFile (file, maxFontFileBytes);
+    if (! read || read->isEmpty())
     {
         problem = "cannot be read";
         return nullptr;
     }
+    const auto& bytes = *read;
     int index = 0;
     if (face.family.isNotEmpty())
     {
@@ -138,18 +140,17 @@ juce::Typeface::Ptr chineseTypefaceFrom (const std::vector<platform::FontFace>& 
 
 namespace
 {
-// A typeface of the given faces in order, cached in `slot` once the Chinese face is known
-// (without one, the next call searches again).
+// A typeface of the given faces in order (the missing ones left out). Every UI font has
+// the Chinese face among them: it is kept in `slot` once that face is known, and without
+// one the next call searches again.
 juce::Typeface::Ptr composite (juce::Typeface::Ptr& slot, const juce::String& name, std::vector<juce::Typeface::Ptr> members)
 {
     if (slot != nullptr)
         return slot;
-    const bool complete = std::find (members.begin(), members.end(), typefaceCache().chinese) != members.end() && typefaceCache().chinese != nullptr;
-    members.erase (std::remove (members.begin(), members.end(), nullptr), members.end());
-    if (members.empty())
+    if (std::all_of (members.begin(), members.end(), [] (const juce::Typeface::Ptr& m) { return m == nullptr; }))
         return nullptr;
     juce::Typeface::Ptr made = new FallbackTypeface (name, std::move (members));
-    if (complete)
+    if (typefaceCache().chinese != nullptr)
         slot = made;
     return made;
 }

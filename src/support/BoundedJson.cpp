@@ -70,12 +70,8 @@ juce::var parseBoundedJson (const juce::MemoryBlock& bytes, JsonBounds bounds) {
 
 juce::var readBoundedJsonFile (const juce::File& file, JsonBounds bounds)
 {
-    if (! file.existsAsFile() || file.getSize() < 0 || static_cast<uint64_t> (file.getSize()) > bounds.maxBytes)
-        return {};
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return {};
-    return parseBoundedJson (bytes, bounds);
+    const auto bytes = readOutsideFile (file, bounds.maxBytes);
+    return bytes ? parseBoundedJson (*bytes, bounds) : juce::var();
 }
 
 } // namespace tollbell

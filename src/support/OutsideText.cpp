@@ -89,8 +89,6 @@ juce::String textFromOutside (const void* bytes, size_t size)
     return juce::String (juce::CharPointer_UTF8 (checked.c_str()));
 }
 
-juce::String textFromOutside (const juce::MemoryBlock& bytes) { return textFromOutside (bytes.getData(), bytes.getSize()); }
-
 juce::String textFromOutside (const char* zeroTerminated)
 {
     return zeroTerminated == nullptr ? juce::String() : textFromOutside (zeroTerminated, std::strlen (zeroTerminated));
@@ -104,14 +102,14 @@ juce::String textFromOutside (const juce::String& unchecked)
     return textFromOutside (raw, std::strlen (raw));
 }
 
-std::optional<juce::String> readOutsideTextFile (const juce::File& file, size_t maxBytes)
+std::optional<juce::MemoryBlock> readOutsideFile (const juce::File& file, size_t maxBytes)
 {
     if (! file.existsAsFile() || file.getSize() < 0 || static_cast<uint64_t> (file.getSize()) > maxBytes)
         return std::nullopt;
     juce::MemoryBlock bytes;
     if (! file.loadFileAsData (bytes) || bytes.getSize() > maxBytes)
         return std::nullopt;
-    return textFromOutside (bytes);
+    return bytes;
 }
 
 } // namespace tollbell

@@ -20,13 +20,14 @@ namespace tollbell
 std::string checkedUtf8 (const void* bytes, size_t size);
 
 juce::String textFromOutside (const void* bytes, size_t size);
-juce::String textFromOutside (const juce::MemoryBlock& bytes);
 // A zero-terminated C string (a command-line argument).
 juce::String textFromOutside (const char* zeroTerminated);
 // A string that JUCE made from outside bytes without checking them (a dropped path).
 juce::String textFromOutside (const juce::String& unchecked);
 
-// A text file of at most maxBytes; nothing when it is missing, larger or unreadable.
-std::optional<juce::String> readOutsideTextFile (const juce::File& file, size_t maxBytes);
+// The bytes of a file of at most maxBytes (an outside file is read whole only when it is
+// no larger than what such a file really holds); nothing when it is missing, a folder,
+// larger or unreadable.
+std::optional<juce::MemoryBlock> readOutsideFile (const juce::File& file, size_t maxBytes);
 
 } // namespace tollbell
