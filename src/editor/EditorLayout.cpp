@@ -1,5 +1,7 @@
 #include "editor/EditorLayout.h"
 
+#include "style/TollbellLookAndFeel.h"
+
 namespace tollbell
 {
 
@@ -45,8 +47,10 @@ EditorLayout EditorLayout::compute (int width, int height, bool military, bool c
     const int lh = std::max (0, std::min (panelH - 2 * r (12), r (14)));
     L.lamp = military ? juce::Rectangle<int> (panelX + r (12), lampRowY, r (54), lh)
                       : juce::Rectangle<int> (panelX + r (12), lampRowY, r (10), r (10)).withCentre ({ panelX + r (12) + r (5), lampRowY + lh / 2 });
-    L.voiceIndicator = { panelX + r (12) + r (54) + r (6), lampRowY, std::max ((panelW - 2 * r (12)) / 3, r (72)), lh };
-    L.languageIndicator = { L.voiceIndicator.getRight() + r (6), lampRowY, r (56), lh };
+    const int indicatorH = std::max (lh, r (24));
+    const int indicatorY = lampRowY + lh / 2 - indicatorH / 2;
+    L.voiceIndicator = { panelX + r (12) + r (54) + r (6), indicatorY, std::max ((panelW - 2 * r (12)) / 3, r (72)), indicatorH };
+    L.languageIndicator = { L.voiceIndicator.getRight() + r (6), indicatorY, r (56), indicatorH };
     L.credit = { panelX + r (12), lampRowY, panelW - 2 * r (12), lh };
     L.statusInner = L.statusPanel.reduced (r (6));
     const auto& inner = L.statusInner;
@@ -101,6 +105,11 @@ EditorLayout EditorLayout::compute (int width, int height, bool military, bool c
         row.prefix = line.removeFromLeft (prefixWidth);
         line.removeFromLeft (r (4));
         row.slider = line.removeFromLeft (r (38)).withSizeKeepingCentre (r (38), r (28));
+        row.toggleTarget = StyleProperty::targetAround (row.toggle, r (24));
+        // The framework sets the buttons 2 px in from each side of what is right of the box.
+        const int targetW = std::max (row.slider.getWidth(), r (24) + 2 + r (24) + 2);
+        const int targetH = std::max (row.slider.getHeight(), 2 * r (24));
+        row.sliderTarget = { row.slider.getX(), row.slider.getCentreY() - targetH / 2, targetW, targetH };
         if (suffixW > 0)
         {
             line.removeFromLeft (r (4));

@@ -18,6 +18,7 @@ struct EditorLayout
     juce::Rectangle<int> title, productName, tabWell, workTab, settingsTab, mute, uiLanguage;
     juce::Rectangle<int> settingsPage;
 
+    // The indicators take clicks over at least 24 design units of height about their line.
     juce::Rectangle<int> statusPanel, statusInner, lamp, voiceIndicator, languageIndicator, credit;
     juce::Rectangle<int> projectBar, statusMessage, optionsSummary, transportLine;
     int ledTop = 0, ledBottom = 0; // the band the bar display is fitted into
@@ -29,9 +30,14 @@ struct EditorLayout
 
     // The action row: the custom start group, Generate, the custom end group.
     juce::Rectangle<int> actionRow, startGroup, endGroup, generate;
+    // `toggle` and `slider` are what is drawn; the targets are where they take clicks: the
+    // toggle at least 24 x 24 design units about its middle, the slider's number box and
+    // each of its two stacked buttons at least 24 x 24 (reaching into the caption line and
+    // the row's margin).
     struct CustomRow
     {
         juce::Rectangle<int> caption, toggle, prefix, slider, suffix;
+        juce::Rectangle<int> toggleTarget, sliderTarget;
     };
     CustomRow start, end;
 

@@ -198,7 +198,10 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
                                                              &customEndCaption, &customEndPrefix, &customEndSuffix })
         addAndMakeVisible (c);
     for (auto* label : { &customStartCaption, &customStartPrefix, &customStartSuffix, &customEndCaption, &customEndPrefix, &customEndSuffix })
+    {
         label->getProperties().set (StyleProperty::plainLabel, true);
+        label->setInterceptsMouseClicks (false, false); // the toggle's and spinner's targets reach over them
+    }
 
     generate.getProperties().set (StyleProperty::primaryButton, true);
     generate.onClick = [this]
@@ -618,10 +621,10 @@ void TollbellAudioProcessorEditor::resized()
     auto placeRow = [] (const EditorLayout::CustomRow& row, juce::Component& toggle, juce::Label& caption, juce::Label& prefix, juce::Slider& slider,
                         juce::Label& suffix)
     {
-        toggle.setBounds (row.toggle);
+        StyleProperty::placeWithFace (toggle, row.toggleTarget, row.toggle);
         caption.setBounds (row.caption.withWidth (std::max (row.caption.getWidth(), 1)));
         prefix.setBounds (row.prefix);
-        slider.setBounds (row.slider);
+        StyleProperty::placeWithFace (slider, row.sliderTarget, row.slider);
         suffix.setBounds (row.suffix);
     };
     placeRow (layout.start, customStart, customStartCaption, customStartPrefix, customStartBar, customStartSuffix);

@@ -510,7 +510,10 @@ void SettingsPanel::resized()
         juce::Rectangle<int> (m + t - column, systemTop, column, y - systemTop).withSizeKeepingCentre (std::min (column, updateWidth), q (28.0f)));
 
     y += q (12.0f);
-    reportExpander.setBounds (m, y + (q (28.0f) - q (22.0f)) / 2, q (22.0f), q (22.0f));
+    // The expanders draw 22 units square and take clicks over 24.
+    auto placeExpander = [this] (juce::Component& expander, juce::Rectangle<int> face)
+    { StyleProperty::placeWithFace (expander, StyleProperty::targetAround (face, q (24.0f)), face); };
+    placeExpander (reportExpander, { m, y + (q (28.0f) - q (22.0f)) / 2, q (22.0f), q (22.0f) });
     reportTitle.setBounds (m + q (22.0f) + g, y + (q (28.0f) - q (14.0f)) / 2, std::max (0, t - q (22.0f) - g), q (14.0f));
     y += q (28.0f);
     if (reportExpander.getToggleState())
@@ -523,7 +526,7 @@ void SettingsPanel::resized()
         sendReport.setBounds (m, y, std::min (t, pillWidth (sendReport, q (36.0f), q (72.0f))), q (36.0f));
         y += q (36.0f) + q (12.0f);
     }
-    logExpander.setBounds (m, y + (q (28.0f) - q (22.0f)) / 2, q (22.0f), q (22.0f));
+    placeExpander (logExpander, { m, y + (q (28.0f) - q (22.0f)) / 2, q (22.0f), q (22.0f) });
     logTitle.setBounds (m + q (22.0f) + g, y + (q (28.0f) - q (14.0f)) / 2, q (120.0f), q (14.0f));
     y += q (28.0f);
     int bottom = y;

@@ -262,15 +262,37 @@ void WaveformView::paint (juce::Graphics& g)
 
     if (currentFile().existsAsFile() && eased >= 1.0f)
     {
-        const auto hint =
-            platform::fileManagerIsFinder()
-                ? UiLocale::pick ("Drag audio into the project, or double-click to show in Finder", "拖动音频到工程 或 双击音频在 Finder 中显示")
-                : UiLocale::pick ("Drag audio into the project, or double-click to show in the file manager",
-                                  "拖动音频到工程 或 双击音频在文件管理器中显示");
-        g.setColour (palette.textMuted.withAlpha (static_cast<juce::uint8> (0xD9)));
-        g.setFont (fontForText (hint, 10.0f));
-        g.drawFittedText (hint, getLocalBounds().reduced (6), juce::Justification::bottomRight, 2);
+        // On a strip of its own: over the full-strength waveform the text would not read.
+        const auto strip = hintStrip();
+        g.setColour (palette.panelInset.withAlpha (0.9f));
+        g.fillRoundedRectangle (strip.toFloat(), 3.0f * scale);
+        g.setColour (palette.textSecondary);
+        g.setFont (hintFont());
+        g.drawFittedText (hintText(), strip.reduced (juce::roundToInt (4.0f * scale), 0), juce::Justification::centredRight, 2, 1.0f);
     }
+}
+
+juce::String WaveformView::hintText()
+{
+    return platform::fileManagerIsFinder()
+               ? UiLocale::pick ("Drag audio into the project, or double-click to show in Finder", "拖动音频到工程 或 双击音频在 Finder 中显示")
+               : UiLocale::pick ("Drag audio into the project, or double-click to show in the file manager",
+                                 "拖动音频到工程 或 双击音频在文件管理器中显示");
+}
+
+juce::Font WaveformView::hintFont() const { return fontForText (hintText(), 10.0f * scale); }
+
+juce::Rectangle<int> WaveformView::hintStrip() const
+{
+    const auto font = hintFont();
+    const int pad = juce::roundToInt (4.0f * scale);
+    auto room = getLocalBounds().reduced (juce::roundToInt (4.0f * scale));
+    const int widest = std::max (1, room.getWidth() - 2 * pad);
+    const int textWidth = juce::roundToInt (std::ceil (font.getStringWidthFloat (hintText())));
+    const int lines = textWidth > widest ? 2 : 1;
+    const int width = std::min (textWidth, widest) + 2 * pad;
+    const int height = juce::roundToInt (std::ceil (font.getHeight() * static_cast<float> (lines))) + pad;
+    return room.removeFromBottom (std::min (height, room.getHeight())).removeFromRight (width);
 }
 
 void WaveformView::mouseDown (const juce::MouseEvent&) { dragStarted = false; }

@@ -69,6 +69,12 @@ public:
     // The x of a play position inside the view.
     int playPositionX (double seconds) const;
 
+    // The hint over a shown waveform ("drag … or double-click …"): its text, its font, and
+    // the strip at the bottom right it is set on (one or two lines, never wider than the view).
+    static juce::String hintText();
+    juce::Font hintFont() const;
+    juce::Rectangle<int> hintStrip() const;
+
 private:
     void startReveal();
     const juce::Image& waveformImage();

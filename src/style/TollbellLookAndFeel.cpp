@@ -108,10 +108,55 @@ void TollbellLookAndFeel::drawTooltip (juce::Graphics& g, const juce::String& te
     tooltipLayout (text).draw (g, bounds.reduced (8.0f * fontScale, 5.0f * fontScale));
 }
 
+void StyleProperty::placeWithFace (juce::Component& c, juce::Rectangle<int> target, juce::Rectangle<int> faceInParent)
+{
+    // The face first: laying out the children reads it.
+    c.getProperties().set (face, faceInParent.translated (-target.getX(), -target.getY()).toString());
+    if (c.getBounds() == target)
+        c.resized();
+    else
+        c.setBounds (target);
+    c.repaint();
+}
+
+juce::Rectangle<int> StyleProperty::faceOf (const juce::Component& c)
+{
+    const auto* stored = c.getProperties().getVarPointer (face);
+    if (stored == nullptr)
+        return c.getLocalBounds();
+    return juce::Rectangle<int>::fromString (stored->toString()).getIntersection (c.getLocalBounds());
+}
+
+juce::Rectangle<int> StyleProperty::targetAround (juce::Rectangle<int> faceArea, int minimum)
+{
+    return faceArea.withSizeKeepingCentre (std::max (faceArea.getWidth(), minimum), std::max (faceArea.getHeight(), minimum));
+}
+
+TollbellLookAndFeel::IncDecFace TollbellLookAndFeel::incDecFace (const juce::Slider& slider)
+{
+    const auto f = StyleProperty::faceOf (slider);
+    const int boxWidth = std::min (slider.getTextBoxWidth(), f.getWidth());
+    const int boxHeight = std::min (std::max (slider.getTextBoxHeight(), 12), f.getHeight());
+    IncDecFace face;
+    face.numberBox = { f.getX(), f.getY() + (f.getHeight() - boxHeight) / 2, boxWidth, boxHeight };
+    // As the framework sets the buttons: 2 px in from each side, stacked halves.
+    auto buttons = f.withTrimmedLeft (boxWidth).reduced (2, 0);
+    face.increment = buttons.removeFromTop (buttons.getHeight() - buttons.getHeight() / 2);
+    face.decrement = buttons;
+    return face;
+}
+
 juce::Slider* TollbellLookAndFeel::isSquareIncDecSliderButton (const juce::Component& button)
 {
     auto* slider = dynamic_cast<juce::Slider*> (button.getParentComponent());
     return slider != nullptr && StyleProperty::has (*slider, StyleProperty::squareIncDec) ? slider : nullptr;
+}
+
+juce::Rectangle<float> TollbellLookAndFeel::incDecButtonFace (const juce::Button& button, const juce::Slider& slider)
+{
+    const auto face = incDecFace (slider);
+    const bool upper = button.getBounds().getCentreY() < face.numberBox.getCentreY();
+    return (upper ? face.increment : face.decrement).translated (-button.getX(), -button.getY()).getIntersection (button.getLocalBounds()).toFloat();
 }
 
 //==============================================================================
@@ -139,12 +184,13 @@ void TollbellLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
         UiTheme::drawHeaderTabButton (g, area, palette, false, down, highlighted);
         return drawUiLanguageEmblem (g, area, down && enabled);
     }
-    if (isSquareIncDecSliderButton (b) != nullptr)
+    if (auto* slider = isSquareIncDecSliderButton (b))
     {
+        const auto face = incDecButtonFace (b, *slider);
         if (military())
-            UiTheme::drawHeaderTabButton (g, area, palette, false, down, highlighted);
+            UiTheme::drawHeaderTabButton (g, face, palette, false, down, highlighted);
         else
-            drawAirportControlSurface (g, area);
+            drawAirportControlSurface (g, face);
         return;
     }
 
@@ -401,8 +447,9 @@ void TollbellLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     juce::Colour colour;
     juce::Font font = getTextButtonFont (b, b.getHeight());
 
-    if (isSquareIncDecSliderButton (b) != nullptr)
+    if (auto* slider = isSquareIncDecSliderButton (b))
     {
+        area = incDecButtonFace (b, *slider);
         colour = enabled ? palette.textMuted : palette.textSecondary;
         if (highlighted && enabled)
             colour = colour.brighter (0.12f);
@@ -456,7 +503,7 @@ void TollbellLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
 
 void TollbellLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b, bool highlighted, bool down)
 {
-    const auto area = b.getLocalBounds().toFloat();
+    const auto area = StyleProperty::faceOf (b).toFloat();
     const bool enabled = ! isDisabled (b);
     const bool on = b.getToggleState();
 
@@ -722,7 +769,11 @@ void TollbellLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 
     if (isSquareIncDecText (label))
     {
-        g.fillAll (label.findColour (juce::Label::backgroundColourId));
+        const auto band = incDecFace (*static_cast<juce::Slider*> (label.getParentComponent()))
+                              .numberBox.translated (-label.getX(), -label.getY())
+                              .getIntersection (label.getLocalBounds());
+        g.setColour (label.findColour (juce::Label::backgroundColourId));
+        g.fillRect (band);
         if (label.isBeingEdited())
             return;
         auto colour = label.findColour (juce::Label::textColourId);
@@ -730,7 +781,7 @@ void TollbellLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
             colour = colour.withMultipliedAlpha (0.5f);
         g.setColour (colour);
         g.setFont (numberBoxFont (label));
-        g.drawText (label.getText(), label.getLocalBounds(), juce::Justification::centred, false);
+        g.drawText (label.getText(), band, juce::Justification::centred, false);
         return;
     }
     LookAndFeel_V4::drawLabel (g, label);
@@ -754,10 +805,40 @@ juce::Button* TollbellLookAndFeel::createSliderButton (juce::Slider& slider, boo
 
 juce::Label* TollbellLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
-    auto* label = LookAndFeel_V4::createSliderTextBox (slider);
-    if (StyleProperty::has (slider, StyleProperty::squareIncDec))
-        label->setMinimumHorizontalScale (0.45f);
-    return label;
+    std::unique_ptr<juce::Label> label (LookAndFeel_V4::createSliderTextBox (slider));
+    if (! StyleProperty::has (slider, StyleProperty::squareIncDec))
+        return label.release();
+
+    // The number box takes clicks over its slider's full height; it draws, and is edited,
+    // in the box's band only.
+    struct NumberBox : juce::Label
+    {
+        juce::Rectangle<int> band() const
+        {
+            auto* slider = dynamic_cast<juce::Slider*> (getParentComponent());
+            if (slider == nullptr)
+                return getLocalBounds();
+            return incDecFace (*slider).numberBox.translated (-getX(), -getY()).getIntersection (getLocalBounds());
+        }
+        void resized() override
+        {
+            if (auto* editor = getCurrentTextEditor())
+                editor->setBounds (band());
+        }
+        void editorShown (juce::TextEditor* editor) override
+        {
+            editor->setBounds (band());
+            juce::Label::editorShown (editor);
+        }
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override {} // the slider's wheel
+        std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return createIgnoredAccessibilityHandler (*this); }
+    };
+    auto* box = new NumberBox();
+    label->copyAllExplicitColoursTo (*box);
+    box->setJustificationType (label->getJustificationType());
+    box->setKeyboardType (juce::TextInputTarget::decimalKeyboard);
+    box->setMinimumHorizontalScale (0.45f);
+    return box;
 }
 
 juce::Slider::SliderLayout TollbellLookAndFeel::getSliderLayout (juce::Slider& slider)
@@ -765,11 +846,13 @@ juce::Slider::SliderLayout TollbellLookAndFeel::getSliderLayout (juce::Slider& s
     if (! StyleProperty::has (slider, StyleProperty::squareIncDec))
         return LookAndFeel_V4::getSliderLayout (slider);
 
+    // The number box and the buttons take clicks over all the slider offers (see faceOf);
+    // the buttons share what lies right of the box.
     juce::Slider::SliderLayout layout;
-    const int width = std::min (slider.getTextBoxWidth(), slider.getWidth());
-    const int height = std::min (std::max (slider.getTextBoxHeight(), 12), slider.getHeight());
-    layout.textBoxBounds = { 0, (slider.getHeight() - height) / 2, width, height };
-    layout.sliderBounds = { width, 0, slider.getWidth() - width, slider.getHeight() };
+    const auto face = StyleProperty::faceOf (slider);
+    const int width = std::min (slider.getTextBoxWidth(), face.getWidth());
+    layout.textBoxBounds = face.withWidth (width);
+    layout.sliderBounds = slider.getLocalBounds().withLeft (face.getX() + width);
     return layout;
 }
 

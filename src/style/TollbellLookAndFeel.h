@@ -28,6 +28,15 @@ inline const juce::Identifier plainLabel { "tbPlainLabel" };
 
 // Whether the component carries the property (a value that converts to true).
 inline bool has (const juce::Component& c, const juce::Identifier& property) { return static_cast<bool> (c.getProperties()[property]); }
+
+// A control may answer clicks over more than it draws: `target` (in its parent) is where it
+// takes the pointer, `face` (inside target) is what it draws. Drawing code asks `faceOf`.
+inline const juce::Identifier face { "tbFace" };
+void placeWithFace (juce::Component& c, juce::Rectangle<int> target, juce::Rectangle<int> faceInParent);
+// The face in the component's own coordinates: its whole bounds when none was set.
+juce::Rectangle<int> faceOf (const juce::Component& c);
+// `faceArea` grown about its centre to at least `minimum` px each way.
+juce::Rectangle<int> targetAround (juce::Rectangle<int> faceArea, int minimum);
 } // namespace StyleProperty
 
 // Draws the framework's controls in the two themes. The editor owns one, installs it on
@@ -73,6 +82,13 @@ public:
     static bool isTabButton (const juce::Button& b) { return StyleProperty::has (b, StyleProperty::tabButton); }
     // The slider with tbSquareIncDec whose button this is, or none.
     static juce::Slider* isSquareIncDecSliderButton (const juce::Component& button);
+    // What a tbSquareIncDec slider draws, in its own coordinates: the number box and the
+    // pair of buttons stacked at its right (the increment above).
+    struct IncDecFace
+    {
+        juce::Rectangle<int> numberBox, increment, decrement;
+    };
+    static IncDecFace incDecFace (const juce::Slider& slider);
 
     void drawHorizontalSwitch (juce::Graphics&, juce::Rectangle<float> area, bool on);
     void drawMilitaryToggle (juce::Graphics&, juce::Rectangle<float> area, bool on);
@@ -89,6 +105,7 @@ private:
     void drawArrow (juce::Graphics&, juce::Point<float> centre, juce::Colour colour);
     juce::TextLayout tooltipLayout (const juce::String& text) const;
     static bool isSquareIncDecText (const juce::Label& label);
+    static juce::Rectangle<float> incDecButtonFace (const juce::Button& button, const juce::Slider& slider);
     juce::Font numberBoxFont (const juce::Label& label) const;
 
     ThemePalette palette;

@@ -90,7 +90,8 @@ TEST (Dialogs, DraggingTheBackgroundMovesTheWindowAndALongMessageMakesItTaller)
         pumpFor (40);
     }
     release();
-    pumpFor (200);
+    // The X server and the window manager may take a while under load: wait for the move.
+    pumpUntil ([&] { return window->getScreenPosition() == before + juce::Point<int> (40, 25); }, 5000);
     EXPECT_EQ (window->getScreenPosition(), before + juce::Point<int> (40, 25));
 
     // A press on a button never drags: the window stays while the pointer moves, and letting

@@ -3,7 +3,9 @@
 #include "editor/ConfirmDialog.h"
 #include "editor/EditorLayout.h"
 #include "editor/PluginEditor.h"
+#include "editor/StatusIndicator.h"
 #include "support/AllocationCounter.h"
+#include "support/Contrast.h"
 #include "support/ProcessorHarness.h"
 #include "support/ScopedUiLanguage.h"
 #include "timeline/MidiTimelineImporter.h"
@@ -253,38 +255,6 @@ TEST (Editor, ANumberBoxKeepsItsFontWhileEdited)
 
 namespace
 {
-double luminance (juce::Colour c)
-{
-    auto channel = [] (juce::uint8 v)
-    {
-        const double s = v / 255.0;
-        return s <= 0.03928 ? s / 12.92 : std::pow ((s + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
-}
-
-double contrast (juce::Colour a, juce::Colour b)
-{
-    const auto la = luminance (a), lb = luminance (b);
-    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
-}
-
-// The colour most pixels of an area have: what a text there is read against.
-juce::Colour backgroundOf (const juce::Image& image, juce::Rectangle<int> area)
-{
-    std::map<juce::uint32, int> counts;
-    area = area.getIntersection (image.getBounds());
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            ++counts[image.getPixelAt (x, y).withAlpha (1.0f).getARGB() & 0xFFF0F0F0u];
-    juce::uint32 most = 0;
-    int best = -1;
-    for (const auto& [colour, count] : counts)
-        if (count > best)
-            most = colour, best = count;
-    return juce::Colour (most | 0xFF000000u);
-}
-
 // The labels a window shows (it need not be on the screen for that).
 void collectLabels (juce::Component& c, std::vector<juce::Label*>& labels)
 {
@@ -295,11 +265,11 @@ void collectLabels (juce::Component& c, std::vector<juce::Label*>& labels)
     for (auto* child : c.getChildren())
         collectLabels (*child, labels);
 }
-} // namespace
 
-// Every text on the Work and Settings pages reads at 4.5:1 against what is drawn behind it
-// (3:1 for large text), in both themes and languages, measured on the rendered window.
-TEST (Editor, EveryTextReadsAgainstItsBackground)
+// Opens an editor on each page in each theme and language, shown as a host shows it, and
+// hands it over; `prepare` runs before the page is chosen.
+void forEveryPageAndLook (const std::function<void (TollbellAudioProcessorEditor&)>& prepare,
+                          const std::function<void (TollbellAudioProcessorEditor&, BarReadingMode, int page)>& check)
 {
     for (auto language : { UiLanguagePreference::English, UiLanguagePreference::Chinese })
         for (auto mode : { BarReadingMode::Standard, BarReadingMode::Tactical })
@@ -311,31 +281,45 @@ TEST (Editor, EveryTextReadsAgainstItsBackground)
                 processor.setBarReadingMode (mode);
                 std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
                 auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
-                editor.setVisible (true); // as the host shows it
+                if (prepare)
+                    prepare (editor);
+                editor.setVisible (true);
                 (page == 0 ? editor.workTab : editor.settingsTab).onClick();
                 pumpFor (100);
-                const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-
-                std::vector<juce::Label*> labels;
-                collectLabels (editor, labels);
-                int checked = 0;
-                for (auto* label : labels)
-                {
-                    const auto ink = label->findColour (juce::Label::textColourId);
-                    if (ink.isTransparent() || label->getText().trim().isEmpty() || label->isBeingEdited() || ! label->isEnabled()
-                        || label->getHeight() < 4)
-                        continue; // (a label without ink is painted by its window: the bar display)
-                    ++checked;
-                    const auto area = editor.getLocalArea (label, label->getLocalBounds());
-                    const auto behind = backgroundOf (image, area);
-                    const auto text = behind.overlaidWith (ink);
-                    const bool large = label->getFont().getHeight() >= 24.0f;
-                    EXPECT_GE (contrast (text, behind), large ? 3.0 : 4.5)
-                        << "\"" << label->getText() << "\" (" << text.toString() << " on " << behind.toString() << "), "
-                        << (mode == BarReadingMode::Tactical ? "military" : "airport") << ", page " << page;
-                }
-                EXPECT_GT (checked, page == 0 ? 12 : 4);
+                check (editor, mode, page);
             }
+}
+} // namespace
+
+// Every text on the Work and Settings pages reads at 4.5:1 against what is drawn behind it
+// (3:1 for large text), in both themes and languages, measured on the rendered window.
+TEST (Editor, EveryTextReadsAgainstItsBackground)
+{
+    forEveryPageAndLook ({},
+                         [] (TollbellAudioProcessorEditor& editor, BarReadingMode mode, int page)
+                         {
+                             const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+
+                             std::vector<juce::Label*> labels;
+                             collectLabels (editor, labels);
+                             int checked = 0;
+                             for (auto* label : labels)
+                             {
+                                 const auto ink = label->findColour (juce::Label::textColourId);
+                                 if (ink.isTransparent() || label->getText().trim().isEmpty() || label->isBeingEdited() || ! label->isEnabled()
+                                     || label->getHeight() < 4)
+                                     continue; // (a label without ink is painted by its window: the bar display)
+                                 ++checked;
+                                 const auto area = editor.getLocalArea (label, label->getLocalBounds());
+                                 const auto behind = backgroundOf (image, area);
+                                 const auto text = behind.overlaidWith (ink);
+                                 const bool large = label->getFont().getHeight() >= 24.0f;
+                                 EXPECT_GE (contrast (text, behind), large ? 3.0 : 4.5)
+                                     << "\"" << label->getText() << "\" (" << text.toString() << " on " << behind.toString() << "), "
+                                     << (mode == BarReadingMode::Tactical ? "military" : "airport") << ", page " << page;
+                             }
+                             EXPECT_GT (checked, page == 0 ? 12 : 4);
+                         });
 }
 
 // Generate is out of use without a timeline, and looks it; a press on it then says what to
@@ -408,4 +392,58 @@ TEST (Editor, TheWholeWindowIsPainted)
             EXPECT_EQ (shot.getPixelAt (x, y), themePaletteFor (mode).background) << x << "," << y;
         }
     }
+}
+
+namespace
+{
+// Whatever answers a click: buttons (a slider's +/- included), sliders, combo boxes, labels
+// that can be edited, the indicators and table rows.
+bool answersClicks (juce::Component& c)
+{
+    if (dynamic_cast<juce::Button*> (&c) != nullptr || dynamic_cast<juce::ComboBox*> (&c) != nullptr)
+        return true;
+    if (auto* slider = dynamic_cast<juce::Slider*> (&c))
+        return slider->getSliderStyle() != juce::Slider::IncDecButtons; // its buttons and box are checked instead
+    if (auto* label = dynamic_cast<juce::Label*> (&c))
+        return label->isEditableOnSingleClick() || label->isEditableOnDoubleClick();
+    return dynamic_cast<StatusIndicator*> (&c) != nullptr;
+}
+
+void collectClickable (juce::Component& c, std::vector<juce::Component*>& found)
+{
+    if (! c.isVisible())
+        return;
+    bool self = false, children = false;
+    c.getInterceptsMouseClicks (self, children);
+    if (c.isEnabled() && self && answersClicks (c))
+        found.push_back (&c);
+    for (auto* child : c.getChildren())
+        collectClickable (*child, found);
+}
+} // namespace
+
+// Everything that answers a click offers at least 24 x 24 px to the pointer at scale 1, on
+// both pages, in both themes and languages (what it draws may be smaller).
+TEST (Editor, EveryClickableControlIsAtLeast24PxSquareAtScaleOne)
+{
+    forEveryPageAndLook (
+        [] (TollbellAudioProcessorEditor& editor)
+        {
+            editor.setSize (540, 620);
+            for (auto* toggle : { &editor.customStart, &editor.customEnd })
+                toggle->triggerClick(); // the bar spinners come into use
+        },
+        [] (TollbellAudioProcessorEditor& editor, BarReadingMode mode, int page)
+        {
+            std::vector<juce::Component*> clickable;
+            collectClickable (editor, clickable);
+            EXPECT_GT (clickable.size(), page == 0 ? 10u : 4u);
+            for (auto* c : clickable)
+            {
+                const auto area = editor.getLocalArea (c, c->getLocalBounds());
+                EXPECT_TRUE (area.getWidth() >= 24 && area.getHeight() >= 24)
+                    << typeid (*c).name() << " \"" << c->getName() << "\" " << c->getTitle() << " " << area.toString() << ", "
+                    << (mode == BarReadingMode::Tactical ? "military" : "airport") << ", page " << page;
+            }
+        });
 }

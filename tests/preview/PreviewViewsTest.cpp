@@ -4,6 +4,8 @@
 #include "preview/GeneratingOverlay.h"
 #include "preview/UiSpinner.h"
 #include "preview/WaveformView.h"
+#include "support/Contrast.h"
+#include "support/ScopedUiLanguage.h"
 #include "support/SpeechPackFixtures.h"
 #include "timeline/MidiTimelineImporter.h"
 
@@ -104,6 +106,38 @@ TEST (WaveformView, NoDragWhileLoadingOrWithoutAWav)
     EXPECT_FALSE (copy.exists());
     const auto image = rig.view.createComponentSnapshot (rig.view.getLocalBounds()); // paints without a file
     EXPECT_TRUE (image.isValid());
+}
+
+// The hint over a waveform sits on a strip of its own inside the view, and reads at 4.5:1
+// there, whatever the theme, language and size (the smallest window's view included).
+TEST (WaveformView, TheHintReadsOnItsStripAtEverySize)
+{
+    for (auto language : { UiLanguagePreference::English, UiLanguagePreference::Chinese })
+        for (auto mode : { BarReadingMode::Standard, BarReadingMode::Tactical })
+            for (const auto& [width, height, scale] :
+                 { std::tuple { 357, 84, 0.75f }, std::tuple { 476, 112, 1.0f }, std::tuple { 833, 196, 1.75f } })
+            {
+                ScopedUiLanguage guard (language);
+                ViewRig rig;
+                rig.view.setPalette (themePaletteFor (mode));
+                rig.view.setScale (scale);
+                rig.view.setSize (width, height);
+                rig.view.showLoadedWaveform();
+                const auto strip = rig.view.hintStrip();
+                SCOPED_TRACE (rig.view.hintText() + " " + strip.toString());
+                EXPECT_TRUE (rig.view.getLocalBounds().reduced (2).contains (strip));
+                EXPECT_GE (strip.getHeight(), juce::roundToInt (rig.view.hintFont().getHeight()));
+
+                const auto shot = rig.view.createComponentSnapshot (rig.view.getLocalBounds(), true, 1.0f);
+                const auto behind = backgroundOf (shot, strip.reduced (2));
+                EXPECT_GE (contrast (themePaletteFor (mode).textSecondary, behind), 4.5) << behind.toString();
+                // Somewhere on the strip the text is drawn in its colour.
+                bool inked = false;
+                for (int y = strip.getY(); y < strip.getBottom() && ! inked; ++y)
+                    for (int x = strip.getX(); x < strip.getRight() && ! inked; ++x)
+                        inked = contrast (shot.getPixelAt (x, y), behind) >= 4.5;
+                EXPECT_TRUE (inked);
+            }
 }
 
 TEST (WaveformView, PlayPositionRepaintsOnlyItsStrip)
