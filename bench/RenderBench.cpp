@@ -1,6 +1,5 @@
 #include "cues/CueGenerator.h"
-#include "cues/SpeechAssetLibrary.h"
-#include "cues/WavRenderer.h"
+#include "cues/CueTrackRender.h"
 #include "processor/PluginProcessor.h"
 
 #include "BenchSupport.h"
@@ -53,6 +52,8 @@ double peakMemoryMb()
     getrusage (RUSAGE_SELF, &usage);
     return static_cast<double> (usage.ru_maxrss) / 1024.0;
 }
+
+const RenderSettings englishMale { BarReadingMode::Standard, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English };
 } // namespace
 
 static void BM_Render300BarsToFile (benchmark::State& state)
@@ -62,15 +63,11 @@ static void BM_Render300BarsToFile (benchmark::State& state)
     const auto out = benchFile ("tollbell-bench-render.wav");
     for (auto _ : state)
     {
-        SpeechAssetLibrary library;
-        if (! library.load (SpeechVoicePack::Male))
+        if (const auto render = renderCueTrack (timeline, cues, englishMale, out); ! render.ok())
         {
-            state.SkipWithError (library.getLastError().toRawUTF8());
+            state.SkipWithError (render.error.toRawUTF8());
             break;
         }
-        juce::String error;
-        if (! renderWavFromCues (out, timeline, cues, library, error, {}, AnnouncementLanguage::English))
-            state.SkipWithError (error.toRawUTF8());
     }
     const double audioSeconds = static_cast<double> (timeline.totalSamples) / timeline.sampleRate;
     state.counters["audioSeconds"] = audioSeconds;
@@ -107,14 +104,10 @@ static void BM_PreviewMemoryPerHour (benchmark::State& state)
     const auto timeline = tenMinuteProject();
     const auto cues = generateCues (timeline, BarReadingMode::Standard, {}, {}, AnnouncementLanguage::English);
     const auto wav = benchFile ("tollbell-bench-preview.wav");
+    if (! renderCueTrack (timeline, cues, englishMale, wav).ok())
     {
-        SpeechAssetLibrary library;
-        juce::String error;
-        if (! library.load (SpeechVoicePack::Male) || ! renderWavFromCues (wav, timeline, cues, library, error, {}, AnnouncementLanguage::English))
-        {
-            state.SkipWithError ("render failed");
-            return;
-        }
+        state.SkipWithError ("render failed");
+        return;
     }
     AnalysisSnapshot analysis;
     analysis.timeline = timeline;

@@ -43,6 +43,7 @@ set(TOLLBELL_SOURCES
     src/cues/SpeechAssetLibrary.cpp
     src/cues/ProjectOutputPaths.cpp
     src/cues/WavRenderer.cpp
+    src/cues/CueTrackRender.cpp
     src/cues/PcmWav.cpp
     src/locale/UiLocale.cpp
     src/locale/UiStrings.cpp

@@ -217,6 +217,10 @@ private:
     AnalysisSnapshot analysis;
     mutable juce::CriticalSection analysisLock;
     std::vector<GeneratedCue> generatedCues;
+    // What the generated cues were made from: the cue list shows them (with the cues that
+    // gave way for room) while the timeline and the settings still match.
+    ProjectTimeline generatedCuesTimeline;
+    RenderSettings generatedCuesSettings;
     mutable juce::CriticalSection generatedCuesLock;
     std::vector<CuePreviewRow> cuePreviewRows;
     int32_t cuePreviewRevision = 0;

@@ -1,8 +1,7 @@
 #include "processor/PluginProcessor.h"
 
+#include "cues/CueTrackRender.h"
 #include "cues/ProjectOutputPaths.h"
-#include "cues/SpeechAssetLibrary.h"
-#include "cues/WavRenderer.h"
 #include "locale/UiLocale.h"
 #include "platform/PlatformServices.h"
 #include "processor/StatusRewording.h"
@@ -216,23 +215,8 @@ void TollbellAudioProcessor::runGenerationJob()
         return;
 
     const auto settings = copyRenderSettings();
-
-    auto copyTimeline = [this, &cancelled]() -> std::optional<ProjectTimeline>
-    {
-        if (cancelled())
-            return std::nullopt;
-        auto timeline = getAnalysis().timeline;
-        if (! timeline.isValid())
-            return std::nullopt;
-        return timeline;
-    };
-
-    const auto timeline = copyTimeline();
-    if (! timeline)
-        return;
-
-    auto cues = generateCues (*timeline, settings.mode, settings.bars, settings.previews, settings.language);
-    if (! copyTimeline())
+    const auto timeline = getAnalysis().timeline;
+    if (! timeline.isValid())
         return;
 
     juce::String oldOutput;
@@ -240,51 +224,39 @@ void TollbellAudioProcessor::runGenerationJob()
         const juce::ScopedLock sl (stateLock);
         oldOutput = workflow.outputWav;
     }
-
     const auto target = projectOutputFile();
 
-    SpeechAssetLibrary library;
-    if (! library.load (settings.voice))
+    auto render = renderCueTrack (timeline, settings, target, cancelled);
+    if (render.outcome == CueTrackRender::Outcome::cancelled)
+        return;
+    if (render.outcome != CueTrackRender::Outcome::voiceMissing && ! isTimelineValid())
     {
-        setWorkflowState (WorkflowState::Error, library.getLastError());
-        DiagnosticLog::getInstance().log ("failed: " + library.getLastError(), "generate");
-        jobs.post ([this] { regenerationCheck(); });
+        target.deleteFile(); // the timeline was cleared while it rendered
         return;
     }
-    if (cancelled())
-        return;
-
-    juce::String error;
-    std::vector<size_t> yielded;
-    const bool rendered = renderWavFromCues (target, *timeline, cues, library, error, cancelled, settings.language, &yielded);
-    for (const auto index : yielded)
-        cues[index].yielded = true;
-
-    if (! isTimelineValid() || cancelled())
+    if (! render.ok())
     {
-        if (target.existsAsFile())
-            target.deleteFile();
-        return;
-    }
-
-    if (! rendered)
-    {
-        const auto message = error.isNotEmpty() ? error : WorkflowMessages::generationFailed();
+        const auto message =
+            render.outcome == CueTrackRender::Outcome::renderFailed && render.error.isEmpty() ? WorkflowMessages::generationFailed() : render.error;
         setWorkflowState (WorkflowState::Error, message);
-        DiagnosticLog::getInstance().log ("failed: " + error, "generate");
+        DiagnosticLog::getInstance().log ("failed: " + render.error, "generate");
         jobs.post ([this] { regenerationCheck(); });
         return;
     }
 
+    auto& cues = render.cues;
+    const auto yieldedCount = std::count_if (cues.begin(), cues.end(), [] (const GeneratedCue& cue) { return cue.yielded; });
     const auto count = static_cast<int32_t> (cues.size());
     DiagnosticLog::getInstance().log (
         "ok cues=" + juce::String (count)
-            + (yielded.empty() ? juce::String() : " (" + juce::String (static_cast<int> (yielded.size())) + " yielded for room)") + " -> "
+            + (yieldedCount == 0 ? juce::String() : " (" + juce::String (static_cast<int> (yieldedCount)) + " yielded for room)") + " -> "
             + target.getFullPathName(),
         "generate");
     {
         const juce::ScopedLock sl (generatedCuesLock);
         generatedCues = std::move (cues);
+        generatedCuesTimeline = timeline;
+        generatedCuesSettings = settings;
     }
     scheduleRebuildCuePreview();
     {
@@ -346,7 +318,14 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
             const int32_t serial = cuePreviewRequestSerial.load();
             const auto timeline = getAnalysis().timeline;
             const auto settings = copyRenderSettings();
-            auto rows = buildCuePreviewRows (generateCues (timeline, settings.mode, settings.bars, settings.previews, settings.language), timeline);
+            std::optional<std::vector<GeneratedCue>> rendered;
+            {
+                const juce::ScopedLock sl (generatedCuesLock);
+                if (! generatedCues.empty() && generatedCuesSettings == settings && generatedCuesTimeline == timeline)
+                    rendered = generatedCues;
+            }
+            auto rows = buildCuePreviewRows (
+                rendered ? *rendered : generateCues (timeline, settings.mode, settings.bars, settings.previews, settings.language), timeline);
 
             if (! alive->load())
             {

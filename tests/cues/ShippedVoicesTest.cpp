@@ -3,6 +3,7 @@
 #include "cues/CueGenerator.h"
 #include "cues/SpeechAssetLibrary.h"
 #include "cues/WavRenderer.h"
+#include "support/TimelineFixtures.h"
 #include "timeline/MidiTimelineImporter.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -14,56 +15,13 @@
 #include <set>
 
 using namespace tollbell;
+using namespace tollbell::test;
 
 namespace
 {
 constexpr BarReadingMode modes[] = { BarReadingMode::Standard, BarReadingMode::Tactical };
 constexpr AnnouncementLanguage languages[] = { AnnouncementLanguage::English, AnnouncementLanguage::Chinese };
 constexpr SpeechVoicePack voices[] = { SpeechVoicePack::Male, SpeechVoicePack::Female };
-
-struct Change
-{
-    int32_t bar, num, den;
-    double bpm;
-};
-
-// A MIDI file of `bars` bars with the given signature and tempo changes, imported at 48 kHz.
-ProjectTimeline songOf (int32_t bars, const std::vector<Change>& changes)
-{
-    juce::MidiMessageSequence track;
-    double tick = 0.0;
-    const double ticksPerQuarter = 480.0;
-    Change current = changes.front();
-    size_t next = 0;
-    for (int32_t bar = 1; bar <= bars; ++bar)
-    {
-        if (next < changes.size() && changes[next].bar == bar)
-        {
-            current = changes[next++];
-            auto sig = juce::MidiMessage::timeSignatureMetaEvent (current.num, current.den);
-            auto tempo = juce::MidiMessage::tempoMetaEvent (juce::roundToInt (60.0e6 / current.bpm));
-            track.addEvent (sig, tick);
-            track.addEvent (tempo, tick);
-        }
-        tick += ticksPerQuarter * 4.0 * current.num / current.den;
-    }
-    track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 0.0);
-    track.addEvent (juce::MidiMessage::noteOff (1, 60), tick);
-    track.updateMatchedPairs();
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (static_cast<int> (ticksPerQuarter));
-    midi.addTrack (track);
-
-    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("song.mid");
-    file.deleteFile();
-    {
-        juce::FileOutputStream out (file);
-        EXPECT_TRUE (out.openedOk() && midi.writeTo (out));
-    }
-    auto result = MidiTimelineImporter::buildFromFile (file, 48000.0);
-    EXPECT_TRUE (result.timeline.has_value());
-    return result.timeline.value_or (ProjectTimeline {});
-}
 
 std::vector<GeneratedCue> cuesFor (const ProjectTimeline& t, BarReadingMode mode, AnnouncementLanguage language)
 {
@@ -75,7 +33,7 @@ std::vector<GeneratedCue> cuesFor (const ProjectTimeline& t, BarReadingMode mode
 // over a whole note to a 64th, in both modes and languages: each atom is in both packs.
 TEST (ShippedVoices, EveryAtomTheCuesCanAskForIsInBothPacks)
 {
-    std::vector<Change> changes;
+    std::vector<SongChange> changes;
     const int32_t denominators[] = { 1, 2, 4, 8, 16, 32, 64 };
     int32_t bar = 1;
     for (int32_t num = 1; num <= 32; ++num)
@@ -195,13 +153,8 @@ TEST (ShippedVoices, DenseFastSongsNeitherClipNorSpeakWordsOverEachOther)
 {
     const auto example = MidiTimelineImporter::buildFromFile (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"), 48000.0);
     ASSERT_TRUE (example.timeline.has_value());
-    std::vector<Change> everyThreeBars;
-    const double tempos[] = { 150.0, 176.0, 200.0, 163.0, 188.0 };
-    const std::pair<int, int> meters[] = { { 4, 4 }, { 3, 4 }, { 7, 8 }, { 5, 4 } };
-    for (int32_t i = 0; i < 10; ++i)
-        everyThreeBars.push_back ({ 1 + 3 * i, meters[i % 4].first, meters[i % 4].second, tempos[i % 5] });
     const std::map<std::string, ProjectTimeline> songs { { "example song", *example.timeline },
-                                                         { "a change every three bars at 150-200 bpm", songOf (32, everyThreeBars) } };
+                                                         { "a change every three bars at 150-200 bpm", denseFastSong() } };
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("dense.wav");
 
     forEveryRender (

@@ -3,6 +3,7 @@
 #include "support/ProcessorHarness.h"
 #include "support/ProcessorInternals.h"
 #include "support/ScopedUiLanguage.h"
+#include "support/TimelineFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,32 @@ TEST (Workflow, GenerationEndToEndWithTheShippedVoices)
 
     ASSERT_TRUE (pumpUntil ([&] { return p->getCuePreviewRows().size() == 8; }));
     EXPECT_EQ (p->getCuePreviewRows()[0].cueText, "one");
+}
+
+// What gives way for room in the render is what the cue list says gave way: the list shows
+// the rendered cues, not a second generation that knows nothing of the render.
+TEST (Workflow, TheCueListMarksThePreviewsThatGaveWayInTheRender)
+{
+    EnglishUi english;
+    DiagnosticLog::getInstance().clear();
+    auto p = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
+    p->prepareToPlay (48000.0, 512);
+    AnalysisSnapshot dense;
+    dense.timeline = denseFastSong();
+    dense.barEventCount = dense.timeline.totalBars;
+    internals (*p).applyRecordingSnapshot (dense);
+    internals (*p).setWorkflowState (WorkflowState::Recorded, "recorded");
+    p->setAnnouncementLanguage (AnnouncementLanguage::English);
+
+    p->startSpeechGeneration();
+    ASSERT_TRUE (pumpUntil ([&] { return isReady (*p); }));
+    EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains (" yielded for room) -> "));
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto rows = p->getCuePreviewRows();
+            return std::any_of (rows.begin(), rows.end(), [] (const CuePreviewRow& row) { return row.cueText.contains (" (no room)"); });
+        }));
 }
 
 TEST (Workflow, RequestsDuringAGenerationGiveExactlyOneMore)

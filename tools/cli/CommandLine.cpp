@@ -2,8 +2,8 @@
 
 #include "cues/CueGenerator.h"
 #include "cues/CuePreviewRows.h"
+#include "cues/CueTrackRender.h"
 #include "cues/SpeechAssetLibrary.h"
-#include "cues/WavRenderer.h"
 #include "timeline/AnalysisSnapshot.h"
 #include "timeline/MidiTimelineImporter.h"
 
@@ -158,25 +158,21 @@ int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& er
     if (! prepared)
         return 1;
 
-    SpeechAssetLibrary library;
-    if (! library.load (o.render.voice))
+    const auto render = renderCueTrack (prepared->timeline, prepared->cues, o.render, target);
+    if (render.outcome == CueTrackRender::Outcome::voiceMissing)
     {
-        writeLine (err, "tollbell: " + library.getLastError());
+        writeLine (err, "tollbell: " + render.error);
         return 1;
     }
-
-    juce::String error;
-    std::vector<size_t> yielded;
-    if (! renderWavFromCues (target, prepared->timeline, prepared->cues, library, error, {}, o.render.language, &yielded))
+    if (! render.ok())
     {
-        writeLine (err, "tollbell: " + (error.isNotEmpty() ? error : juce::String ("Rendering failed")) + ": " + target.getFullPathName());
+        writeLine (err,
+                   "tollbell: " + (render.error.isNotEmpty() ? render.error : juce::String ("Rendering failed")) + ": " + target.getFullPathName());
         return 1;
     }
-    for (const auto index : yielded)
-    {
-        const auto& cue = prepared->cues[index];
-        writeLine (out, "no room: bar " + juce::String (cue.bar) + " \"" + cue.spokenText + "\" left out (the bar's other words fill it)");
-    }
+    for (const auto& cue : render.cues)
+        if (cue.yielded)
+            writeLine (out, "no room: bar " + juce::String (cue.bar) + " \"" + cue.spokenText + "\" left out (the bar's other words fill it)");
 
     const auto& t = prepared->timeline;
     writeLine (out, "bars:   " + juce::String (t.totalBars));

@@ -1,9 +1,9 @@
 #include "Scenes.h"
 
 #include "cues/CueGenerator.h"
+#include "cues/CueTrackRender.h"
 #include "cues/PcmWav.h"
 #include "cues/SpeechAssetLibrary.h"
-#include "cues/WavRenderer.h"
 #include "editor/AnnouncementLanguageIndicator.h"
 #include "editor/ConfirmDialog.h"
 #include "editor/PluginEditor.h"
@@ -211,11 +211,9 @@ const ExampleRender& exampleRender()
             return r;
         r.timeline = *imported.timeline;
         r.wav = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tollbell-screens-example.cues.wav");
-        SpeechAssetLibrary library;
-        juce::String error;
-        if (! library.load (SpeechVoicePack::Male)
-            || ! renderWavFromCues (r.wav, r.timeline, generateCues (r.timeline, BarReadingMode::Standard, {}, {}, AnnouncementLanguage::English),
-                                    library, error, {}, AnnouncementLanguage::English))
+        if (! renderCueTrack (r.timeline, RenderSettings { BarReadingMode::Standard, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English },
+                              r.wav)
+                  .ok())
             return r;
         juce::FileInputStream stream (r.wav);
         if (const auto layout = readPcmWavLayout (stream))

@@ -1,0 +1,57 @@
+#include "cues/CueTrackRender.h"
+
+#include "cues/SpeechAssetLibrary.h"
+#include "cues/WavRenderer.h"
+
+namespace tollbell
+{
+
+CueTrackRender renderCueTrack (const ProjectTimeline& timeline, const RenderSettings& settings, const juce::File& target,
+                               const std::function<bool()>& shouldCancel)
+{
+    auto cues = generateCues (timeline, settings.mode, settings.bars, settings.previews, settings.language);
+    return renderCueTrack (timeline, std::move (cues), settings, target, shouldCancel);
+}
+
+CueTrackRender renderCueTrack (const ProjectTimeline& timeline, std::vector<GeneratedCue> cues, const RenderSettings& settings,
+                               const juce::File& target, const std::function<bool()>& shouldCancel)
+{
+    auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
+    CueTrackRender result;
+    result.cues = std::move (cues);
+    if (cancelled())
+    {
+        result.outcome = CueTrackRender::Outcome::cancelled;
+        return result;
+    }
+
+    SpeechAssetLibrary library;
+    if (! library.load (settings.voice))
+    {
+        result.outcome = CueTrackRender::Outcome::voiceMissing;
+        result.error = library.getLastError();
+        return result;
+    }
+    if (cancelled())
+    {
+        result.outcome = CueTrackRender::Outcome::cancelled;
+        return result;
+    }
+
+    std::vector<size_t> yielded;
+    const bool rendered = renderWavFromCues (target, timeline, result.cues, library, result.error, shouldCancel, settings.language, &yielded);
+    for (const auto index : yielded)
+        result.cues[index].yielded = true;
+
+    if (cancelled())
+    {
+        if (target.existsAsFile())
+            target.deleteFile();
+        result.outcome = CueTrackRender::Outcome::cancelled;
+        return result;
+    }
+    result.outcome = rendered ? CueTrackRender::Outcome::rendered : CueTrackRender::Outcome::renderFailed;
+    return result;
+}
+
+} // namespace tollbell
