@@ -3,14 +3,28 @@
 # (extensive set) and pluginval at strictness 10 with its editor tests under a virtual
 # display. Each runs on its own copy of the bundle with HOME in a fresh temporary folder.
 # The validators are looked for in $TOLLBELL_VALIDATORS, else ../shared/validators; when
-# they are absent (a user's own checkout) this says so and succeeds.
+# they are absent (a user's own checkout) this says so and succeeds, unless --require
+# (CI) is given: then their absence fails.
+#   scripts/validate.sh [--require]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+REQUIRE=0
+for arg in "$@"; do
+  case "$arg" in
+    --require) REQUIRE=1 ;;
+    *) echo "usage: scripts/validate.sh [--require]" >&2; exit 2 ;;
+  esac
+done
 
 VALIDATORS="${TOLLBELL_VALIDATORS:-../shared/validators}"
 BUNDLE="${TOLLBELL_BUILD_DIR:-build}/Tollbell_artefacts/Release/VST3/Tollbell.vst3"
 
 if [ ! -x "$VALIDATORS/validator" ] || [ ! -x "$VALIDATORS/pluginval" ]; then
+  if [ $REQUIRE -eq 1 ]; then
+    echo "validators: FAILED, not found in $VALIDATORS (validator and pluginval are required here)" >&2
+    exit 1
+  fi
   echo "validators: skipped, none found in $VALIDATORS (set TOLLBELL_VALIDATORS to run them)"
   exit 0
 fi
