@@ -105,21 +105,23 @@ set_source_files_properties(${TOLLBELL_SOURCES} PROPERTIES
 
 target_include_directories(Tollbell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 
+# The JUCE options of every program that compiles JUCE's modules (the plug-in's shared
+# code, and the test host that compiles them again with VST3 hosting).
+set(TOLLBELL_JUCE_OPTIONS
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    JUCE_MODAL_LOOPS_PERMITTED=1)
+
 target_compile_definitions(Tollbell
     PUBLIC
-        JUCE_WEB_BROWSER=0
+        ${TOLLBELL_JUCE_OPTIONS}
         JUCE_USE_CURL=1
-        JUCE_USE_OGGVORBIS=0
-        JUCE_USE_FLAC=0
-        JUCE_USE_MP3AUDIOFORMAT=0
-        JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_DISPLAY_SPLASH_SCREEN=0
-        JUCE_REPORT_APP_USAGE=0
-        JUCE_STRICT_REFCOUNTEDPOINTER=1
-        JUCE_MODAL_LOOPS_PERMITTED=1
-        # Hosting VST3 lets the tests load the built bundle across the binary boundary
-        # with the same compiled modules (a plug-in that can host is supported by JUCE).
-        JUCE_PLUGINHOST_VST3=1
         TOLLBELL_VERSION_STRING="${PROJECT_VERSION}"
         TOLLBELL_BUILD_NUMBER="${TOLLBELL_BUILD_NUMBER}")
 

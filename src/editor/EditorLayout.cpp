@@ -1,7 +1,5 @@
 #include "editor/EditorLayout.h"
 
-#include "style/TollbellLookAndFeel.h"
-
 namespace tollbell
 {
 
@@ -105,7 +103,7 @@ EditorLayout EditorLayout::compute (int width, int height, bool military, bool c
         row.prefix = line.removeFromLeft (prefixWidth);
         line.removeFromLeft (r (4));
         row.slider = line.removeFromLeft (r (38)).withSizeKeepingCentre (r (38), r (28));
-        row.toggleTarget = StyleProperty::targetAround (row.toggle, r (24));
+        row.toggleTarget = targetAround (row.toggle, r (24));
         // The framework sets the buttons 2 px in from each side of what is right of the box.
         const int targetW = std::max (row.slider.getWidth(), r (24) + 2 + r (24) + 2);
         const int targetH = std::max (row.slider.getHeight(), 2 * r (24));

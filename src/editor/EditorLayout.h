@@ -47,6 +47,13 @@ struct EditorLayout
     static EditorLayout compute (int width, int height, bool military, bool chinese, int prefixWidth);
 
     int r (float designUnits) const { return static_cast<int> (std::lround (designUnits * scale)); }
+
+    // `face` grown about its centre to at least `minimum` px each way: where a control that
+    // draws `face` takes the pointer.
+    static juce::Rectangle<int> targetAround (juce::Rectangle<int> face, int minimum)
+    {
+        return face.withSizeKeepingCentre (std::max (face.getWidth(), minimum), std::max (face.getHeight(), minimum));
+    }
 };
 
 } // namespace tollbell

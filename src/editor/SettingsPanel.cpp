@@ -1,6 +1,7 @@
 #include "editor/SettingsPanel.h"
 
 #include "editor/ConfirmDialog.h"
+#include "editor/EditorLayout.h"
 #include "locale/UiLocale.h"
 #include "locale/UiStrings.h"
 #include "platform/PlatformServices.h"
@@ -512,7 +513,7 @@ void SettingsPanel::resized()
     y += q (12.0f);
     // The expanders draw 22 units square and take clicks over 24.
     auto placeExpander = [this] (juce::Component& expander, juce::Rectangle<int> face)
-    { StyleProperty::placeWithFace (expander, StyleProperty::targetAround (face, q (24.0f)), face); };
+    { StyleProperty::placeWithFace (expander, EditorLayout::targetAround (face, q (24.0f)), face); };
     placeExpander (reportExpander, { m, y + (q (28.0f) - q (22.0f)) / 2, q (22.0f), q (22.0f) });
     reportTitle.setBounds (m + q (22.0f) + g, y + (q (28.0f) - q (14.0f)) / 2, std::max (0, t - q (22.0f) - g), q (14.0f));
     y += q (28.0f);

@@ -127,11 +127,6 @@ juce::Rectangle<int> StyleProperty::faceOf (const juce::Component& c)
     return juce::Rectangle<int>::fromString (stored->toString()).getIntersection (c.getLocalBounds());
 }
 
-juce::Rectangle<int> StyleProperty::targetAround (juce::Rectangle<int> faceArea, int minimum)
-{
-    return faceArea.withSizeKeepingCentre (std::max (faceArea.getWidth(), minimum), std::max (faceArea.getHeight(), minimum));
-}
-
 TollbellLookAndFeel::IncDecFace TollbellLookAndFeel::incDecFace (const juce::Slider& slider)
 {
     const auto f = StyleProperty::faceOf (slider);

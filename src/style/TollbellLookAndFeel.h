@@ -35,8 +35,6 @@ inline const juce::Identifier face { "tbFace" };
 void placeWithFace (juce::Component& c, juce::Rectangle<int> target, juce::Rectangle<int> faceInParent);
 // The face in the component's own coordinates: its whole bounds when none was set.
 juce::Rectangle<int> faceOf (const juce::Component& c);
-// `faceArea` grown about its centre to at least `minimum` px each way.
-juce::Rectangle<int> targetAround (juce::Rectangle<int> faceArea, int minimum);
 } // namespace StyleProperty
 
 // Draws the framework's controls in the two themes. The editor owns one, installs it on

@@ -1,52 +1,16 @@
 #pragma once
 
 #include "processor/PluginProcessor.h"
+#include "support/AudioThread.h"
+#include "support/MessagePump.h"
 #include "support/TimelineFixtures.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
-#include <thread>
 
 namespace tollbell::test
 {
-
-// A play head whose position the test sets.
-struct FakePlayHead : juce::AudioPlayHead
-{
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (! available)
-            return {};
-        return position;
-    }
-
-    PositionInfo position;
-    bool available = true;
-};
-
-// Runs the message loop until the condition holds or the time is up.
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-    return true;
-}
-
-inline void pumpFor (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-// The audio callback runs on a thread of its own, as in a host (the transport poll
-// refuses to work on the message thread).
-inline void onAudioThread (const std::function<void()>& work)
-{
-    std::thread audio (work);
-    audio.join();
-}
 
 // Plays one block through the processor at the play head's position; returns the output.
 inline juce::AudioBuffer<float> playBlock (TollbellAudioProcessor& processor, FakePlayHead& head, const juce::AudioPlayHead::PositionInfo& position,

@@ -1,9 +1,11 @@
 // Loads the built Tollbell.vst3 through JUCE's own VST3 hosting, across the binary
-// boundary, as a DAW would.
+// boundary, as a DAW would. A program of its own: only it compiles the hosting; it knows
+// the plug-in only by its bundle, the command-line program and the editor's layout.
 
-#include "CommandLine.h"
 #include "editor/EditorLayout.h"
-#include "support/ProcessorHarness.h"
+#include "locale/SessionEnums.h"
+#include "support/AudioThread.h"
+#include "support/MessagePump.h"
 #include "support/WavFiles.h"
 #include "support/X11Driver.h"
 
@@ -38,13 +40,19 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (juce::PluginDescription& 
 // and the WAV, both made by the `tollbell` command line.
 juce::MemoryBlock stateFromCommandLine (juce::File& wavOut)
 {
-    juce::MemoryOutputStream out, err;
     wavOut = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("song-cues.wav");
-    EXPECT_EQ (cli::run ({ "render", exampleSong.getFullPathName(), "-o", wavOut.getFullPathName() }, out, err), 0) << err.toString();
-
-    juce::MemoryOutputStream listing, listingErr;
-    EXPECT_EQ (cli::run ({ "cues", exampleSong.getFullPathName(), "--json" }, listing, listingErr), 0);
-    const auto timeline = juce::JSON::parse (listing.toString()).getProperty ("timeline", {});
+    auto run = [] (const juce::StringArray& arguments)
+    {
+        juce::StringArray command { TOLLBELL_CLI };
+        command.addArray (arguments);
+        juce::ChildProcess program;
+        EXPECT_TRUE (program.start (command, juce::ChildProcess::wantStdOut));
+        const auto output = program.readAllProcessOutput();
+        EXPECT_EQ (program.getExitCode(), 0u) << output;
+        return output;
+    };
+    run ({ "render", exampleSong.getFullPathName(), "-o", wavOut.getFullPathName() });
+    const auto timeline = juce::JSON::parse (run ({ "cues", exampleSong.getFullPathName(), "--json" })).getProperty ("timeline", {});
 
     auto* render = new juce::DynamicObject();
     render->setProperty ("announcementLanguageOverride", true);
@@ -55,6 +63,18 @@ juce::MemoryBlock stateFromCommandLine (juce::File& wavOut)
     state->setProperty ("outputWav", wavOut.getFullPathName());
     const auto text = juce::JSON::toString (juce::var (state), true);
     return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+// A scene of the screenshot program at 1x in English, in a theme.
+juce::Image screenOf (const juce::String& scene, BarReadingMode mode)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("screens");
+    juce::ChildProcess program;
+    if (! program.start (juce::StringArray { TOLLBELL_SCREENS, folder.getFullPathName(), scene }, juce::ChildProcess::wantStdOut))
+        return {};
+    program.readAllProcessOutput();
+    const auto file = folder.getChildFile (scene + (mode == BarReadingMode::Tactical ? "_military" : "_airport") + "_en_1x.png");
+    return juce::ImageFileFormat::loadFrom (file);
 }
 
 // A host keeps a VST3 plug-in's state as the component's own bytes inside its wrapper
@@ -235,15 +255,12 @@ TEST (Vst3Host, TheHostedEditorShowsWhatTheEditorDrawsInEachTheme)
     for (const auto mode : { BarReadingMode::Standard, BarReadingMode::Tactical })
     {
         SCOPED_TRACE (static_cast<int> (mode));
-        // The same session in this process, drawn by its own editor.
-        TollbellAudioProcessor local (HostKind::Generic);
-        local.prepareToPlay (48000.0, 512);
-        local.setBarReadingMode (mode);
-        juce::MemoryBlock state;
-        local.getStateInformation (state);
-        std::unique_ptr<juce::AudioProcessorEditor> localEditor (local.createEditor());
-        const auto expected = localEditor->createComponentSnapshot (localEditor->getLocalBounds(), true, 1.0f);
-        localEditor.reset();
+        // The editor as the screenshot program draws it idle in this theme, and a session
+        // in this theme for the host to restore.
+        const auto expected = screenOf ("editor-work-idle", mode);
+        ASSERT_TRUE (expected.isValid());
+        const juce::String stateText = "{\"render\": {\"barReadingMode\": " + juce::String (mode == BarReadingMode::Tactical ? 1 : 0) + "}}";
+        const juce::MemoryBlock state (stateText.toRawUTF8(), stateText.getNumBytesAsUTF8());
 
         // The bundle's editor, in a host window on the screen.
         HostedEditor hosted (hostState (state));
