@@ -34,6 +34,7 @@ set(TOLLBELL_SOURCES
     src/timeline/BarTracker.cpp
     src/timeline/HostProfile.cpp
     src/timeline/TimelineRecorder.cpp
+    src/timeline/TimelineRecorderRepair.cpp
     src/timeline/AnalysisSnapshot.cpp
     src/timeline/MidiTimelineImporter.cpp
     src/cues/CueGenerator.cpp

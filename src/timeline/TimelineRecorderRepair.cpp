@@ -1,0 +1,481 @@
+// The recorder's finishing steps: from the bar starts and meter reports a pass collected
+// to a timeline (duplicates merged, late signatures and missed bars repaired, tempo and
+// signature changes laid out).
+#include "timeline/TimelineRecorder.h"
+
+#include "support/DiagnosticLog.h"
+#include "timeline/TimelineRecorderRules.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tollbell
+{
+
+using namespace recorderRules;
+
+int TimelineRecorder::classifyGap (int64_t gapSamples, double bpm, double rate) noexcept
+{
+    if (gapSamples <= 0 || ! (bpm > 0.0) || ! (rate > 0.0))
+        return 0;
+    const double seconds = static_cast<double> (gapSamples) / rate;
+    int best = 0;
+    double bestError = 0.0;
+    for (int quarters : { 2, 4, 6 })
+    {
+        const double candidate = quarters * 60.0 / bpm;
+        const double error = std::abs (seconds - candidate) / candidate;
+        if (error <= 0.18 && (best == 0 || error < bestError))
+        {
+            best = quarters;
+            bestError = error;
+        }
+    }
+    return best;
+}
+
+std::vector<RecordedBarBoundary> TimelineRecorder::dedupeBarBoundaries (std::vector<RecordedBarBoundary> list, double rate)
+{
+    if (list.empty())
+        return list;
+    sortBySample (list);
+
+    std::vector<RecordedBarBoundary> kept { list.front() };
+    for (size_t i = 1; i < list.size(); ++i)
+    {
+        const auto& c = list[i];
+        auto& k = kept.back();
+        const double dq = c.barStartPpq - k.barStartPpq;
+        const int64_t ds = c.sample - k.sample;
+
+        if (std::abs (dq) < 1e-9 && ds >= 1)
+        {
+            k = c; // the same bar reported twice: the later report stands
+            continue;
+        }
+
+        const double minLength = std::min (quartersPerBar (k.num, k.den), quartersPerBar (c.num, c.den)) - 0.05;
+        if (k.barStartPpq >= 0.0 && dq >= 1.5)
+        {
+            const int32_t n = countForQuarterDistance (dq);
+            if (rate > 0.0 && ds > 0)
+            {
+                // At the faster of the two tempi: a rise inside the bar shortens it.
+                const int64_t expected = roundToInt64 (n * 60.0 / std::max (k.bpm, c.bpm) * rate);
+                const auto limit = static_cast<int64_t> (static_cast<double> (expected) * (dq <= 6.5 ? 0.58 : 1.18));
+                if (expected > 0 && ds < limit)
+                    continue; // a bar-start jump that came much too soon
+            }
+            if (! matchesBarLength (dq, k) && ! spansWholeBars (dq, k))
+                setSignature (k, n, 4);
+            kept.push_back (c);
+        }
+        else if (k.barStartPpq >= 0.0 && dq < minLength)
+        {
+            continue; // not a new bar
+        }
+        else
+        {
+            kept.push_back (c);
+        }
+    }
+    return kept;
+}
+
+void TimelineRecorder::finalizeBoundaryMetersFromGaps (std::vector<RecordedBarBoundary>& b, double rate, const std::vector<RecordedMeterEvent>& tempi,
+                                                       const std::vector<RecordedTimeSigSample>& signatures)
+{
+    const auto sortedTempi = sortedBySample (tempi);
+    const auto sortedSigs = sortedBySample (signatures);
+    const auto tol5 = tolerance (rate, 0.05, 4096);
+    const auto tol8 = tolerance (rate, 0.08, 8192);
+
+    for (size_t i = 1; i < b.size(); ++i)
+    {
+        auto& p = b[i - 1];
+        const auto& c = b[i];
+        const int64_t gap = c.sample - p.sample;
+        const double dq = c.barStartPpq - p.barStartPpq;
+
+        if (rate > 0.0 && dq > 0.05 && dq <= 6.5 && gap > 0)
+        {
+            const int32_t n = dq >= 1.5 ? countForQuarterDistance (dq) : p.num;
+            const int32_t den = dq >= 1.5 ? 4 : p.den;
+            const int64_t expected = roundToInt64 ((4.0 / den) * (n * 60.0 / p.bpm) * rate);
+            const int g = classifyGap (gap, tempoAt (sortedTempi, p.sample, p.bpm), rate);
+            // A bar whose own signature already accounts for the distance (2/2, 7/8, 12/8)
+            // or that spans whole bars of it (a missed bar start) keeps its label.
+            if (expected > 0 && std::abs (expected - gap) <= static_cast<int64_t> (0.18 * static_cast<double> (expected)) && (g == 0 || g == n)
+                && dq >= 1.5 && ! matchesBarLength (dq, p) && ! spansWholeBars (dq, p))
+                setSignature (p, n, 4);
+        }
+
+        if (rate > 0.0 && gap > 0)
+        {
+            const double t = tempoAt (sortedTempi, p.sample, p.bpm);
+            const int g = classifyGap (gap, t, rate);
+            const double pBar = (p.num > 0 && p.den > 0) ? 4.0 * p.num / p.den + 0.5 : 4.5;
+            if (g == 6 && dq <= 4.5 && pBar < 6.0)
+            {
+                const int64_t expected6 = roundToInt64 (360.0 / t * rate);
+                if (std::abs (c.sample - (p.sample + expected6)) <= tol8)
+                {
+                    const auto* o = lastAtOrBefore (sortedSigs, c.sample + tol5);
+                    const bool sixReported = o != nullptr && std::abs (o->sample - c.sample) <= tol5 && o->num == 6;
+                    if (! sixReported)
+                        setSignature (p, 6, 4);
+                }
+            }
+        }
+    }
+
+    if (tol5 <= 0 || sortedSigs.empty())
+        return;
+
+    for (size_t i = 0; i < b.size(); ++i)
+    {
+        auto& boundary = b[i];
+        const auto* o = lastAtOrBefore (sortedSigs, boundary.sample + tol5);
+        if (o == nullptr || std::abs (boundary.sample - o->sample) > tol5)
+            continue;
+
+        if (i == 0 || i == b.size() - 1 || rate <= 0.0)
+        {
+            setSignature (boundary, o->num, o->den);
+            continue;
+        }
+        const auto& previous = b[i - 1];
+        const auto& next = b[i + 1];
+        const int gPrev = classifyGap (boundary.sample - previous.sample, tempoAt (sortedTempi, previous.sample, previous.bpm), rate);
+        const int gNext = classifyGap (next.sample - boundary.sample, tempoAt (sortedTempi, boundary.sample, boundary.bpm), rate);
+        const bool keep = gNext == 6 && o->num == 4 && gPrev == 4 && (4.0 * o->num / o->den + 0.5) < 6.0;
+        if (! keep)
+            setSignature (boundary, o->num, o->den);
+    }
+}
+
+// A signature reported late (after its bar start, beyond the attribution tolerance) moves
+// the bar starts it explains: the bar it belongs to gets it, and the bars after are laid
+// on its grid where the host's own reports disagree. Only short passes (54 bar starts or
+// fewer) are repaired; long ones carry enough reports of their own.
+void TimelineRecorder::repairLateSignatures (std::vector<RecordedBarBoundary>& B, size_t n0, const std::vector<RecordedMeterEvent>& sortedTempi) const
+{
+    const double R = sampleRate;
+    if (n0 <= 54 && timeSigSamples.size() >= 2)
+    {
+        for (size_t idx = 1; idx < timeSigSamples.size(); ++idx)
+        {
+            const auto& obs = timeSigSamples[idx];
+            const int64_t T = obs.sample;
+            const int32_t n = obs.num, d = obs.den;
+
+            const RecordedBarBoundary* lastBefore = nullptr;
+            for (const auto& b : B)
+                if (b.sample < T)
+                    lastBefore = &b;
+            if (lastBefore == nullptr)
+                continue;
+            const auto L = *lastBefore;
+
+            const double t = tempoAt (sortedTempi, T, startBpm);
+            const double q = (n > 0 && d > 0) ? 4.0 * n / d : 4.0;
+            int64_t oldLen = 0, newLen = 0, e75 = 0;
+            if (R > 0.0)
+            {
+                const double oldRaw = barSeconds (L.num, L.den, L.bpm) * R;
+                oldLen = roundToInt64 (oldRaw);
+                newLen = roundToInt64 (barSeconds (n, d, t) * R);
+                e75 = roundToInt64 (oldRaw * 0.75);
+            }
+            const bool early = e75 > 0 && T - L.sample < e75;
+            const bool longer = oldLen > 0 && newLen > oldLen + oldLen / 8;
+
+            const bool nearSome =
+                std::any_of (B.begin(), B.end(), [T] (const RecordedBarBoundary& b) { return std::abs (b.sample - T) <= nearBoundary; });
+            if (nearSome && ! early && ! longer)
+                continue;
+
+            // A bar start beside the observation that already carries its signature (it
+            // came within the attribution tolerance) needs no repair: a re-grid would only
+            // replace the host's own bar starts with a constant-tempo guess.
+            const bool alreadyAttributed = std::any_of (B.begin(), B.end(),
+                                                        [T, n, d] (const RecordedBarBoundary& b)
+                                                        { return std::abs (b.sample - T) <= nearBoundary && b.num == n && b.den == d; });
+            if (alreadyAttributed)
+                continue;
+
+            RecordedBarBoundary reference;
+            if (R <= 0.0 || (! early && ! longer))
+            {
+                B.push_back ({ T, L.barStartPpq + q, L.ppq, t, n, d });
+                continue;
+            }
+            if (early)
+            {
+                reference = { L.sample + newLen, L.barStartPpq + q, L.ppq, t, n, d };
+                B.push_back (reference);
+            }
+            else
+            {
+                const auto lo = roundToInt64 (0.85 * static_cast<double> (oldLen));
+                const auto hi = roundToInt64 (1.15 * static_cast<double> (oldLen));
+                RecordedBarBoundary* found = nullptr;
+                for (size_t i = 1; i < B.size(); ++i)
+                {
+                    const auto distance = B[i].sample - B[i - 1].sample;
+                    if (B[i].sample <= T + 8192 && distance >= lo && distance <= hi)
+                        found = &B[i];
+                }
+                if (found != nullptr)
+                {
+                    setSignature (*found, n, d);
+                    found->bpm = t;
+                    reference = *found;
+                }
+                else
+                {
+                    reference = { L.sample + oldLen, L.barStartPpq + quartersPerBar (L.num, L.den), L.ppq, t, n, d };
+                    B.push_back (reference);
+                }
+            }
+
+            // Re-grid after the reference.
+            const int64_t r = reference.sample;
+            const auto hiWin = roundToInt64 (1.05 * static_cast<double> (std::max (oldLen, newLen)));
+            const auto loWin = roundToInt64 (1.15 * static_cast<double> (std::min (oldLen, newLen)));
+            const auto lo85 = roundToInt64 (0.85 * static_cast<double> (oldLen));
+            const auto hi115 = roundToInt64 (1.15 * static_cast<double> (oldLen));
+            auto inWindows = [&] (int64_t g) { return (g >= loWin && g <= hiWin) || (newLen > oldLen && g >= lo85 && g <= hi115); };
+
+            B.erase (std::remove_if (B.begin(), B.end(), [&] (const RecordedBarBoundary& b) { return b.sample > r && b.sample <= r + hiWin; }),
+                     B.end());
+            sortBySample (B);
+
+            int k = 0;
+            int64_t c = r;
+            while (newLen > 0 && k < maxSynthesisedBars)
+            {
+                const auto m = std::find_if (B.begin(), B.end(), [c] (const RecordedBarBoundary& b) { return b.sample > c + regridSlack; });
+                if (m == B.end() || m->sample <= c + newLen + regridSlack)
+                    break;
+                const int64_t g = m->sample - c;
+                if (inWindows (g))
+                {
+                    const auto at = m->sample;
+                    B.erase (std::remove_if (B.begin(), B.end(), [at] (const RecordedBarBoundary& b) { return b.sample == at; }), B.end());
+                    sortBySample (B);
+                }
+                else
+                {
+                    ++k;
+                    B.push_back ({ c + newLen, reference.barStartPpq + k * q, reference.ppq, t, n, d });
+                    sortBySample (B);
+                    c += newLen;
+                }
+            }
+
+            // Off-grid boundaries inside the re-gridded span go. Those one new bar apart (the
+            // grid just laid) stay even where the windows would take them, and so do the
+            // host's reports after the span (a tempo change can make a bar fall in a window).
+            const int64_t regridEnd = c;
+            std::vector<RecordedBarBoundary> rebuilt;
+            for (const auto& e : B)
+            {
+                const auto distance = rebuilt.empty() ? 0 : e.sample - rebuilt.back().sample;
+                if (! rebuilt.empty() && rebuilt.back().sample >= r && inWindows (distance) && std::abs (distance - newLen) > regridSlack
+                    && e.sample <= regridEnd + regridSlack)
+                    continue;
+                rebuilt.push_back (e);
+            }
+            B = std::move (rebuilt);
+        }
+    }
+}
+
+// Bar starts the host never reported, restored one bar length after the bar before
+// wherever the next report comes too late for one bar (skipped for long Steinberg passes
+// that kept their boundaries).
+void TimelineRecorder::fillMissedBars (std::vector<RecordedBarBoundary>& B, size_t n0, const std::vector<RecordedMeterEvent>& sortedTempi,
+                                       const std::vector<RecordedTimeSigSample>& sortedSigs) const
+{
+    const double R = sampleRate;
+    const bool keepAsIs = n0 >= 55 && hostKind == HostKind::Cubase && B.size() >= n0 * 9 / 10;
+    if (R > 0.0 && ! keepAsIs && ! B.empty())
+    {
+        sortBySample (B);
+        const auto tol5 = roundToInt64 (0.05 * R);
+        std::vector<RecordedBarBoundary> filled { B.front() };
+        for (size_t i = 1; i < B.size(); ++i)
+        {
+            const auto& c = B[i];
+            while (true)
+            {
+                const auto k = filled.back();
+                const double kTempo = tempoAt (sortedTempi, k.sample, k.bpm);
+
+                const auto* kObs = lastAtOrBefore (sortedSigs, k.sample);
+                const int32_t kNum = kObs != nullptr ? kObs->num : k.num;
+                const int32_t kDen = kObs != nullptr ? kObs->den : k.den;
+                const double kDuration = barSeconds (kNum, kDen, kTempo);
+                const bool longerAnnounced =
+                    std::any_of (sortedSigs.begin(), sortedSigs.end(),
+                                 [&] (const RecordedTimeSigSample& o)
+                                 {
+                                     if (! (o.sample > k.sample && o.sample < c.sample) || o.num < 1 || o.den < 1)
+                                         return false;
+                                     const double duration = barSeconds (o.num, o.den, tempoAt (sortedTempi, o.sample, k.bpm));
+                                     return duration > kDuration * 1.08 && 4.0 * o.num / o.den > quartersPerBar (kNum, kDen) + 0.01;
+                                 });
+                if (longerAnnounced)
+                {
+                    filled.push_back (c);
+                    break;
+                }
+
+                const int64_t expected = roundToInt64 ((4.0 / k.den) * (k.num * 60.0 / kTempo) * R);
+                if (expected < 1 || c.sample - k.sample <= roundToInt64 (1.35 * static_cast<double> (expected))
+                    || static_cast<int32_t> (filled.size()) >= maxSynthesisedBars)
+                {
+                    filled.push_back (c);
+                    break;
+                }
+
+                // A bar start the host never reported.
+                RecordedBarBoundary missed { k.sample + expected, k.barStartPpq + quartersPerBar (k.num, k.den), k.ppq, kTempo, k.num, k.den };
+                if (const auto* o = lastAtOrBefore (sortedSigs, missed.sample + tol5); o != nullptr && std::abs (o->sample - missed.sample) <= tol5)
+                    setSignature (missed, o->num, o->den);
+                filled.push_back (missed);
+            }
+        }
+        B = dedupeBarBoundaries (std::move (filled), R);
+        finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
+    }
+}
+
+// The tempo changes, bar by bar, from the tempo observations inside each bar (shifted
+// like the bars); a bar without one takes the tempo its length implies when that differs
+// by more than the bar starts' block rounding.
+void TimelineRecorder::addTempoChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events, std::vector<RecordedMeterEvent> tempi,
+                                        int64_t shift) const
+{
+    const double S = timeline.sampleRate;
+    const int64_t end = timeline.totalSamples;
+    for (auto& o : tempi)
+        o.sample += shift;
+
+    // A bar start's own tempo is one unfiltered reading; the stored observations already
+    // ignore wobbles within the 0.5 bpm tolerance, so the tempo in force by them stands
+    // for the bar start wherever one exists.
+    auto eventTempo = [&tempi] (const RecordedBarEvent& ev) { return tempoAt (tempi, ev.sample, ev.bpm); };
+
+    double previousTempo = eventTempo (events.front());
+    double lastEmitted = 0.0;
+    for (size_t i = 0; i < events.size(); ++i)
+    {
+        const auto& ev = events[i];
+        const int64_t s = ev.sample;
+        const int64_t e = i + 1 < events.size() ? events[i + 1].sample : end;
+
+        const auto first = std::lower_bound (tempi.begin(), tempi.end(), s, [] (const RecordedMeterEvent& o, int64_t x) { return o.sample < x; });
+        const auto last = std::lower_bound (first, tempi.end(), e, [] (const RecordedMeterEvent& o, int64_t x) { return o.sample < x; });
+        const bool anyInside = first != last;
+
+        const double beatSeconds = barSeconds (ev.num, ev.den, ev.bpm) / std::max (ev.num, 1);
+        const int64_t probe = e <= s ? s : s + std::min (std::max<int64_t> (roundToInt64 (beatSeconds * S), 1), (e - s) / 4);
+
+        const double startTempo = eventTempo (ev);
+        double barTempo = startTempo;
+        if (anyInside)
+        {
+            barTempo = first->bpm;
+            for (auto it = first; it != last && it->sample < probe; ++it)
+                barTempo = it->bpm;
+        }
+
+        double announced = std::abs (startTempo - previousTempo) <= 0.01 ? barTempo : startTempo;
+        for (auto it = first; it != last; ++it)
+            if (std::abs (it->bpm - previousTempo) > 0.01)
+            {
+                announced = it->bpm;
+                break;
+            }
+
+        // A bar whose length disagrees with its tempo by more than the bar starts' own
+        // block rounding tells the tempo the host did not report.
+        if (! anyInside && e > s)
+        {
+            const double implied = ev.num * 240.0 / ((static_cast<double> (e - s) / S) * ev.den);
+            const double expectedLength = barSeconds (ev.num, ev.den, barTempo) * S;
+            const bool beyondRounding = std::abs (static_cast<double> (e - s) - expectedLength) > static_cast<double> (pollStep);
+            if (implied > 0.0 && beyondRounding && std::abs (implied - barTempo) > 1.0 && std::abs (implied - barTempo) / implied < 0.15)
+                barTempo = implied;
+        }
+
+        if (i == 0 || std::abs (barTempo - lastEmitted) > 0.01)
+        {
+            timeline.tempoChanges.push_back ({ ev.bar, 1.0, barTempo, announced });
+            lastEmitted = barTempo;
+        }
+        previousTempo = barTempo;
+    }
+}
+
+// One signature change wherever a bar's signature differs from the bar before.
+void TimelineRecorder::addSignatureChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events)
+{
+    TimeSignature lastSig { 0, 0 };
+    for (const auto& ev : events)
+    {
+        if (ev.num == lastSig.num && ev.den == lastSig.den)
+            continue;
+        lastSig = { ev.num, ev.den };
+        timeline.timeSigChanges.push_back ({ ev.bar, ev.num, ev.den });
+    }
+}
+
+std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double currentSampleRate) const
+{
+    const double R = sampleRate;
+    const double S = currentSampleRate > 0.0 ? currentSampleRate : R;
+    const auto sortedTempi = sortedBySample (meterEvents);
+    const auto sortedSigs = sortedBySample (timeSigSamples);
+
+    auto B = boundaries;
+    const auto n0 = B.size();
+    finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
+    repairLateSignatures (B, n0, sortedTempi);
+
+    B = dedupeBarBoundaries (std::move (B), R);
+    finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
+    fillMissedBars (B, n0, sortedTempi, sortedSigs);
+
+    sortBySample (B);
+    std::vector<RecordedBarEvent> events;
+    for (size_t i = 0; i < B.size(); ++i)
+        events.push_back ({ B[i].sample, static_cast<int32_t> (i + 1), B[i].bpm, B[i].num, B[i].den, B[i].barStartPpq });
+
+    if (events.empty() || S <= 0.0 || passStartSample >= maxSample)
+        return std::nullopt;
+
+    // Bar starts before the pass start (a host reporting negative samples) move the whole
+    // map so that nothing lies before sample 0.
+    const int64_t m = std::min (events.front().sample, passStartSample);
+    const int64_t shift = m < 0 ? -m : 0;
+    for (auto& e : events)
+        e.sample += shift;
+
+    ProjectTimeline timeline;
+    timeline.sampleRate = S;
+    timeline.totalSamples = maxSample + shift;
+    timeline.analysisStartSample = passStartSample + shift;
+    timeline.analysisStartBar = events.front().bar;
+    timeline.totalBars = events.back().bar;
+    for (const auto& e : events)
+        timeline.barSampleMap.push_back ({ e.bar, e.sample });
+
+    addTempoChanges (timeline, events, sortedTempi, shift);
+    addSignatureChanges (timeline, events);
+    return timeline;
+}
+
+} // namespace tollbell
