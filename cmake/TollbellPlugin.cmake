@@ -67,6 +67,8 @@ set(TOLLBELL_SOURCES
     src/style/UiFonts.cpp
     src/style/UiTheme.cpp
     src/style/TollbellLookAndFeel.cpp
+    src/style/TollbellLookAndFeelSurfaces.cpp
+    src/style/TollbellLookAndFeelNumberBox.cpp
     src/preview/UiSpinner.cpp
     src/preview/GeneratingOverlay.cpp
     src/preview/MidiDropOverlay.cpp
@@ -82,6 +84,7 @@ set(TOLLBELL_SOURCES
     src/editor/MidiDropImport.cpp
     src/editor/UpdatePrompt.cpp
     src/editor/SettingsPanel.cpp
+    src/editor/VoicePackCatalogModel.cpp
 )
 
 # The maker's addresses. The defaults lie in the reserved ".invalid" domain, so a build

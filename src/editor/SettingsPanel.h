@@ -24,6 +24,8 @@ public:
     class VoicePackCatalogModel : public juce::TableListBoxModel
     {
     public:
+        static constexpr int nameColumn = 11, statusColumn = 12;
+
         std::vector<SpeechPackCatalogEntry> catalog;
         SpeechVoicePack current = SpeechVoicePack::Male;
         std::optional<SpeechVoicePack> pending;
