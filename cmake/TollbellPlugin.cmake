@@ -44,6 +44,7 @@ set(TOLLBELL_SOURCES
     src/cues/SpeechAssetLibrary.cpp
     src/cues/ProjectOutputPaths.cpp
     src/cues/WavRenderer.cpp
+    src/cues/CuePlacement.cpp
     src/cues/CueTrackRender.cpp
     src/cues/PcmWav.cpp
     src/locale/UiLocale.cpp

@@ -1,5 +1,6 @@
 #include "cues/WavRenderer.h"
 
+#include "cues/CuePlacement.h"
 #include "locale/UiLocale.h"
 #include "locale/UiStrings.h"
 
@@ -14,178 +15,7 @@ namespace tollbell
 namespace
 {
 constexpr float mixGain = 0.9f;
-constexpr double fitStretch = 1.35;
-constexpr double clipStretch = static_cast<double> (1.35f);
 constexpr int outputBufferBytes = 32768;
-
-struct Timing
-{
-    int64_t tailPad, shortFade, longFade;
-
-    explicit Timing (double rate)
-        : tailPad (std::max<int64_t> (0, roundToInt64 (4.0 * rate / 1000.0)) + 1),
-          shortFade (fadeLength (7.0, rate)),
-          longFade (fadeLength (14.0, rate))
-    {
-    }
-
-    static int64_t fadeLength (double ms, double rate)
-    {
-        const auto n = roundToInt64 (ms * rate / 1000.0);
-        return n < 2 ? 1 : n;
-    }
-};
-
-struct PreparedAtom
-{
-    std::vector<float> audio;
-    int64_t length = 0;
-    bool silent = false;
-    int32_t slot = 0;
-    size_t cue = 0; // its cue's place in the bar's group
-};
-
-// The bar being rendered: its place in the output and its atoms on the grid.
-struct BarLayout
-{
-    int64_t start = 0, next = 0, length = 0, last = 0; // S0, S1, Lb, Z
-    std::vector<PreparedAtom> atoms;
-
-    int32_t slotCount() const
-    {
-        int32_t highest = -1;
-        for (const auto& a : atoms)
-            highest = std::max (highest, a.slot);
-        return highest + 1;
-    }
-
-    // The slot of the first later atom on a greater slot, else the next slot.
-    int32_t nextSlotAfter (size_t index) const
-    {
-        const auto k = atoms[index].slot;
-        for (size_t j = index + 1; j < atoms.size(); ++j)
-            if (atoms[j].slot > k)
-                return atoms[j].slot;
-        return k + 1;
-    }
-
-    bool audibleAfter (size_t index) const
-    {
-        for (size_t j = index + 1; j < atoms.size(); ++j)
-            if (! atoms[j].silent)
-                return true;
-        return false;
-    }
-
-    int64_t slotStart (int32_t k, int64_t slotLength) const { return std::min (start + std::max (0, k) * slotLength, last); }
-
-    std::vector<int64_t> gridStarts (int64_t slotLength) const
-    {
-        std::vector<int64_t> starts;
-        for (const auto& a : atoms)
-            starts.push_back (slotStart (a.slot, slotLength));
-        return starts;
-    }
-
-    // A word's length when its tail is shortened to `keep` of it.
-    static int64_t kept (const PreparedAtom& a, double keep)
-    {
-        return keep >= 1.0 ? a.length : std::max<int64_t> (1, static_cast<int64_t> (static_cast<double> (a.length) * keep));
-    }
-
-    bool wordsEndInBar (int64_t slotLength, double keep) const
-    {
-        const auto starts = englishStarts (slotLength, keep);
-        for (size_t i = 0; i < atoms.size(); ++i)
-            if (! atoms[i].silent && starts[i] + kept (atoms[i], keep) > next)
-                return false;
-        return true;
-    }
-
-    // Two words at once are heard as neither, and their sum can pass full scale; a word
-    // cut by the bar line is heard as noise. So when the bar's words do not all end before
-    // the bar line, first their tails give way (each word keeps at least 80 % of itself,
-    // faded where it is cut); if that is not enough, its previews yield whole, the last
-    // (lowest priority: tempo, then time signature) first, until the rest fits. The bar
-    // number never yields. Returns the cues that yielded (places in the bar's group).
-    std::vector<size_t> yieldUntilWordsFit (const std::vector<bool>& mayYield, int64_t slotLength, int64_t fadeLength)
-    {
-        std::vector<size_t> yielded;
-        for (size_t cue = mayYield.size();;)
-        {
-            for (double keep : { 1.0, 0.9, 0.8 })
-                if (wordsEndInBar (slotLength, keep))
-                {
-                    shortenTo (keep, fadeLength);
-                    return yielded;
-                }
-            while (cue > 0 && ! mayYield[cue - 1])
-                --cue;
-            if (cue == 0)
-                return yielded; // the bar number alone: it follows itself, and the bar line cuts it
-            --cue;
-            bool spoke = false;
-            for (auto& a : atoms)
-                if (a.cue == cue && ! a.silent)
-                {
-                    a = { {}, 0, true, a.slot, a.cue };
-                    spoke = true;
-                }
-            if (spoke)
-                yielded.push_back (cue);
-        }
-    }
-
-    void shortenTo (double keep, int64_t fadeLength)
-    {
-        if (keep >= 1.0)
-            return;
-        for (auto& a : atoms)
-            if (! a.silent)
-            {
-                a.length = kept (a, keep);
-                WavRendererDetail::applyLinearFadeOutBefore (a.audio, a.length, fadeLength);
-                a.audio.resize (static_cast<size_t> (a.length));
-            }
-    }
-
-    // English words start on their slot, or when the previous word has ended if that is
-    // later (a spoken digit lasts longer than an eighth at 120 bpm), so they never overlap;
-    // the bar line cuts a word that runs past it.
-    std::vector<int64_t> englishStarts (int64_t slotLength, double keep = 1.0) const
-    {
-        auto starts = gridStarts (slotLength);
-        int64_t previousEnd = start;
-        for (size_t i = 0; i < atoms.size(); ++i)
-        {
-            if (atoms[i].silent)
-                continue;
-            starts[i] = std::max (starts[i], previousEnd);
-            previousEnd = starts[i] + kept (atoms[i], keep);
-        }
-        return starts;
-    }
-
-    bool fits (int64_t grid) const
-    {
-        const auto s = static_cast<int64_t> (slotCount());
-        const auto q = std::max<int64_t> (1, length / std::max (grid, s));
-        int64_t total = 0;
-        for (size_t i = 0; i < atoms.size(); ++i)
-        {
-            const auto& a = atoms[i];
-            if (a.silent)
-                continue;
-            const auto from = std::min (start + a.slot * q, next - 1);
-            const auto to = std::min (start + nextSlotAfter (i) * q, next - 1);
-            const auto room = to - from;
-            if (room <= 0 || a.length > static_cast<int64_t> (static_cast<double> (room) * fitStretch))
-                return false;
-            total += a.length;
-        }
-        return total <= length;
-    }
-};
 
 juce::String pickText (const char* english, const char* chinese) { return UiLocale::pick (english, chinese); }
 
@@ -303,10 +133,7 @@ namespace WavRendererDetail
 {
 void applyLinearFadeOutBefore (std::vector<float>& audio, int64_t end, int64_t fadeLength)
 {
-    const auto n = std::clamp<int64_t> (end, 0, static_cast<int64_t> (audio.size()));
-    const auto m = std::min (fadeLength, n);
-    for (int64_t i = 0; i < m; ++i)
-        audio[static_cast<size_t> (n - m + i)] *= 1.0f - static_cast<float> (i + 1) / static_cast<float> (m);
+    CuePlacement::applyLinearFadeOutBefore (audio, end, fadeLength);
 }
 
 void applyLinearFadeOut (std::vector<float>& audio, int64_t fadeLength)
@@ -316,7 +143,7 @@ void applyLinearFadeOut (std::vector<float>& audio, int64_t fadeLength)
 
 void prepareAtomAudio (std::vector<float>& audio, double sampleRate)
 {
-    const Timing timing (sampleRate);
+    const CuePlacement::Timing timing (sampleRate);
     auto peakOf = [] (const std::vector<float>& x)
     {
         float peak = 0.0f;
@@ -386,7 +213,7 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
     }
 
     const bool english = language == AnnouncementLanguage::English;
-    const Timing timing (rate);
+    const CuePlacement::Timing timing (rate);
 
     // A previous render is replaced only by a finished one, never a folder: the file is
     // written beside it under another name and moved into place at the end.
@@ -458,24 +285,27 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
                           { return std::tie (a->priority, a->kind) < std::tie (b->priority, b->kind); });
         groupBegin = groupEnd;
 
-        BarLayout layout;
+        CuePlacement::Bar layout;
         layout.start = barStart (bar);
         layout.next = bar < timeline.totalBars ? barStart (static_cast<int64_t> (bar) + 1) : totalSamples;
-        layout.length = layout.next - layout.start;
-        layout.last = std::max (layout.start, layout.next - 1);
+        layout.projectEnd = totalSamples;
+        layout.signature = timeline.timeSignatureAtBar (bar);
+        layout.english = english;
+        std::vector<std::vector<float>> words;
 
-        int32_t slot = 0;
         for (size_t cueIndex = 0; cueIndex < group.size(); ++cueIndex)
         {
             const auto* cue = group[cueIndex];
             if (cancelled())
                 return abandon();
+            layout.mayYield.push_back (cue->kind != CueKind::BarNumber);
 
             for (const auto& key : cue->atomKeys)
             {
                 if (! cue->audible)
                 {
-                    layout.atoms.push_back ({ {}, 0, true, slot++, cueIndex });
+                    layout.words.push_back ({ 0, true, cueIndex });
+                    words.emplace_back();
                     continue;
                 }
                 if (cancelled())
@@ -488,95 +318,27 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
                     return abandon();
                 }
                 prepareAtomAudio (*audio, rate);
-                const auto length = static_cast<int64_t> (audio->size());
-                layout.atoms.push_back ({ std::move (*audio), length, false, slot++, cueIndex });
+                layout.words.push_back ({ static_cast<int64_t> (audio->size()), false, cueIndex });
+                words.push_back (std::move (*audio));
             }
         }
 
         if (cancelled())
             return abandon();
-        if (layout.length <= 0 || layout.atoms.empty())
-            continue;
 
-        // The grid: eighths when the atoms fit, sixteenths when they do not.
-        const auto sig = timeline.timeSignatureAtBar (bar);
-        const int64_t s = layout.slotCount();
-        const int64_t eighths = std::max<int64_t> (1, (static_cast<int64_t> (sig.num) * 8) / std::max (1, sig.den));
-        const int64_t sixteenths = (static_cast<int64_t> (sig.num) * 16) / std::max (1, sig.den);
-        int64_t grid = eighths;
-        if (s > eighths)
-            grid = std::max (s, sixteenths);
-        else if (! english)
-            grid = layout.fits (eighths) ? eighths : std::max<int64_t> (1, sixteenths);
-        grid = std::max (grid, s);
-        const int64_t slotLength = std::max<int64_t> (1, std::max<int64_t> (1, layout.length) / grid);
-
-        if (english)
+        const auto placed = CuePlacement::placeBar (layout, timing);
+        if (yielded)
+            for (const auto cueIndex : placed.yieldedCues)
+                yielded (static_cast<size_t> (group[cueIndex] - cues.data()));
+        for (const auto& placement : placed.placements)
         {
-            std::vector<bool> mayYield;
-            for (const auto* cue : group)
-                mayYield.push_back (cue->kind != CueKind::BarNumber);
-            for (const auto cueIndex : layout.yieldUntilWordsFit (mayYield, slotLength, timing.shortFade))
-                if (yielded)
-                    yielded (static_cast<size_t> (group[cueIndex] - cues.data()));
-        }
-        const auto starts = english ? layout.englishStarts (slotLength) : layout.gridStarts (slotLength);
-
-        for (size_t i = 0; i < layout.atoms.size(); ++i)
-        {
-            auto& atom = layout.atoms[i];
-            if (atom.silent)
-                continue;
-
-            const auto start = starts[i];
-            int64_t count = 0;
-            if (english)
-            {
-                applyLinearFadeOut (atom.audio, timing.shortFade);
-                count = std::min (std::min (atom.length, layout.next - start), totalSamples - start);
-            }
-            else
-            {
-                int64_t room = 0;
-                if (layout.audibleAfter (i))
-                {
-                    room = std::max<int64_t> (0, layout.slotStart (layout.nextSlotAfter (i), slotLength) - start);
-                    if (atom.length == 0 || room == 0)
-                        continue;
-                    const auto cut = static_cast<int64_t> (static_cast<double> (room) * clipStretch);
-                    if (atom.length > cut)
-                    {
-                        applyLinearFadeOut (atom.audio, timing.longFade);
-                        atom.audio.resize (static_cast<size_t> (cut));
-                        applyLinearFadeOut (atom.audio, timing.longFade);
-                        atom.length = cut;
-                    }
-                    else
-                    {
-                        applyLinearFadeOut (atom.audio, timing.shortFade);
-                    }
-                }
-                else
-                {
-                    room = std::max<int64_t> (0, layout.next - start);
-                    applyLinearFadeOut (atom.audio, timing.shortFade);
-                    if (atom.length == 0 || room == 0)
-                        continue;
-                }
-                count = std::min ({ atom.length, room, totalSamples - start });
-            }
-
-            if (start < 0 || count <= 0)
-                continue;
-            // Cut short by the next word's slot, the bar line or the project end: the word
-            // fades out just before the cut instead of stopping mid-wave (a click).
-            if (count < atom.length)
-                applyLinearFadeOutBefore (atom.audio, count, timing.shortFade);
+            auto& audio = words[placement.word];
+            CuePlacement::applyShaping (audio, placement.shaping);
             if (observer)
-                observer (bar, start, count);
-            if (! mix.flushTo (start))
+                observer (bar, placement.start, placement.count);
+            if (! mix.flushTo (placement.start))
                 return abandon();
-            mix.mix (start, atom.audio, count, mixGain);
+            mix.mix (placement.start, audio, placement.count, mixGain);
         }
     }
 

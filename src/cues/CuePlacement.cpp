@@ -1,0 +1,277 @@
+#include "cues/CuePlacement.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tollbell::CuePlacement
+{
+
+namespace
+{
+constexpr double fitStretch = 1.35;
+constexpr double clipStretch = static_cast<double> (1.35f);
+
+int64_t fadeLengthFor (double ms, double rate)
+{
+    const auto n = roundToInt64 (ms * rate / 1000.0);
+    return n < 2 ? 1 : n;
+}
+
+// The bar being placed: its words' lengths as they are shaped, on a grid of slots, one
+// slot a word.
+class BarLayout
+{
+public:
+    BarLayout (const Bar& b)
+        : bar (b),
+          length (b.next - b.start),
+          last (std::max (b.start, b.next - 1)),
+          lengths (b.words.size()),
+          silent (b.words.size()),
+          shaping (b.words.size())
+    {
+        for (size_t i = 0; i < b.words.size(); ++i)
+        {
+            lengths[i] = b.words[i].length;
+            silent[i] = b.words[i].silent;
+        }
+    }
+
+    BarPlacement place (const Timing& timing)
+    {
+        BarPlacement result;
+        const auto n = lengths.size();
+        if (length <= 0 || n == 0)
+            return result;
+
+        // The grid: eighths when the words fit, sixteenths when they do not.
+        const auto& sig = bar.signature;
+        const auto s = static_cast<int64_t> (n);
+        const int64_t eighths = std::max<int64_t> (1, (static_cast<int64_t> (sig.num) * 8) / std::max (1, sig.den));
+        const int64_t sixteenths = (static_cast<int64_t> (sig.num) * 16) / std::max (1, sig.den);
+        int64_t grid = eighths;
+        if (s > eighths)
+            grid = std::max (s, sixteenths);
+        else if (! bar.english)
+            grid = fits (eighths) ? eighths : std::max<int64_t> (1, sixteenths);
+        grid = std::max (grid, s);
+        const int64_t slotLength = std::max<int64_t> (1, std::max<int64_t> (1, length) / grid);
+
+        if (bar.english)
+            result.yieldedCues = yieldUntilWordsFit (slotLength, timing.shortFade);
+        const auto starts = bar.english ? englishStarts (slotLength) : gridStarts (slotLength);
+
+        for (size_t i = 0; i < n; ++i)
+        {
+            if (silent[i])
+                continue;
+            const auto start = starts[i];
+            auto& len = lengths[i];
+            int64_t count = 0;
+            if (bar.english)
+            {
+                fadeOutBefore (i, len, timing.shortFade);
+                count = std::min (std::min (len, bar.next - start), bar.projectEnd - start);
+            }
+            else
+            {
+                int64_t room = 0;
+                if (audibleAfter (i))
+                {
+                    room = std::max<int64_t> (0, slotStart (static_cast<int64_t> (i) + 1, slotLength) - start);
+                    if (len == 0 || room == 0)
+                        continue;
+                    const auto cut = static_cast<int64_t> (static_cast<double> (room) * clipStretch);
+                    if (len > cut)
+                    {
+                        fadeOutBefore (i, len, timing.longFade);
+                        shaping[i].push_back ({ ShapeStep::Kind::cut, cut, 0 });
+                        fadeOutBefore (i, cut, timing.longFade);
+                        len = cut;
+                    }
+                    else
+                    {
+                        fadeOutBefore (i, len, timing.shortFade);
+                    }
+                }
+                else
+                {
+                    room = std::max<int64_t> (0, bar.next - start);
+                    fadeOutBefore (i, len, timing.shortFade);
+                    if (len == 0 || room == 0)
+                        continue;
+                }
+                count = std::min ({ len, room, bar.projectEnd - start });
+            }
+
+            if (start < 0 || count <= 0)
+                continue;
+            // Cut short by the next word's slot, the bar line or the project end: the word
+            // fades out just before the cut instead of stopping mid-wave (a click).
+            if (count < len)
+                fadeOutBefore (i, count, timing.shortFade);
+            result.placements.push_back ({ i, start, count, shaping[i] });
+        }
+        return result;
+    }
+
+private:
+    void fadeOutBefore (size_t word, int64_t at, int64_t fadeLength) { shaping[word].push_back ({ ShapeStep::Kind::fadeOutBefore, at, fadeLength }); }
+
+    bool audibleAfter (size_t index) const
+    {
+        for (size_t j = index + 1; j < silent.size(); ++j)
+            if (! silent[j])
+                return true;
+        return false;
+    }
+
+    int64_t slotStart (int64_t slot, int64_t slotLength) const { return std::min (bar.start + std::max<int64_t> (0, slot) * slotLength, last); }
+
+    std::vector<int64_t> gridStarts (int64_t slotLength) const
+    {
+        std::vector<int64_t> starts;
+        for (size_t i = 0; i < lengths.size(); ++i)
+            starts.push_back (slotStart (static_cast<int64_t> (i), slotLength));
+        return starts;
+    }
+
+    // A word's length when its tail is shortened to `keep` of it.
+    int64_t kept (size_t i, double keep) const
+    {
+        return keep >= 1.0 ? lengths[i] : std::max<int64_t> (1, static_cast<int64_t> (static_cast<double> (lengths[i]) * keep));
+    }
+
+    // English words start on their slot, or when the previous word has ended if that is
+    // later (a spoken digit lasts longer than an eighth at 120 bpm), so they never overlap;
+    // the bar line cuts a word that runs past it.
+    std::vector<int64_t> englishStarts (int64_t slotLength, double keep = 1.0) const
+    {
+        auto starts = gridStarts (slotLength);
+        int64_t previousEnd = bar.start;
+        for (size_t i = 0; i < lengths.size(); ++i)
+        {
+            if (silent[i])
+                continue;
+            starts[i] = std::max (starts[i], previousEnd);
+            previousEnd = starts[i] + kept (i, keep);
+        }
+        return starts;
+    }
+
+    bool wordsEndInBar (int64_t slotLength, double keep) const
+    {
+        const auto starts = englishStarts (slotLength, keep);
+        for (size_t i = 0; i < lengths.size(); ++i)
+            if (! silent[i] && starts[i] + kept (i, keep) > bar.next)
+                return false;
+        return true;
+    }
+
+    // Two words at once are heard as neither, and their sum can pass full scale; a word
+    // cut by the bar line is heard as noise. So when the bar's words do not all end before
+    // the bar line, first their tails give way (each word keeps at least 80 % of itself,
+    // faded where it is cut); if that is not enough, its previews yield whole, the last
+    // (lowest priority: tempo, then time signature) first, until the rest fits. The bar
+    // number never yields. Returns the cues that yielded (places in the bar's group).
+    std::vector<size_t> yieldUntilWordsFit (int64_t slotLength, int64_t fadeLength)
+    {
+        std::vector<size_t> yielded;
+        for (size_t cue = bar.mayYield.size();;)
+        {
+            for (double keep : { 1.0, 0.9, 0.8 })
+                if (wordsEndInBar (slotLength, keep))
+                {
+                    shortenTo (keep, fadeLength);
+                    return yielded;
+                }
+            while (cue > 0 && ! bar.mayYield[cue - 1])
+                --cue;
+            if (cue == 0)
+                return yielded; // the bar number alone: it follows itself, and the bar line cuts it
+            --cue;
+            bool spoke = false;
+            for (size_t i = 0; i < lengths.size(); ++i)
+                if (bar.words[i].cue == cue && ! silent[i])
+                {
+                    silent[i] = true;
+                    lengths[i] = 0;
+                    shaping[i].clear();
+                    spoke = true;
+                }
+            if (spoke)
+                yielded.push_back (cue);
+        }
+    }
+
+    void shortenTo (double keep, int64_t fadeLength)
+    {
+        if (keep >= 1.0)
+            return;
+        for (size_t i = 0; i < lengths.size(); ++i)
+            if (! silent[i])
+            {
+                const auto newLength = kept (i, keep);
+                fadeOutBefore (i, newLength, fadeLength);
+                shaping[i].push_back ({ ShapeStep::Kind::cut, newLength, 0 });
+                lengths[i] = newLength;
+            }
+    }
+
+    bool fits (int64_t grid) const
+    {
+        const auto s = static_cast<int64_t> (lengths.size());
+        const auto q = std::max<int64_t> (1, length / std::max (grid, s));
+        int64_t total = 0;
+        for (size_t i = 0; i < lengths.size(); ++i)
+        {
+            if (silent[i])
+                continue;
+            const auto slot = static_cast<int64_t> (i);
+            const auto from = std::min (bar.start + slot * q, bar.next - 1);
+            const auto to = std::min (bar.start + (slot + 1) * q, bar.next - 1);
+            const auto room = to - from;
+            if (room <= 0 || lengths[i] > static_cast<int64_t> (static_cast<double> (room) * fitStretch))
+                return false;
+            total += lengths[i];
+        }
+        return total <= length;
+    }
+
+    const Bar& bar;
+    const int64_t length, last;
+    std::vector<int64_t> lengths;
+    std::vector<bool> silent;
+    std::vector<std::vector<ShapeStep>> shaping;
+};
+} // namespace
+
+Timing::Timing (double rate)
+    : tailPad (std::max<int64_t> (0, roundToInt64 (4.0 * rate / 1000.0)) + 1),
+      shortFade (fadeLengthFor (7.0, rate)),
+      longFade (fadeLengthFor (14.0, rate))
+{
+}
+
+BarPlacement placeBar (const Bar& bar, const Timing& timing) { return BarLayout (bar).place (timing); }
+
+void applyLinearFadeOutBefore (std::vector<float>& audio, int64_t end, int64_t fadeLength)
+{
+    const auto n = std::clamp<int64_t> (end, 0, static_cast<int64_t> (audio.size()));
+    const auto m = std::min (fadeLength, n);
+    for (int64_t i = 0; i < m; ++i)
+        audio[static_cast<size_t> (n - m + i)] *= 1.0f - static_cast<float> (i + 1) / static_cast<float> (m);
+}
+
+void applyShaping (std::vector<float>& audio, const std::vector<ShapeStep>& steps)
+{
+    for (const auto& step : steps)
+    {
+        if (step.kind == ShapeStep::Kind::cut)
+            audio.resize (static_cast<size_t> (std::clamp<int64_t> (step.at, 0, static_cast<int64_t> (audio.size()))));
+        else
+            applyLinearFadeOutBefore (audio, step.at, step.fadeLength);
+    }
+}
+
+} // namespace tollbell::CuePlacement

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "timeline/ProjectTimeline.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tollbell
+{
+
+// Where the words of one bar sound in the cue WAV and how each is shaped first: a pure
+// function of the words' lengths, the bar's place and signature and the language. The
+// renderer applies it to the words' samples; anything that plays the cues can do the same.
+namespace CuePlacement
+{
+
+// The fades' and pads' lengths at a sample rate.
+struct Timing
+{
+    int64_t tailPad, shortFade, longFade;
+
+    explicit Timing (double rate);
+};
+
+// A word of the bar as the voice speaks it (its samples already trimmed and faded), in
+// the bar's speaking order: the bar number's words, then the previews' by priority.
+struct Word
+{
+    int64_t length = 0;
+    bool silent = false; // a muted cue's word keeps its slot and sounds nothing
+    size_t cue = 0;      // its cue's place in the bar's group
+};
+
+struct Bar
+{
+    int64_t start = 0;      // the bar's first sample
+    int64_t next = 0;       // the next bar's first sample (the project's end for the last bar)
+    int64_t projectEnd = 0; // the project's length in samples
+    TimeSignature signature;
+    bool english = false;
+    std::vector<Word> words;
+    // Per cue of the group: whether it may give way for room (English; never the bar number).
+    std::vector<bool> mayYield;
+};
+
+// One step applied to a word's samples before it is mixed, in order: a linear fade-out
+// whose last sample before `at` is silence (`fadeLength` samples long), or a cut at `at`.
+struct ShapeStep
+{
+    enum class Kind
+    {
+        fadeOutBefore,
+        cut,
+    };
+    Kind kind = Kind::fadeOutBefore;
+    int64_t at = 0;
+    int64_t fadeLength = 0;
+};
+
+struct Placement
+{
+    size_t word = 0;   // its place in Bar::words
+    int64_t start = 0; // first sample in the output
+    int64_t count = 0; // how many of its shaped samples sound
+    std::vector<ShapeStep> shaping;
+};
+
+struct BarPlacement
+{
+    std::vector<Placement> placements; // in the order they are mixed (starts non-decreasing)
+    std::vector<size_t> yieldedCues;   // places in the bar's group of the cues that gave way
+};
+
+// Words on a grid of eighths (sixteenths when crowded); English words one after another,
+// never overlapping, tails shortened and then previews given up when they do not fit
+// before the bar line; Chinese words cut (with a fade) where they would run far into the
+// next word's slot.
+BarPlacement placeBar (const Bar& bar, const Timing& timing);
+
+// Multiplies the last min(fadeLength, end) samples before `end` by a falling line that
+// ends in 0.
+void applyLinearFadeOutBefore (std::vector<float>& audio, int64_t end, int64_t fadeLength);
+
+// Applies a placement's shaping steps to a word's samples.
+void applyShaping (std::vector<float>& audio, const std::vector<ShapeStep>& steps);
+
+} // namespace CuePlacement
+
+} // namespace tollbell

@@ -1,0 +1,86 @@
+// Where the words of a bar land and how they are shaped, from their lengths alone: no
+// voice, no file. (The renderer's own tests check the same rules on rendered samples.)
+#include "cues/CuePlacement.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using namespace tollbell::CuePlacement;
+
+namespace
+{
+// A 4/4 bar of 96000 samples (120 bpm at 48 kHz) in a longer project; eighths are 12000.
+Bar barOf (bool english, std::vector<Word> words, std::vector<bool> mayYield = {})
+{
+    Bar bar;
+    bar.start = 96000;
+    bar.next = 192000;
+    bar.projectEnd = 960000;
+    bar.english = english;
+    bar.words = std::move (words);
+    bar.mayYield = mayYield.empty() ? std::vector<bool> (bar.words.empty() ? 0 : bar.words.back().cue + 1, false) : std::move (mayYield);
+    return bar;
+}
+} // namespace
+
+TEST (CuePlacement, WordsLandOnTheGridOrAfterTheWordBeforeAndGiveWayWhenTheyDoNotFit)
+{
+    const Timing timing (48000.0); // fades of 336 and 672 samples
+    struct Case
+    {
+        const char* what;
+        Bar bar;
+        std::vector<std::pair<int64_t, int64_t>> placed; // start, count of each word that sounds
+        std::vector<size_t> yielded;
+    };
+    const Case cases[] = {
+        { "Chinese words on eighths", barOf (false, { { 10000, false, 0 }, { 10000, false, 0 } }), { { 96000, 10000 }, { 108000, 10000 } }, {} },
+        { "a muted word keeps its slot", barOf (false, { { 10000, true, 0 }, { 10000, false, 0 } }), { { 108000, 10000 } }, {} },
+        { "a Chinese word too long for an eighth: sixteenths, and cut where the next begins",
+          barOf (false, { { 30000, false, 0 }, { 10000, false, 0 } }),
+          { { 96000, 6000 }, { 102000, 10000 } },
+          {} },
+        { "English words wait for the word before",
+          barOf (true, { { 30000, false, 0 }, { 30000, false, 0 } }),
+          { { 96000, 30000 }, { 126000, 30000 } },
+          {} },
+        { "English tails give way first",
+          barOf (true, { { 40000, false, 0 }, { 40000, false, 0 }, { 30000, false, 1 } }, { false, true }),
+          { { 96000, 32000 }, { 128000, 32000 }, { 160000, 24000 } },
+          {} },
+        { "then the preview gives way",
+          barOf (true, { { 60000, false, 0 }, { 30000, false, 0 }, { 40000, false, 1 } }, { false, true }),
+          { { 96000, 60000 }, { 156000, 30000 } },
+          { 1 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto result = placeBar (c.bar, timing);
+        ASSERT_EQ (result.placements.size(), c.placed.size());
+        int64_t previousStart = 0;
+        for (size_t i = 0; i < c.placed.size(); ++i)
+        {
+            const auto& p = result.placements[i];
+            EXPECT_EQ (std::make_pair (p.start, p.count), c.placed[i]);
+            EXPECT_GE (p.start, previousStart); // mixed in order
+            EXPECT_LE (p.start + p.count, c.bar.next);
+            previousStart = p.start;
+        }
+        EXPECT_EQ (result.yieldedCues, c.yielded);
+    }
+
+    // The shaping of the cut Chinese word: faded over the long fade, cut at 1.35 slots of
+    // 6000, faded again, and faded before the next word's slot where it is heard to end.
+    const auto cut = placeBar (cases[2].bar, timing).placements[0].shaping;
+    ASSERT_EQ (cut.size(), 4u);
+    EXPECT_EQ (cut[1].kind, ShapeStep::Kind::cut);
+    EXPECT_EQ (cut[1].at, 8100);
+    EXPECT_EQ (cut[3].at, 6000);
+    EXPECT_EQ (cut[3].fadeLength, timing.shortFade);
+    std::vector<float> samples (30000, 1.0f);
+    applyShaping (samples, cut);
+    EXPECT_EQ (samples.size(), 8100u);
+    EXPECT_FLOAT_EQ (samples[5999 - 336], 1.0f);
+    EXPECT_FLOAT_EQ (samples[5999], 0.0f); // silent where it is heard to end
+}
