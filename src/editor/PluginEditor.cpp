@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/ConfirmDialog.h"
+#include "editor/EditorDecisions.h"
 #include "editor/StatusDisplay.h"
 #include "editor/UpdatePrompt.h"
 #include "locale/UiLocale.h"
@@ -141,10 +142,10 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
     readingMode.getProperties().set (StyleProperty::readingModeSelector, true);
     readingMode.onChange = [this]
     {
-        const auto mode = readingMode.getSelectedId() == 2 ? BarReadingMode::Tactical : BarReadingMode::Standard;
+        const auto mode = EditorDecisions::readingModeForItemId (readingMode.getSelectedId());
         if (isBusy())
         {
-            readingMode.setSelectedId (tollbell.getWorkflowSnapshot().render.mode == BarReadingMode::Tactical ? 2 : 1, juce::dontSendNotification);
+            readingMode.setSelectedId (EditorDecisions::readingModeItemId (tollbell.getWorkflowSnapshot().render.mode), juce::dontSendNotification);
             return;
         }
         tollbell.setBarReadingMode (mode);
@@ -463,7 +464,9 @@ void TollbellAudioProcessorEditor::updateScaledFonts()
 
 void TollbellAudioProcessorEditor::syncReadingModeBoxAppearance()
 {
-    auto colour = readingMode.getSelectedId() == 2 ? militaryGreen : (appliedMode == BarReadingMode::Tactical ? militaryGreen : voiceCyan);
+    auto colour = EditorDecisions::readingModeForItemId (readingMode.getSelectedId()) == BarReadingMode::Tactical
+                      ? militaryGreen
+                      : (appliedMode == BarReadingMode::Tactical ? militaryGreen : voiceCyan);
     if (! readingMode.isEnabled())
         colour = colour.withAlpha (static_cast<juce::uint8> (0x73));
     if (readingMode.findColour (juce::ComboBox::textColourId) != colour)
@@ -712,7 +715,7 @@ void TollbellAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
         state = WorkflowState::Generating;
         animate = true;
     }
-    else if (state == WorkflowState::RecordingActive || state == WorkflowState::Generating || state == WorkflowState::Error)
+    else if (EditorDecisions::lampBlinks (state))
     {
         animate = true;
     }
@@ -771,7 +774,7 @@ void TollbellAudioProcessorEditor::timerCallback()
         return;
     const auto state = tollbell.getWorkflowSnapshot().state;
     noticeNewGeneration();
-    if (state == WorkflowState::RecordingActive || state == WorkflowState::Generating || state == WorkflowState::Error || overlayBusy())
+    if (EditorDecisions::lampBlinks (state) || overlayBusy())
         ++lampTick;
 
     if (generationPending)
@@ -796,15 +799,14 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
     noticeNewGeneration();
     if (currentPage == 1)
         settingsPage.refreshFromProcessor (onlyIfChanged);
-    const bool animating = overlayBusy() || d.isPlaying || w.state == WorkflowState::RecordingActive || w.state == WorkflowState::Generating
-                           || w.state == WorkflowState::Error;
+    const bool animating = overlayBusy() || d.isPlaying || EditorDecisions::lampBlinks (w.state);
     if (onlyIfChanged && ! firstRefresh && ! animating && overlayBusy() == shownOverlayBusy && w == shownWorkflow && d == shownDisplay)
         return;
     const bool onWork = currentPage == 0;
     const bool locked = isLocked (w);
     const auto host = tollbell.getHostKind();
 
-    const int modeId = w.render.mode == BarReadingMode::Tactical ? 2 : 1;
+    const int modeId = EditorDecisions::readingModeItemId (w.render.mode);
     if (readingMode.getSelectedId() != modeId)
         readingMode.setSelectedId (modeId, juce::dontSendNotification);
     if (w.render.mode != appliedMode)
@@ -838,7 +840,7 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
     if (w.state != lastState)
         lampTick = 0;
     lastState = w.state;
-    if (! (w.state == WorkflowState::RecordingActive || w.state == WorkflowState::Generating || w.state == WorkflowState::Error) && ! overlayBusy())
+    if (! EditorDecisions::lampBlinks (w.state) && ! overlayBusy())
         lampTick = 0;
 
     setToggleIfChanged (barCues, w.render.bars.announceBars);

@@ -1,6 +1,7 @@
 // The status panel's decisions from the processor's snapshots, without a window, in both
 // UI languages; and the status message said again when the UI language changes.
 #include "editor/StatusDisplay.h"
+#include "editor/EditorDecisions.h"
 #include "processor/StatusRewording.h"
 #include "support/ProcessorHarness.h"
 #include "support/ProcessorInternals.h"
@@ -188,4 +189,22 @@ TEST (StatusDisplay, StatusMessagesAreSaidAgainInTheNewLanguage)
     ChineseUi chinese;
     p.relocalizeStatusMessage();
     EXPECT_EQ (p.getWorkflowSnapshot().statusMessage, u ("已从 MIDI 导入时间轴"));
+}
+
+// The lamp blinks while a pass records, a generation runs or an error stands, and only
+// then; the reading-mode box's ids map to the modes and back.
+TEST (EditorDecisions, TheLampBlinksWhileWorkingOrInErrorAndTheModeBoxMapsItsIds)
+{
+    const std::pair<WorkflowState, bool> states[] = {
+        { WorkflowState::Idle, false },     { WorkflowState::RecordingArmed, false }, { WorkflowState::RecordingActive, true },
+        { WorkflowState::Recorded, false }, { WorkflowState::Generating, true },      { WorkflowState::Ready, false },
+        { WorkflowState::Error, true },
+    };
+    for (const auto& [state, blinks] : states)
+        EXPECT_EQ (EditorDecisions::lampBlinks (state), blinks) << static_cast<int> (state);
+
+    for (auto mode : { BarReadingMode::Standard, BarReadingMode::Tactical })
+        EXPECT_EQ (EditorDecisions::readingModeForItemId (EditorDecisions::readingModeItemId (mode)), mode);
+    EXPECT_EQ (EditorDecisions::readingModeItemId (BarReadingMode::Tactical), 2);
+    EXPECT_EQ (EditorDecisions::readingModeForItemId (0), BarReadingMode::Standard);
 }
