@@ -174,6 +174,31 @@ void prepareAtomAudio (std::vector<float>& audio, double sampleRate)
 }
 } // namespace WavRendererDetail
 
+namespace
+{
+// Why a timeline or a library cannot be rendered (empty when they can).
+bool canRender (const ProjectTimeline& timeline, const SpeechAssetLibrary& library, juce::String& errorText)
+{
+    errorText.clear();
+    if (timeline.totalSamples <= 0 || ! (timeline.sampleRate > 0.0))
+    {
+        errorText = pickText ("Invalid timeline length or sample rate", "无效的时间轴长度或采样率");
+        return false;
+    }
+    if (timeline.totalSamples > ProjectTimeline::maxTotalSamples)
+    {
+        errorText = pickText ("Project is too long to render (2^31 samples or more)", "工程过长，无法渲染（超过 2^31 个采样）");
+        return false;
+    }
+    if (! library.isReady())
+    {
+        errorText = pickText ("Speech library is not ready", "语音资源库尚未就绪");
+        return false;
+    }
+    return true;
+}
+} // namespace
+
 bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                         SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
                         AnnouncementLanguage language, std::vector<size_t>* yieldedCues)
@@ -187,33 +212,121 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
     return WavRendererDetail::renderObserved (outputFile, timeline, cues, library, errorText, shouldCancel, language, {}, collect);
 }
 
+bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library,
+                                   AnnouncementLanguage language, const std::function<bool()>& shouldCancel, juce::String& errorText,
+                                   const YieldObserver& yielded, const PlacedWordSink& sink)
+{
+    auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
+    errorText.clear();
+    if (! canRender (timeline, library, errorText))
+        return false;
+    const auto totalSamples = timeline.totalSamples;
+    const double rate = timeline.sampleRate;
+    const bool english = language == AnnouncementLanguage::English;
+    const CuePlacement::Timing timing (rate);
+
+    // Bar starts for every bar the cues use (and the one after), in one pass.
+    int32_t lowBar = 0, highBar = 0;
+    if (! cues.empty())
+    {
+        const auto [lo, hi] =
+            std::minmax_element (cues.begin(), cues.end(), [] (const GeneratedCue& a, const GeneratedCue& b) { return a.bar < b.bar; });
+        lowBar = lo->bar;
+        highBar = hi->bar;
+    }
+    const auto barStarts = timeline.barStartSamples (
+        lowBar, static_cast<int32_t> (std::min<int64_t> (static_cast<int64_t> (highBar) + 1, std::numeric_limits<int32_t>::max())));
+    auto barStart = [&] (int64_t bar) { return barStarts[static_cast<size_t> (bar - lowBar)]; };
+
+    // The cues of each bar together, bars in order (the generator's order already).
+    std::vector<const GeneratedCue*> ordered;
+    ordered.reserve (cues.size());
+    for (const auto& c : cues)
+        ordered.push_back (&c);
+    std::stable_sort (ordered.begin(), ordered.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->bar < b->bar; });
+
+    for (size_t groupBegin = 0; groupBegin < ordered.size();)
+    {
+        if (cancelled())
+            return false;
+
+        const int32_t bar = ordered[groupBegin]->bar;
+        size_t groupEnd = groupBegin;
+        while (groupEnd < ordered.size() && ordered[groupEnd]->bar == bar)
+            ++groupEnd;
+
+        std::vector<const GeneratedCue*> group (ordered.begin() + static_cast<std::ptrdiff_t> (groupBegin),
+                                                ordered.begin() + static_cast<std::ptrdiff_t> (groupEnd));
+        std::stable_sort (group.begin(), group.end(),
+                          [] (const GeneratedCue* a, const GeneratedCue* b)
+                          { return std::tie (a->priority, a->kind) < std::tie (b->priority, b->kind); });
+        groupBegin = groupEnd;
+
+        CuePlacement::Bar layout;
+        layout.start = barStart (bar);
+        layout.next = bar < timeline.totalBars ? barStart (static_cast<int64_t> (bar) + 1) : totalSamples;
+        layout.projectEnd = totalSamples;
+        layout.signature = timeline.timeSignatureAtBar (bar);
+        layout.english = english;
+        std::vector<std::vector<float>> words;
+        std::vector<juce::String> keys;
+
+        for (size_t cueIndex = 0; cueIndex < group.size(); ++cueIndex)
+        {
+            const auto* cue = group[cueIndex];
+            if (cancelled())
+                return false;
+            layout.mayYield.push_back (cue->kind != CueKind::BarNumber);
+
+            for (const auto& key : cue->atomKeys)
+            {
+                if (! cue->audible)
+                {
+                    layout.words.push_back ({ 0, true, cueIndex });
+                    words.emplace_back();
+                    keys.emplace_back();
+                    continue;
+                }
+                if (cancelled())
+                    return false;
+
+                auto audio = atomOrNumberWords (library, key, rate);
+                if (! audio || audio->empty())
+                {
+                    errorText = library.getLastError().isNotEmpty() ? library.getLastError() : UiStrings::errorCueSynthesisFailed (cue->spokenText);
+                    return false;
+                }
+                prepareAtomAudio (*audio, rate);
+                layout.words.push_back ({ static_cast<int64_t> (audio->size()), false, cueIndex });
+                words.push_back (std::move (*audio));
+                keys.push_back (key);
+            }
+        }
+
+        if (cancelled())
+            return false;
+
+        const auto placed = CuePlacement::placeBar (layout, timing);
+        if (yielded)
+            for (const auto cueIndex : placed.yieldedCues)
+                yielded (static_cast<size_t> (group[cueIndex] - cues.data()));
+        for (const auto& placement : placed.placements)
+            if (! sink (bar, keys[placement.word], words[placement.word], placement))
+                return false;
+    }
+    return true;
+}
+
 bool WavRendererDetail::renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                                         SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
                                         AnnouncementLanguage language, const PlacementObserver& observer, const YieldObserver& yielded)
 {
     auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
-
     errorText.clear();
+    if (! canRender (timeline, library, errorText))
+        return false;
     const auto totalSamples = timeline.totalSamples;
     const double rate = timeline.sampleRate;
-    if (totalSamples <= 0 || ! (rate > 0.0))
-    {
-        errorText = pickText ("Invalid timeline length or sample rate", "无效的时间轴长度或采样率");
-        return false;
-    }
-    if (totalSamples > ProjectTimeline::maxTotalSamples)
-    {
-        errorText = pickText ("Project is too long to render (2^31 samples or more)", "工程过长，无法渲染（超过 2^31 个采样）");
-        return false;
-    }
-    if (! library.isReady())
-    {
-        errorText = pickText ("Speech library is not ready", "语音资源库尚未就绪");
-        return false;
-    }
-
-    const bool english = language == AnnouncementLanguage::English;
-    const CuePlacement::Timing timing (rate);
 
     // A previous render is replaced only by a finished one, never a folder: the file is
     // written beside it under another name and moved into place at the end.
@@ -248,99 +361,19 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
         return false;
     };
 
-    // Bar starts for every bar the cues use (and the one after), in one pass.
-    int32_t lowBar = 0, highBar = 0;
-    if (! cues.empty())
-    {
-        const auto [lo, hi] =
-            std::minmax_element (cues.begin(), cues.end(), [] (const GeneratedCue& a, const GeneratedCue& b) { return a.bar < b.bar; });
-        lowBar = lo->bar;
-        highBar = hi->bar;
-    }
-    const auto barStarts = timeline.barStartSamples (
-        lowBar, static_cast<int32_t> (std::min<int64_t> (static_cast<int64_t> (highBar) + 1, std::numeric_limits<int32_t>::max())));
-    auto barStart = [&] (int64_t bar) { return barStarts[static_cast<size_t> (bar - lowBar)]; };
-
-    // The cues of each bar together, bars in order (the generator's order already).
-    std::vector<const GeneratedCue*> ordered;
-    ordered.reserve (cues.size());
-    for (const auto& c : cues)
-        ordered.push_back (&c);
-    std::stable_sort (ordered.begin(), ordered.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->bar < b->bar; });
-
-    for (size_t groupBegin = 0; groupBegin < ordered.size();)
-    {
-        if (cancelled())
-            return abandon();
-
-        const int32_t bar = ordered[groupBegin]->bar;
-        size_t groupEnd = groupBegin;
-        while (groupEnd < ordered.size() && ordered[groupEnd]->bar == bar)
-            ++groupEnd;
-
-        std::vector<const GeneratedCue*> group (ordered.begin() + static_cast<std::ptrdiff_t> (groupBegin),
-                                                ordered.begin() + static_cast<std::ptrdiff_t> (groupEnd));
-        std::stable_sort (group.begin(), group.end(),
-                          [] (const GeneratedCue* a, const GeneratedCue* b)
-                          { return std::tie (a->priority, a->kind) < std::tie (b->priority, b->kind); });
-        groupBegin = groupEnd;
-
-        CuePlacement::Bar layout;
-        layout.start = barStart (bar);
-        layout.next = bar < timeline.totalBars ? barStart (static_cast<int64_t> (bar) + 1) : totalSamples;
-        layout.projectEnd = totalSamples;
-        layout.signature = timeline.timeSignatureAtBar (bar);
-        layout.english = english;
-        std::vector<std::vector<float>> words;
-
-        for (size_t cueIndex = 0; cueIndex < group.size(); ++cueIndex)
-        {
-            const auto* cue = group[cueIndex];
-            if (cancelled())
-                return abandon();
-            layout.mayYield.push_back (cue->kind != CueKind::BarNumber);
-
-            for (const auto& key : cue->atomKeys)
-            {
-                if (! cue->audible)
-                {
-                    layout.words.push_back ({ 0, true, cueIndex });
-                    words.emplace_back();
-                    continue;
-                }
-                if (cancelled())
-                    return abandon();
-
-                auto audio = atomOrNumberWords (library, key, rate);
-                if (! audio || audio->empty())
-                {
-                    errorText = library.getLastError().isNotEmpty() ? library.getLastError() : UiStrings::errorCueSynthesisFailed (cue->spokenText);
-                    return abandon();
-                }
-                prepareAtomAudio (*audio, rate);
-                layout.words.push_back ({ static_cast<int64_t> (audio->size()), false, cueIndex });
-                words.push_back (std::move (*audio));
-            }
-        }
-
-        if (cancelled())
-            return abandon();
-
-        const auto placed = CuePlacement::placeBar (layout, timing);
-        if (yielded)
-            for (const auto cueIndex : placed.yieldedCues)
-                yielded (static_cast<size_t> (group[cueIndex] - cues.data()));
-        for (const auto& placement : placed.placements)
-        {
-            auto& audio = words[placement.word];
-            CuePlacement::applyShaping (audio, placement.shaping);
-            if (observer)
-                observer (bar, placement.start, placement.count);
-            if (! mix.flushTo (placement.start))
-                return abandon();
-            mix.mix (placement.start, audio, placement.count, mixGain);
-        }
-    }
+    const bool placed = placeCues (timeline, cues, library, language, shouldCancel, errorText, yielded,
+                                   [&] (int32_t bar, const juce::String&, std::vector<float>& audio, const CuePlacement::Placement& placement)
+                                   {
+                                       CuePlacement::applyShaping (audio, placement.shaping);
+                                       if (observer)
+                                           observer (bar, placement.start, placement.count);
+                                       if (! mix.flushTo (placement.start))
+                                           return false;
+                                       mix.mix (placement.start, audio, placement.count, mixGain);
+                                       return true;
+                                   });
+    if (! placed)
+        return abandon();
 
     if (cancelled())
         return abandon();

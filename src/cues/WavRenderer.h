@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cues/CueGenerator.h"
+#include "cues/CuePlacement.h"
 #include "cues/SpeechAssetLibrary.h"
 #include "timeline/ProjectTimeline.h"
 
@@ -36,6 +37,18 @@ using PlacementObserver = std::function<void (int32_t bar, int64_t start, int64_
 
 // Told of every cue that yielded its place, by its place in the cue list.
 using YieldObserver = std::function<void (size_t cue)>;
+
+// Told of every word as it is placed, bar by bar, placements in mixing order: its bar, its
+// atom's key, its samples as the voice speaks them (not yet shaped; the receiver may shape
+// them in place) and its placement. Returning false stops the walk.
+using PlacedWordSink =
+    std::function<bool (int32_t bar, const juce::String& key, std::vector<float>& samples, const CuePlacement::Placement& placement)>;
+
+// Walks the cues bar by bar: loads each bar's words from the library and places them.
+// False with an error text on failure, false with the text empty when cancelled or
+// stopped by the sink.
+bool placeCues (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library, AnnouncementLanguage language,
+                const std::function<bool()>& shouldCancel, juce::String& errorText, const YieldObserver& yielded, const PlacedWordSink& sink);
 
 // renderWavFromCues, telling the observers where each atom went and which cues yielded.
 bool renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
