@@ -112,6 +112,13 @@ static void BM_PreviewMemoryPerHour (benchmark::State& state)
     AnalysisSnapshot analysis;
     analysis.timeline = timeline;
     auto* root = new juce::DynamicObject();
+    auto* render = new juce::DynamicObject(); // the settings the WAV was made with
+    render->setProperty ("announceBars", true);
+    render->setProperty ("announceTempoPreview", true);
+    render->setProperty ("announceTimeSigPreview", true);
+    render->setProperty ("announcementLanguageOverride", true);
+    render->setProperty ("announcementLanguage", 1);
+    root->setProperty ("render", juce::var (render));
     root->setProperty ("recording", analysis.toVar());
     root->setProperty ("outputWav", wav.getFullPathName());
     const auto text = juce::JSON::toString (juce::var (root), true);

@@ -14,6 +14,9 @@ namespace tollbell
 namespace CuePlacement
 {
 
+// The level the words are mixed at.
+inline constexpr float mixGain = 0.9f;
+
 // The fades' and pads' lengths at a sample rate.
 struct Timing
 {

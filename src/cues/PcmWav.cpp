@@ -137,4 +137,22 @@ std::vector<int16_t> readPcmWavFirstChannel16 (juce::InputStream& stream, const 
     return ok ? pcm : std::vector<int16_t>();
 }
 
+bool forEachPcmWavFirstChannelPiece (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count,
+                                     const std::function<bool (int64_t at, const int16_t* samples, int frames)>& take)
+{
+    count = std::clamp<int64_t> (count, 0, layout.frameCount);
+    std::vector<int16_t> first (static_cast<size_t> (readChunkFrames));
+    bool going = true;
+    const bool ok = readFrames (stream, layout, count,
+                                [&] (int64_t at, const int16_t* samples, int frames)
+                                {
+                                    if (! going)
+                                        return;
+                                    for (int f = 0; f < frames; ++f)
+                                        first[static_cast<size_t> (f)] = samples[f * layout.channels];
+                                    going = take (at, first.data(), frames);
+                                });
+    return ok && going;
+}
+
 } // namespace tollbell

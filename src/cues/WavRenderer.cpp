@@ -14,7 +14,6 @@ namespace tollbell
 
 namespace
 {
-constexpr float mixGain = 0.9f;
 constexpr int outputBufferBytes = 32768;
 
 juce::String pickText (const char* english, const char* chinese) { return UiLocale::pick (english, chinese); }
@@ -369,7 +368,7 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
                                            observer (bar, placement.start, placement.count);
                                        if (! mix.flushTo (placement.start))
                                            return false;
-                                       mix.mix (placement.start, audio, placement.count, mixGain);
+                                       mix.mix (placement.start, audio, placement.count, CuePlacement::mixGain);
                                        return true;
                                    });
     if (! placed)

@@ -60,22 +60,28 @@ void TollbellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         return;
 
     const juce::ScopedLock preview (previewLock);
-    if (! previewReady || previewBuffer == nullptr || previewBuffer->empty())
+    if (! previewReady || (previewTrack == nullptr && (previewBuffer == nullptr || previewBuffer->empty())))
         return;
 
-    const auto available = static_cast<int64_t> (previewBuffer->size());
+    const auto available = previewTrack != nullptr ? previewTrack->length() : static_cast<int64_t> (previewBuffer->size());
     const int blockLength = buffer.getNumSamples();
     const int count = static_cast<int> (std::clamp<int64_t> (available - index, 0, blockLength));
     if (count <= 0)
         return; // the whole block lies beyond the end of the cue WAV
-    const int16_t* source = previewBuffer->data() + index;
-    constexpr float toFloat = 1.0f / 32768.0f; // exact: the same values as reading the WAV as floats
-    for (int ch = 0; ch < numChannels; ++ch)
+    float* first = buffer.getWritePointer (0);
+    if (previewTrack != nullptr)
     {
-        float* out = buffer.getWritePointer (ch);
-        for (int i = 0; i < count; ++i)
-            out[i] += static_cast<float> (source[i]) * toFloat;
+        previewTrack->read (index, count, first);
     }
+    else
+    {
+        const int16_t* source = previewBuffer->data() + index;
+        constexpr float toFloat = 1.0f / 32768.0f; // exact: the same values as reading the WAV as floats
+        for (int i = 0; i < count; ++i)
+            first[i] = static_cast<float> (source[i]) * toFloat;
+    }
+    for (int ch = 1; ch < numChannels; ++ch)
+        buffer.copyFrom (ch, 0, first, count);
 }
 
 } // namespace tollbell

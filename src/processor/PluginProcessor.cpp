@@ -191,9 +191,25 @@ bool TollbellAudioProcessor::isPreviewReady() const
     return previewReady;
 }
 
+size_t TollbellAudioProcessor::getPreviewMemoryBytes() const
+{
+    const juce::ScopedLock sl (previewLock);
+    if (previewTrack != nullptr)
+        return previewTrack->memoryBytes();
+    return previewBuffer != nullptr ? previewBuffer->size() * sizeof (int16_t) : 0;
+}
+
+bool TollbellAudioProcessor::isPreviewPlayingTheCueTrack() const
+{
+    const juce::ScopedLock sl (previewLock);
+    return previewTrack != nullptr;
+}
+
 int TollbellAudioProcessor::getPreviewLength() const
 {
     const juce::ScopedLock sl (previewLock);
+    if (previewTrack != nullptr)
+        return static_cast<int> (previewTrack->length());
     return previewBuffer != nullptr ? static_cast<int> (previewBuffer->size()) : 0;
 }
 

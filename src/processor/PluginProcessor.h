@@ -3,6 +3,7 @@
 #include "cues/CueGenerator.h"
 #include "cues/CueOptions.h"
 #include "cues/CuePreviewRows.h"
+#include "cues/CueTrack.h"
 #include "locale/SessionEnums.h"
 #include "processor/BackgroundJobs.h"
 #include "processor/FeedbackReport.h"
@@ -162,6 +163,8 @@ private:
     BarCueOptions clampBarCueOptions (const BarCueOptions& options) const; // analysisLock (stateLock may be held)
     std::vector<GeneratedCue> getGeneratedCues() const;                    // generatedCuesLock
     int getPreviewLength() const;                                          // previewLock
+    size_t getPreviewMemoryBytes() const;                                  // previewLock: what the preview holds
+    bool isPreviewPlayingTheCueTrack() const;                              // previewLock: the track, not the WAV's samples
 
     // Recording pass control and the audio callback's halves.
     void pollHostTransport (const juce::AudioPlayHead::PositionInfo* position); // audio; takes transportLock
@@ -239,7 +242,10 @@ private:
     juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 5 };
     juce::AudioThumbnail thumbnail { 512, formatManager, thumbnailCache };
-    // The cue WAV's samples for playback, 16-bit as in the file (half the memory of floats).
+    // What the audio preview plays: the cue track when it holds exactly the cue WAV's
+    // samples (a small fraction of their memory), else the WAV's samples, 16-bit as in the
+    // file. At most one of the two is set.
+    std::shared_ptr<const CueTrack> previewTrack;
     std::shared_ptr<const std::vector<int16_t>> previewBuffer;
     bool previewReady = false;
 

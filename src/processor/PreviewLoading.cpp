@@ -37,6 +37,25 @@ std::optional<PcmWavLayout> cueWavLayoutFor (const juce::File& file, double anal
     return layout;
 }
 
+// The cue track of the session's cues when it holds exactly the WAV's samples (the WAV was
+// made from this timeline, these settings and this voice): the preview then plays it in a
+// small fraction of the WAV's memory. Nothing when anything differs.
+std::shared_ptr<const CueTrack> matchingTrack (const juce::File& file, const PcmWavLayout& layout, const ProjectTimeline& timeline,
+                                               const std::vector<GeneratedCue>& cues, const RenderSettings& settings,
+                                               const std::function<bool()>& shouldCancel)
+{
+    if (! timeline.isValid() || cues.empty())
+        return nullptr;
+    SpeechAssetLibrary library;
+    if (! library.load (settings.voice))
+        return nullptr;
+    auto track = CueTrack::build (timeline, cues, library, settings.language, shouldCancel);
+    juce::FileInputStream stream (file);
+    if (track == nullptr || ! stream.openedOk() || ! track->matches (stream, layout))
+        return nullptr;
+    return track;
+}
+
 // The WAV's samples as they lie in the file (16-bit): one copy, handed over whole.
 std::shared_ptr<const std::vector<int16_t>> readCueWav (const juce::File& file, const PcmWavLayout& layout)
 {
@@ -75,6 +94,21 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
         }
     }
 
+    // What the WAV was most likely made from: the rendered cues while they match the
+    // session, else the cues the session's settings give.
+    ProjectTimeline timeline;
+    {
+        const juce::ScopedLock sl (analysisLock);
+        timeline = analysis.timeline;
+    }
+    const auto settings = copyRenderSettings();
+    std::vector<GeneratedCue> rendered;
+    {
+        const juce::ScopedLock sl (generatedCuesLock);
+        if (generatedCuesSettings == settings && generatedCuesTimeline == timeline)
+            rendered = generatedCues;
+    }
+
     const int32_t epoch = ++previewEpoch;
     thumbnail.clear();
     {
@@ -86,7 +120,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
     const auto hash = thumbnailHash (file);
 
     jobs.launch (
-        [this, alive = jobs.token(), file, hash, epoch, analysisRate, analysisSamples]
+        [this, alive = jobs.token(), file, hash, epoch, analysisRate, analysisSamples, timeline, settings, rendered]
         {
             auto current = [this, &alive, epoch] { return alive->load() && previewEpoch.load() == epoch; };
             if (previewEpoch.load() != epoch)
@@ -94,6 +128,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
 
             const auto layout = cueWavLayoutFor (file, analysisRate, analysisSamples);
             std::shared_ptr<const std::vector<int16_t>> loaded;
+            std::shared_ptr<const CueTrack> track;
             if (layout)
             {
                 {
@@ -115,14 +150,18 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
                 }
                 if (previewEpoch.load() != epoch)
                     return;
-                loaded = readCueWav (file, *layout);
+                const auto cues =
+                    ! rendered.empty() ? rendered : generateCues (timeline, settings.mode, settings.bars, settings.previews, settings.language);
+                track = matchingTrack (file, *layout, timeline, cues, settings, [&current] { return ! current(); });
+                if (track == nullptr)
+                    loaded = readCueWav (file, *layout);
             }
             if (! current())
                 return;
 
             // The completion also runs for a file that does not fit, so the loading ends.
             jobs.post (
-                [this, alive, file, epoch, loaded]
+                [this, alive, file, epoch, loaded, track]
                 {
                     if (! alive->load() || previewEpoch.load() != epoch)
                         return;
@@ -132,21 +171,25 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
                             return;
                     }
 
+                    const bool playable = loaded != nullptr || track != nullptr;
                     thumbnail.clear();
-                    if (loaded != nullptr)
+                    if (playable)
                         thumbnail.setSource (thumbnailSource (file));
 
                     auto incoming = loaded; // shared, not copied
+                    auto incomingTrack = track;
                     {
                         const juce::ScopedLock sl (previewLock);
                         std::swap (previewBuffer, incoming);
-                        previewReady = previewBuffer != nullptr;
+                        std::swap (previewTrack, incomingTrack);
+                        previewReady = playable;
                     }
-                    incoming.reset(); // the old buffer is released here, outside the lock
+                    incoming.reset(); // the old ones are released here, outside the lock
+                    incomingTrack.reset();
 
                     const juce::ScopedLock sl (stateLock);
                     workflow.previewLoading = false;
-                    workflow.waveformReady = loaded != nullptr && thumbnail.getTotalLength() > 0.0;
+                    workflow.waveformReady = playable && thumbnail.getTotalLength() > 0.0;
                     ++workflow.outputRevision;
                 });
         });

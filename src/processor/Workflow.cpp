@@ -358,12 +358,14 @@ void TollbellAudioProcessor::dropPreview()
     thumbnail.clear();
     thumbnailCache.clear();
     std::shared_ptr<const std::vector<int16_t>> old;
+    std::shared_ptr<const CueTrack> oldTrack;
     {
         const juce::ScopedLock sl (previewLock);
         std::swap (old, previewBuffer);
+        std::swap (oldTrack, previewTrack);
         previewReady = false;
     }
-    // the buffer is released here, outside the lock the audio thread takes
+    // both are released here, outside the lock the audio thread takes
 }
 
 void TollbellAudioProcessor::deleteIfOwnOutput (const juce::File& file) const

@@ -212,6 +212,39 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
         });
     EXPECT_EQ (allocations, 0u);
 
+    // The preview playing the cue track of a generation (the words computed as they play).
+    TollbellAudioProcessor generated (HostKind::Generic);
+    FakePlayHead generatedHead;
+    generated.setPlayHead (&generatedHead);
+    generated.prepareToPlay (48000.0, 512);
+    internals (generated).applyRecordingSnapshot (steadyAnalysis (8));
+    internals (generated).setWorkflowState (WorkflowState::Recorded, "recorded");
+    generated.startSpeechGeneration();
+    ASSERT_TRUE (pumpUntil ([&] { return generated.isPreviewReady() && internals (generated).isPreviewPlayingTheCueTrack(); }));
+    allocations = 1;
+    float heard = 0.0f;
+    onAudioThread (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 512);
+            juce::MidiBuffer midi;
+            for (int64_t s = 0; s < 512 * 4; s += 512)
+            {
+                generatedHead.position = playingAt (s);
+                generated.processBlock (buffer, midi);
+            }
+            ScopedAllocationCounter counter;
+            for (int64_t s = 2048; s < 2048 + 512 * 300; s += 512)
+            {
+                generatedHead.position = playingAt (s);
+                generated.processBlock (buffer, midi);
+                heard = std::max (heard, buffer.getMagnitude (0, 512));
+            }
+            allocations = counter.count();
+        });
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_GT (heard, 0.05f); // the bars' words sounded
+
     // A recording pass observing a steady transport.
     TollbellAudioProcessor recorderHost (HostKind::Cubase);
     FakePlayHead head;

@@ -4,6 +4,7 @@
 #include "support/ProcessorInternals.h"
 #include "support/ScopedUiLanguage.h"
 #include "support/TimelineFixtures.h"
+#include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,21 @@ TEST (Workflow, GenerationEndToEndWithTheShippedVoices)
     EXPECT_EQ (w.generatedCueCount, 8);
     EXPECT_TRUE (p->isPreviewReady());
     EXPECT_EQ (internals (*p).getPreviewLength(), 8 * 96000);
+    EXPECT_TRUE (internals (*p).isPreviewPlayingTheCueTrack()); // it holds exactly the WAV's samples
+    {
+        // What the preview plays is the WAV, sample for sample, on every channel.
+        const auto wav = readWav (juce::File (w.outputWav)).samples;
+        FakePlayHead head;
+        p->setPlayHead (&head);
+        for (int64_t start : { int64_t { 0 }, int64_t { 96000 - 100 }, int64_t { 5 * 96000 + 333 } })
+        {
+            const auto block = playBlock (*p, head, playingAt (start));
+            for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                for (int i = 0; i < block.getNumSamples(); ++i)
+                    ASSERT_EQ (block.getSample (ch, i), wav[static_cast<size_t> (start + i)]) << "sample " << start + i;
+        }
+        p->setPlayHead (nullptr);
+    }
     EXPECT_TRUE (w.waveformReady);
     EXPECT_EQ (p->getGenerationStartedCount(), 1);
     EXPECT_TRUE (pumpUntil ([&] { return p->getGenerationFinishedCount() == 1; }));

@@ -19,6 +19,8 @@ struct ProcessorInternals
     BarCueOptions clampBarCueOptions (const BarCueOptions& options) const { return p.clampBarCueOptions (options); }
     std::vector<GeneratedCue> getGeneratedCues() const { return p.getGeneratedCues(); }
     int getPreviewLength() const { return p.getPreviewLength(); }
+    size_t getPreviewMemoryBytes() const { return p.getPreviewMemoryBytes(); }
+    bool isPreviewPlayingTheCueTrack() const { return p.isPreviewPlayingTheCueTrack(); }
     void setRecorderClock (TimelineRecorder::MillisecondCounter counter) { p.setRecorderClock (std::move (counter)); }
     BackgroundJobs& jobs() { return p.jobs; }
     int getTrackedJobCount() const { return p.jobs.running(); }
