@@ -2,9 +2,9 @@
 # Runs the two plug-in validators on the built VST3 bundle: Steinberg's VST3 validator
 # (extensive set) and pluginval at strictness 10 with its editor tests under a virtual
 # display. Each runs on its own copy of the bundle with HOME in a fresh temporary folder.
-# The validators are looked for in $TOLLBELL_VALIDATORS, else ../shared/validators; when
-# they are absent (a user's own checkout) this says so and succeeds, unless --require
-# (CI) is given: then their absence fails.
+# The validators are looked for in $TOLLBELL_VALIDATORS, else in shared/validators beside
+# the project or a folder above it; when they are absent (a user's own checkout) this says
+# so and succeeds, unless --require is given: then their absence fails.
 #   scripts/validate.sh [--require]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,21 @@ for arg in "$@"; do
   esac
 done
 
-VALIDATORS="${TOLLBELL_VALIDATORS:-../shared/validators}"
+# The validators: $TOLLBELL_VALIDATORS, else shared/validators beside the project or beside
+# any folder above it (a clone made deeper in the same workplace finds them too).
+find_validators() {
+  local dir
+  dir=$(pwd)
+  while [ "$dir" != "/" ]; do
+    dir=$(dirname "$dir")
+    if [ -x "$dir/shared/validators/validator" ] && [ -x "$dir/shared/validators/pluginval" ]; then
+      echo "$dir/shared/validators"
+      return
+    fi
+  done
+  echo "../shared/validators"
+}
+VALIDATORS="${TOLLBELL_VALIDATORS:-$(find_validators)}"
 BUNDLE="${TOLLBELL_BUILD_DIR:-build}/Tollbell_artefacts/Release/VST3/Tollbell.vst3"
 
 if [ ! -x "$VALIDATORS/validator" ] || [ ! -x "$VALIDATORS/pluginval" ]; then
