@@ -59,6 +59,7 @@ set(TOLLBELL_SOURCES
     src/processor/StatePersistence.cpp
     src/processor/RecordingPass.cpp
     src/processor/PreviewLoading.cpp
+    src/processor/PreviewPlayer.cpp
     src/processor/StatusRewording.cpp
     src/processor/FeedbackReport.cpp
     src/processor/FeedbackSubmission.cpp

@@ -59,29 +59,7 @@ void TollbellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (! isMusicalPlaybackStarted (hostKind, rate, timeline, *position, p))
         return;
 
-    const juce::ScopedLock preview (previewLock);
-    if (! previewReady || (previewTrack == nullptr && (previewBuffer == nullptr || previewBuffer->empty())))
-        return;
-
-    const auto available = previewTrack != nullptr ? previewTrack->length() : static_cast<int64_t> (previewBuffer->size());
-    const int blockLength = buffer.getNumSamples();
-    const int count = static_cast<int> (std::clamp<int64_t> (available - index, 0, blockLength));
-    if (count <= 0)
-        return; // the whole block lies beyond the end of the cue WAV
-    float* first = buffer.getWritePointer (0);
-    if (previewTrack != nullptr)
-    {
-        previewTrack->read (index, count, first);
-    }
-    else
-    {
-        const int16_t* source = previewBuffer->data() + index;
-        constexpr float toFloat = 1.0f / 32768.0f; // exact: the same values as reading the WAV as floats
-        for (int i = 0; i < count; ++i)
-            first[i] = static_cast<float> (source[i]) * toFloat;
-    }
-    for (int ch = 1; ch < numChannels; ++ch)
-        buffer.copyFrom (ch, 0, first, count);
+    previewPlayer.render (index, buffer);
 }
 
 } // namespace tollbell

@@ -185,33 +185,10 @@ int32_t TollbellAudioProcessor::getCueSlotId() const
     return cueSlotId;
 }
 
-bool TollbellAudioProcessor::isPreviewReady() const
-{
-    const juce::ScopedLock sl (previewLock);
-    return previewReady;
-}
-
-size_t TollbellAudioProcessor::getPreviewMemoryBytes() const
-{
-    const juce::ScopedLock sl (previewLock);
-    if (previewTrack != nullptr)
-        return previewTrack->memoryBytes();
-    return previewBuffer != nullptr ? previewBuffer->size() * sizeof (int16_t) : 0;
-}
-
-bool TollbellAudioProcessor::isPreviewPlayingTheCueTrack() const
-{
-    const juce::ScopedLock sl (previewLock);
-    return previewTrack != nullptr;
-}
-
-int TollbellAudioProcessor::getPreviewLength() const
-{
-    const juce::ScopedLock sl (previewLock);
-    if (previewTrack != nullptr)
-        return static_cast<int> (previewTrack->length());
-    return previewBuffer != nullptr ? static_cast<int> (previewBuffer->size()) : 0;
-}
+bool TollbellAudioProcessor::isPreviewReady() const { return previewPlayer.isReady(); }
+size_t TollbellAudioProcessor::getPreviewMemoryBytes() const { return previewPlayer.memoryBytes(); }
+bool TollbellAudioProcessor::isPreviewPlayingTheCueTrack() const { return previewPlayer.playsCueTrack(); }
+int TollbellAudioProcessor::getPreviewLength() const { return static_cast<int> (previewPlayer.length()); }
 
 bool TollbellAudioProcessor::isRecordingPassActive() const
 {

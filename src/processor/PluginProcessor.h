@@ -3,10 +3,10 @@
 #include "cues/CueGenerator.h"
 #include "cues/CueOptions.h"
 #include "cues/CuePreviewRows.h"
-#include "cues/CueTrack.h"
 #include "locale/SessionEnums.h"
 #include "processor/BackgroundJobs.h"
 #include "processor/FeedbackReport.h"
+#include "processor/PreviewPlayer.h"
 #include "processor/SessionSnapshots.h"
 #include "support/UpdateChecker.h"
 #include "timeline/AnalysisSnapshot.h"
@@ -47,8 +47,9 @@ namespace tollbell
 //   tries it, and releases it before it takes stateLock.
 // - generatedCuesLock, cuePreviewLock: the generated cues and the cue preview rows.
 // - displayLock: the display record, written by the poll.
-// - previewLock: the preview buffer; the innermost lock, held by the audio thread while
-//   it mixes, so nothing is taken or allocated while holding it.
+// - previewLock: the preview player's own lock (PreviewPlayer); the innermost lock, held
+//   by the audio thread while it writes a block, so nothing is taken or allocated while
+//   holding it.
 //
 // All of them are juce::CriticalSection (recursive). No job holds a lock while posting.
 class TollbellAudioProcessor : public juce::AudioProcessor, public juce::Thread
@@ -242,12 +243,7 @@ private:
     juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 5 };
     juce::AudioThumbnail thumbnail { 512, formatManager, thumbnailCache };
-    // What the audio preview plays: the cue track when it holds exactly the cue WAV's
-    // samples (a small fraction of their memory), else the WAV's samples, 16-bit as in the
-    // file. At most one of the two is set.
-    std::shared_ptr<const CueTrack> previewTrack;
-    std::shared_ptr<const std::vector<int16_t>> previewBuffer;
-    bool previewReady = false;
+    PreviewPlayer previewPlayer; // the audio preview; its lock is the innermost
 
     // Atomics and flags. The working period's token and the job count outlive the
     // processor so that a job that ends after destruction only touches them.
@@ -284,7 +280,6 @@ private:
     mutable juce::CriticalSection stateLock;
     mutable juce::CriticalSection cuePreviewLock;
     mutable juce::CriticalSection displayLock;
-    mutable juce::CriticalSection previewLock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TollbellAudioProcessor)
 };

@@ -176,16 +176,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
                     if (playable)
                         thumbnail.setSource (thumbnailSource (file));
 
-                    auto incoming = loaded; // shared, not copied
-                    auto incomingTrack = track;
-                    {
-                        const juce::ScopedLock sl (previewLock);
-                        std::swap (previewBuffer, incoming);
-                        std::swap (previewTrack, incomingTrack);
-                        previewReady = playable;
-                    }
-                    incoming.reset(); // the old ones are released here, outside the lock
-                    incomingTrack.reset();
+                    previewPlayer.install (track, loaded);
 
                     const juce::ScopedLock sl (stateLock);
                     workflow.previewLoading = false;

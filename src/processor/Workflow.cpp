@@ -357,15 +357,7 @@ void TollbellAudioProcessor::dropPreview()
 {
     thumbnail.clear();
     thumbnailCache.clear();
-    std::shared_ptr<const std::vector<int16_t>> old;
-    std::shared_ptr<const CueTrack> oldTrack;
-    {
-        const juce::ScopedLock sl (previewLock);
-        std::swap (old, previewBuffer);
-        std::swap (oldTrack, previewTrack);
-        previewReady = false;
-    }
-    // both are released here, outside the lock the audio thread takes
+    previewPlayer.clear();
 }
 
 void TollbellAudioProcessor::deleteIfOwnOutput (const juce::File& file) const

@@ -1,0 +1,72 @@
+#include "processor/PreviewPlayer.h"
+
+namespace tollbell
+{
+
+void PreviewPlayer::install (std::shared_ptr<const CueTrack> newTrack, std::shared_ptr<const std::vector<int16_t>> newSamples)
+{
+    if (newSamples != nullptr && newSamples->empty())
+        newSamples.reset();
+    {
+        const juce::ScopedLock sl (lock);
+        std::swap (track, newTrack);
+        std::swap (samples, newSamples);
+    }
+    // the old ones are released here, outside the lock the audio thread takes
+}
+
+bool PreviewPlayer::isReady() const
+{
+    const juce::ScopedLock sl (lock);
+    return track != nullptr || samples != nullptr;
+}
+
+int64_t PreviewPlayer::length() const
+{
+    const juce::ScopedLock sl (lock);
+    if (track != nullptr)
+        return track->length();
+    return samples != nullptr ? static_cast<int64_t> (samples->size()) : 0;
+}
+
+size_t PreviewPlayer::memoryBytes() const
+{
+    const juce::ScopedLock sl (lock);
+    if (track != nullptr)
+        return track->memoryBytes();
+    return samples != nullptr ? samples->size() * sizeof (int16_t) : 0;
+}
+
+bool PreviewPlayer::playsCueTrack() const
+{
+    const juce::ScopedLock sl (lock);
+    return track != nullptr;
+}
+
+void PreviewPlayer::render (int64_t index, juce::AudioBuffer<float>& buffer) const noexcept
+{
+    const juce::ScopedLock sl (lock);
+    if (track == nullptr && samples == nullptr)
+        return;
+
+    const auto available = track != nullptr ? track->length() : static_cast<int64_t> (samples->size());
+    const int count = static_cast<int> (std::clamp<int64_t> (available - index, 0, buffer.getNumSamples()));
+    if (count <= 0 || buffer.getNumChannels() < 1)
+        return; // the whole block lies beyond the end of the cue WAV
+    float* first = buffer.getWritePointer (0);
+    if (track != nullptr)
+    {
+        track->read (index, count, first);
+    }
+    else
+    {
+        const int16_t* source = samples->data() + index;
+        constexpr float toFloat = 1.0f / 32768.0f; // exact: the same values as reading the WAV as floats
+        for (int i = 0; i < count; ++i)
+            first[i] = static_cast<float> (source[i]) * toFloat;
+    }
+    for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
+        buffer.copyFrom (ch, 0, first, count);
+}
+
+} // namespace tollbell
