@@ -2,6 +2,8 @@
 
 #include "platform/PlatformServices.h"
 
+#include <set>
+
 namespace tollbell::ProjectOutputPaths
 {
 
@@ -53,6 +55,34 @@ bool isOwnOutputFile (const juce::File& file)
         return true;
     const auto slot = parseTrailingNumber (file.getParentDirectory().getFileName());
     return slot >= 1 && file == cueWavFile (slot);
+}
+
+void deleteIfOwnOutput (const juce::File& file)
+{
+    if (file.existsAsFile() && isOwnOutputFile (file))
+        file.deleteFile();
+}
+
+int32_t firstFreeSlot()
+{
+    const auto root = rootFolder();
+    root.createDirectory();
+    std::set<int32_t> taken;
+    for (const auto& child : root.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
+    {
+        const auto name = child.getFileName();
+        int32_t number = 0;
+        if (child.isDirectory() && name.startsWith ("Tollbelled_Cue_"))
+            number = parseTrailingNumber (name);
+        else if (! child.isDirectory() && name.startsWith ("Tollbelled_cue_") && name.endsWithIgnoreCase (".wav"))
+            number = parseTrailingNumber (child.getFileNameWithoutExtension());
+        if (number >= 1)
+            taken.insert (number);
+    }
+    int32_t slot = 1;
+    while (taken.count (slot) > 0)
+        ++slot;
+    return slot;
 }
 
 } // namespace tollbell::ProjectOutputPaths

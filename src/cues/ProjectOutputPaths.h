@@ -25,4 +25,11 @@ bool isLegacyOutputWav (const juce::File& file);
 // path (a plug-in state is outside input) is forgotten, never deleted.
 bool isOwnOutputFile (const juce::File& file);
 
+// Deletes a remembered output only when it is one of our own (see isOwnOutputFile).
+void deleteIfOwnOutput (const juce::File& file);
+
+// The lowest slot number no folder or WAV in the root folder uses yet (creating the root
+// folder when it is missing).
+int32_t firstFreeSlot();
+
 } // namespace tollbell::ProjectOutputPaths

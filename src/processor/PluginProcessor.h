@@ -202,7 +202,6 @@ private:
         workflow.render.*setting = value;
         return true;
     }
-    void deleteIfOwnOutput (const juce::File& file) const;
     void dropPreview(); // thumbnail, its cache and the preview buffer
     bool isTimelineValid() const;
     void writeBarCueOptions (const BarCueOptions& options); // with stateLock held

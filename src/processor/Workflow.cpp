@@ -8,7 +8,6 @@
 #include "support/DiagnosticLog.h"
 #include "support/Utf8.h"
 
-#include <set>
 #include <thread>
 
 namespace tollbell
@@ -360,13 +359,6 @@ void TollbellAudioProcessor::dropPreview()
     previewPlayer.clear();
 }
 
-void TollbellAudioProcessor::deleteIfOwnOutput (const juce::File& file) const
-{
-    // Remembered paths may come from a project file: only our own outputs are deleted.
-    if (file.existsAsFile() && ProjectOutputPaths::isOwnOutputFile (file))
-        file.deleteFile();
-}
-
 void TollbellAudioProcessor::invalidateGeneratedOutput()
 {
     if (! isTimelineValid())
@@ -413,7 +405,7 @@ void TollbellAudioProcessor::invalidateGeneratedOutput()
     if (rememberedSlot <= 0)
     {
         if (rememberedOutput.isNotEmpty())
-            deleteIfOwnOutput (juce::File (rememberedOutput));
+            ProjectOutputPaths::deleteIfOwnOutput (juce::File (rememberedOutput));
     }
     else
     {
@@ -493,7 +485,7 @@ void TollbellAudioProcessor::clearSession()
     resetSessionState();
 
     if (output.isNotEmpty())
-        deleteIfOwnOutput (juce::File (output));
+        ProjectOutputPaths::deleteIfOwnOutput (juce::File (output));
 
     if (slot >= 1)
     {
@@ -516,24 +508,7 @@ juce::File TollbellAudioProcessor::projectOutputFile()
 
     if (slot < 1)
     {
-        const auto root = ProjectOutputPaths::rootFolder();
-        root.createDirectory();
-        std::set<int32_t> taken;
-        for (const auto& child : root.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
-        {
-            const auto name = child.getFileName();
-            int32_t number = 0;
-            if (child.isDirectory() && name.startsWith ("Tollbelled_Cue_"))
-                number = ProjectOutputPaths::parseTrailingNumber (name);
-            else if (! child.isDirectory() && name.startsWith ("Tollbelled_cue_") && name.endsWithIgnoreCase (".wav"))
-                number = ProjectOutputPaths::parseTrailingNumber (child.getFileNameWithoutExtension());
-            if (number >= 1)
-                taken.insert (number);
-        }
-        slot = 1;
-        while (taken.count (slot) > 0)
-            ++slot;
-
+        slot = ProjectOutputPaths::firstFreeSlot();
         const juce::ScopedLock sl (stateLock);
         cueSlotId = slot;
     }

@@ -89,3 +89,23 @@ TEST (ProjectOutputPaths, LegacyOutputs)
     for (const auto& c : cases)
         EXPECT_EQ (paths::isLegacyOutputWav (c.file), c.legacy) << c.file.getFullPathName();
 }
+
+// A new instance takes the lowest number no slot folder or legacy WAV uses; only our own
+// outputs are ever deleted through a remembered path.
+TEST (ProjectOutputPaths, TheFirstFreeSlotAndOnlyOwnOutputsDeleted)
+{
+    EXPECT_EQ (paths::firstFreeSlot(), 1); // (makes the root folder)
+    ASSERT_TRUE (paths::cueDirectory (1).createDirectory());
+    ASSERT_TRUE (paths::rootFolder().getChildFile ("Tollbelled_cue_2.wav").replaceWithText ("legacy"));
+    ASSERT_TRUE (paths::rootFolder().getChildFile ("Tollbelled_Cue_x").createDirectory()); // no number
+    ASSERT_TRUE (paths::rootFolder().getChildFile ("Tollbelled_cue_4.txt").replaceWithText ("not a WAV"));
+    EXPECT_EQ (paths::firstFreeSlot(), 3);
+
+    const auto foreign = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("mine.wav");
+    ASSERT_TRUE (foreign.replaceWithText ("the user's"));
+    ASSERT_TRUE (paths::cueWavFile (1).replaceWithText ("ours"));
+    paths::deleteIfOwnOutput (foreign);
+    paths::deleteIfOwnOutput (paths::cueWavFile (1));
+    EXPECT_TRUE (foreign.existsAsFile());
+    EXPECT_FALSE (paths::cueWavFile (1).existsAsFile());
+}
