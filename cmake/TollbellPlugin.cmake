@@ -54,7 +54,11 @@ set(TOLLBELL_SOURCES
     src/processor/HostDetection.cpp
     src/processor/BackgroundJobs.cpp
     src/processor/PluginProcessor.cpp
+    src/processor/Session.cpp
+    src/processor/GenerationService.cpp
+    src/processor/OutputSlots.cpp
     src/processor/Workflow.cpp
+    src/processor/WorkflowMessages.cpp
     src/processor/AudioCallback.cpp
     src/processor/StatePersistence.cpp
     src/processor/RecordingPass.cpp

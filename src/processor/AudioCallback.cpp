@@ -24,29 +24,27 @@ void TollbellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     if (isSuspended() || numChannels < 1 || (mainOut != nullptr && mainOut->getNumberOfChannels() < 1) || ! position->getIsPlaying()
         || previewMuted.load())
         return;
-    {
-        const juce::ScopedTryLock transport (transportLock);
-        if (! transport.isLocked() || recorder.active)
-            return;
-    }
+    if (! recordingPass.isIdleNow())
+        return;
 
     // The analysis is only tried: while the message thread swaps it, this block is silent.
-    const juce::ScopedTryLock analysisTry (analysisLock);
-    if (! analysisTry.isLocked())
-        return;
-    const ProjectTimeline* timeline = analysis.timeline.isValid() ? &analysis.timeline : nullptr;
+    session.tryWithTimeline ([&] (const ProjectTimeline* timeline) { renderPreviewBlock (*position, timeline, buffer); });
+}
 
+void TollbellAudioProcessor::renderPreviewBlock (const juce::AudioPlayHead::PositionInfo& position, const ProjectTimeline* timeline,
+                                                 juce::AudioBuffer<float>& buffer)
+{
     // A WAV rendered at another rate would play its cues at the wrong places: silent
     // until it is made again at the host's rate.
     const double rate = currentSampleRate.load();
     if (timeline != nullptr && std::abs (timeline->sampleRate - rate) > 1.0)
         return;
     int64_t p = 0;
-    if (const auto samples = position->getTimeInSamples())
+    if (const auto samples = position.getTimeInSamples())
         p = static_cast<int64_t> (*samples);
-    else if (const auto seconds = position->getTimeInSeconds(); seconds && rate > 0.0)
+    else if (const auto seconds = position.getTimeInSeconds(); seconds && rate > 0.0)
         p = roundToInt64 (*seconds * rate);
-    else if (const auto count = position->getBarCount(); count && timeline != nullptr && *count > 0)
+    else if (const auto count = position.getBarCount(); count && timeline != nullptr && *count > 0)
         p = timeline->barBeatToSample (static_cast<int32_t> (*count), 1.0);
     else
         return;
@@ -56,10 +54,26 @@ void TollbellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
     const auto index = HostProfile::Preview::mapSampleToPreviewIndex (hostKind, p, timeline);
     if (index < 0 || (timeline != nullptr && index >= timeline->totalSamples))
         return;
-    if (! isMusicalPlaybackStarted (hostKind, rate, timeline, *position, p))
+    if (! isMusicalPlaybackStarted (hostKind, rate, timeline, position, p))
         return;
 
     previewPlayer.render (index, buffer);
+}
+
+void TollbellAudioProcessor::pollHostTransport (const juce::AudioPlayHead::PositionInfo* given)
+{
+    if (given != nullptr)
+    {
+        recordingPass.poll (*given, requestInFlight.load(), isNonRealtime());
+        return;
+    }
+    if (auto* head = getPlayHead())
+        if (const auto asked = head->getPosition())
+        {
+            recordingPass.poll (*asked, requestInFlight.load(), isNonRealtime());
+            return;
+        }
+    recordingPass.pollWithoutPosition();
 }
 
 } // namespace tollbell

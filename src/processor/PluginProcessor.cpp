@@ -23,22 +23,19 @@ juce::AudioProcessor::BusesProperties TollbellAudioProcessor::makeBusesPropertie
 
 TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostKind> hostKindOverride)
     : juce::AudioProcessor (makeBusesProperties()),
-      juce::Thread ("TollbellGeneration")
+      hostKind (hostKindOverride.value_or (detectHostKind()))
 {
     formatManager.registerBasicFormats();
-
-    hostKind = hostKindOverride.value_or (detectHostKind());
-    recorder.hostKind = hostKind;
+    recordingPass.onTimelineRecorded = [this] { startSpeechGeneration(); };
 
     juce::String startLine;
     startLine << "Tollbell " << TOLLBELL_VERSION_STRING << " buildId=" << TOLLBELL_BUILD_NUMBER << " host=" << hostShortName (hostKind)
               << " recordEngine=" << hostRecordEngineId (hostKind);
     DiagnosticLog::getInstance().log (startLine, "app");
 
-    recorder.resetToIdle();
     setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
 
-    if (! announcementLanguageOverride)
+    if (! session.isLanguageOverridden())
         setAnnouncementLanguage (UiLocale::isEnglish() ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese);
 }
 
@@ -47,21 +44,20 @@ void TollbellAudioProcessor::signalShutdownToJobs()
     jobs.suspend();
     ++editorSession;
     ++previewEpoch;
-    signalThreadShouldExit();
+    generation.signalStop();
     ++cuePreviewRequestSerial;
     cuePreviewBusy = false;
     requestInFlight = false;
-    regenerationPending = false;
-    finalizeScheduled = false;
-    const juce::ScopedLock sl (transportLock);
-    abandonRecordingPass();
+    generation.dropAnotherRequest();
+    recordingPass.dropScheduledFinish();
+    recordingPass.abandon();
 }
 
 TollbellAudioProcessor::~TollbellAudioProcessor()
 {
     signalShutdownToJobs();
     updateChecker.cancelAndWait (destructorUpdateCheckWaitMs);
-    stopThread (destructorThreadWaitMs);
+    generation.stop (destructorThreadWaitMs);
     jobs.waitForAll (destructorJobWaitMs);
     thumbnail.clear();
     thumbnailCache.clear();
@@ -77,19 +73,17 @@ void TollbellAudioProcessor::prepareForShutdown()
     updateChecker.cancelAndWait (0);
     juce::PopupMenu::dismissAllActiveMenus();
     jobs.waitForAll (editorCloseJobWaitMs);
-    waitForThreadToExit (editorCloseJobWaitMs);
+    generation.waitForExit (editorCloseJobWaitMs);
 
     // Only what the closing editor asked for is gone: the instance goes on sounding,
     // polling and finishing its own work with its window closed.
     settleCancelledGeneration();
-    reopenWorkingPeriod();
+    jobs.resume();
     if (rowsWereBeingBuilt)
         scheduleRebuildCuePreview(); // the rebuild that the close cancelled
     if (getWorkflowSnapshot().previewLoading)
         loadPreviewFromOutput(); // the load that the close cancelled
 }
-
-void TollbellAudioProcessor::reopenWorkingPeriod() { jobs.resume(); }
 
 void TollbellAudioProcessor::requestUpdateCheck (std::function<void (const UpdateCheckResult&)> callback)
 {
@@ -120,100 +114,27 @@ bool TollbellAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
 
 juce::AudioProcessorEditor* TollbellAudioProcessor::createEditor()
 {
-    reopenWorkingPeriod();
+    jobs.resume();
     return new TollbellAudioProcessorEditor (*this);
 }
 
 void TollbellAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    reopenWorkingPeriod();
+    jobs.resume();
     if (! ProjectTimeline::isSupportedSampleRate (sampleRate))
     {
         refuseHostSampleRate (sampleRate);
         return;
     }
     currentSampleRate = sampleRate;
-    markOutputForSampleRate();
+    // After a refused rate, the error it left is replaced by what the new rate means.
+    session.hostRateChanged (sampleRate, hostRateRefused.exchange (false));
 }
 
 void TollbellAudioProcessor::releaseResources()
 {
     // The preview is the session's output, not a playback resource: hosts release and
     // prepare again on every buffer-size change, and the cues must still sound after it.
-}
-
-//==============================================================================
-WorkflowSnapshot TollbellAudioProcessor::getWorkflowSnapshot() const
-{
-    const juce::ScopedLock sl (stateLock);
-    return workflow;
-}
-
-DisplaySnapshot TollbellAudioProcessor::getDisplaySnapshot() const
-{
-    const juce::ScopedLock sl (displayLock);
-    return display;
-}
-
-AnalysisSnapshot TollbellAudioProcessor::getAnalysis() const
-{
-    const juce::ScopedLock sl (analysisLock);
-    return analysis;
-}
-
-std::vector<CuePreviewRow> TollbellAudioProcessor::getCuePreviewRows() const
-{
-    const juce::ScopedLock sl (cuePreviewLock);
-    return cuePreviewRows;
-}
-
-int32_t TollbellAudioProcessor::getCuePreviewRevision() const
-{
-    const juce::ScopedLock sl (cuePreviewLock);
-    return cuePreviewRevision;
-}
-
-std::vector<GeneratedCue> TollbellAudioProcessor::getGeneratedCues() const
-{
-    const juce::ScopedLock sl (generatedCuesLock);
-    return generatedCues;
-}
-
-int32_t TollbellAudioProcessor::getCueSlotId() const
-{
-    const juce::ScopedLock sl (stateLock);
-    return cueSlotId;
-}
-
-bool TollbellAudioProcessor::isPreviewReady() const { return previewPlayer.isReady(); }
-size_t TollbellAudioProcessor::getPreviewMemoryBytes() const { return previewPlayer.memoryBytes(); }
-bool TollbellAudioProcessor::isPreviewPlayingTheCueTrack() const { return previewPlayer.playsCueTrack(); }
-int TollbellAudioProcessor::getPreviewLength() const { return static_cast<int> (previewPlayer.length()); }
-
-bool TollbellAudioProcessor::isRecordingPassActive() const
-{
-    const juce::ScopedLock sl (transportLock);
-    return recorder.active;
-}
-
-void TollbellAudioProcessor::setRecorderClock (TimelineRecorder::MillisecondCounter counter)
-{
-    const juce::ScopedLock sl (transportLock);
-    const auto kind = recorder.hostKind;
-    recorder = TimelineRecorder (std::move (counter));
-    recorder.hostKind = kind;
-}
-
-void TollbellAudioProcessor::setAnnouncementLanguageOverride (bool overridden)
-{
-    const juce::ScopedLock sl (stateLock);
-    announcementLanguageOverride = overridden;
-}
-
-bool TollbellAudioProcessor::isAnnouncementLanguageOverridden() const
-{
-    const juce::ScopedLock sl (stateLock);
-    return announcementLanguageOverride;
 }
 
 } // namespace tollbell

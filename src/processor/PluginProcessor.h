@@ -6,8 +6,13 @@
 #include "locale/SessionEnums.h"
 #include "processor/BackgroundJobs.h"
 #include "processor/FeedbackReport.h"
+#include "processor/GenerationService.h"
+#include "processor/OutputSlots.h"
 #include "processor/PreviewPlayer.h"
+#include "processor/RecordingPass.h"
+#include "processor/Session.h"
 #include "processor/SessionSnapshots.h"
+#include "processor/WorkflowMessages.h"
 #include "support/UpdateChecker.h"
 #include "timeline/AnalysisSnapshot.h"
 #include "timeline/BarTracker.h"
@@ -26,9 +31,15 @@
 namespace tollbell
 {
 
-// One plug-in instance: its render settings, analysis, output and workflow, and the
-// background machinery that does the slow work. The editor reads copies of the
-// snapshots and calls the operations below; it never touches members directly.
+// One plug-in instance, as the host sees it. It owns the parts that do the work and wires
+// them together; the editor reads copies of the snapshots and calls the operations below.
+//
+// - Session: the analysis, render settings, workflow record and cue list (Session.h);
+// - GenerationService: the worker that renders the cue WAV (GenerationService.h);
+// - RecordingPass: the pass over the host's transport and the live display (RecordingPass.h);
+// - OutputSlots: this instance's cue files (OutputSlots.h);
+// - PreviewPlayer: the audio preview the audio thread plays (PreviewPlayer.h);
+// - BackgroundJobs: one-shot jobs and completions posted to the message thread.
 //
 // Threads: "message" is the host's message thread, "audio" the host's audio thread,
 // "worker" the generation thread, "job" a tracked one-shot thread. Unless an operation
@@ -37,22 +48,14 @@ namespace tollbell
 // Locks, in the only order in which one may be taken while another is held (a lock on
 // the left may be held while taking one on its right, never the other way):
 //
-//   transportLock -> stateLock -> analysisLock -> generatedCuesLock -> cuePreviewLock
+//   transportLock -> stateLock -> analysisLock -> renderedCuesLock -> cueListLock
 //                 -> displayLock -> previewLock
 //
-// - transportLock: the recorder and the poll's own state. Held by the audio thread for a
-//   whole poll and by the message thread while it finishes a pass.
-// - stateLock: the render settings, the workflow record and the slot.
-// - analysisLock: the analysis; held only to copy, swap or read it. The audio thread only
-//   tries it, and releases it before it takes stateLock.
-// - generatedCuesLock, cuePreviewLock: the generated cues and the cue preview rows.
-// - displayLock: the display record, written by the poll.
-// - previewLock: the preview player's own lock (PreviewPlayer); the innermost lock, held
-//   by the audio thread while it writes a block, so nothing is taken or allocated while
-//   holding it.
-//
-// All of them are juce::CriticalSection (recursive). No job holds a lock while posting.
-class TollbellAudioProcessor : public juce::AudioProcessor, public juce::Thread
+// transportLock and displayLock are the recording pass's, the next four the session's,
+// previewLock the preview player's (the innermost: held by the audio thread while it
+// writes a block, so nothing is taken or allocated while holding it). All of them are
+// juce::CriticalSection (recursive). No job holds a lock while posting.
+class TollbellAudioProcessor : public juce::AudioProcessor
 {
 public:
     // Tests pass a host kind; in a real host it is detected.
@@ -82,21 +85,21 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==========================================================================
-    // What the editor reads. Each copies under its lock (named); any thread but the
-    // audio thread.
-    WorkflowSnapshot getWorkflowSnapshot() const;         // stateLock
-    DisplaySnapshot getDisplaySnapshot() const;           // displayLock
-    AnalysisSnapshot getAnalysis() const;                 // analysisLock
-    std::vector<CuePreviewRow> getCuePreviewRows() const; // cuePreviewLock
-    int32_t getCuePreviewRevision() const;                // cuePreviewLock
-    int32_t getCueSlotId() const;                         // stateLock
-    bool isAnnouncementLanguageOverridden() const;        // stateLock
-    bool isPreviewReady() const;                          // previewLock
-    bool isRecordingPassActive() const;                   // transportLock
+    // What the editor reads: copies, each under its part's lock; any thread but the audio
+    // thread.
+    WorkflowSnapshot getWorkflowSnapshot() const { return session.record(); }
+    DisplaySnapshot getDisplaySnapshot() const { return recordingPass.display(); }
+    AnalysisSnapshot getAnalysis() const { return session.analysis(); }
+    std::vector<CuePreviewRow> getCuePreviewRows() const { return session.cuePreviewRows(); }
+    int32_t getCuePreviewRevision() const { return session.cuePreviewRevision(); }
+    int32_t getCueSlotId() const noexcept { return outputSlots.slot(); }
+    bool isAnnouncementLanguageOverridden() const { return session.isLanguageOverridden(); }
+    bool isPreviewReady() const { return previewPlayer.isReady(); }
+    bool isRecordingPassActive() const { return recordingPass.isActive(); }
     HostKind getHostKind() const noexcept { return hostKind; }
     double getCurrentSampleRate() const noexcept { return currentSampleRate.load(); }
-    int32_t getGenerationStartedCount() const noexcept { return generationStartedCount.load(); }
-    int32_t getGenerationFinishedCount() const noexcept { return generationFinishedCount.load(); }
+    int32_t getGenerationStartedCount() const noexcept { return generation.startedCount(); }
+    int32_t getGenerationFinishedCount() const noexcept { return generation.finishedCount(); }
     bool isCuePreviewBusy() const noexcept { return cuePreviewBusy.load(); }
     // A feedback report is being submitted: the editor's setters wait.
     bool isRequestInFlight() const noexcept { return requestInFlight.load(); }
@@ -106,25 +109,30 @@ public:
     juce::AudioThumbnail& getThumbnail() noexcept { return thumbnail; }
 
     //==========================================================================
-    // What the editor asks for. Message thread; no processor lock held by the caller.
+    // What the editor asks for. Message thread; no lock held by the caller.
     void setBarReadingMode (BarReadingMode mode);
     void setBarCueOptions (const BarCueOptions& options);
     void setSpeechVoicePack (SpeechVoicePack pack);
     void setAnnouncementLanguage (AnnouncementLanguage language);
-    void setAnnouncementLanguageOverride (bool overridden);
+    void setAnnouncementLanguageOverride (bool overridden) { session.setLanguageOverridden (overridden); }
     void setPreviewCueOptions (const PreviewCueOptions& options);
     void setPreviewMuted (bool muted);
     void startSpeechGeneration();
     void clearSession();
-    // Says the current status message again in the UI language now chosen (the one write
-    // the editor makes into the workflow record; under stateLock).
-    void relocalizeStatusMessage();
+    // Says the current status message again in the UI language now chosen.
+    void relocalizeStatusMessage() { session.relocalizeStatusMessage(); }
     void setRequestInFlight (bool inFlight) noexcept { requestInFlight = inFlight; } // any thread
+
+    // The workflow's state and status text (any thread; logged when they change).
+    void setWorkflowState (WorkflowState state, const juce::String& message) { session.setState (state, message); }
+    // Installs an analysis (recorded, imported or restored): the record summarises it and
+    // the bar options are clamped to it. The state is the caller's to set.
+    void applyRecordingSnapshot (const AnalysisSnapshot& snapshot) { session.adoptAnalysis (snapshot); }
 
     // The MIDI import: a running recording pass is ended first (the workflow returns to
     // what it showed before it), the file is parsed on a job, and the callback runs on the
     // message thread unless the editor that asked has closed in between.
-    void abortRecordingPassForImport();
+    void abortRecordingPassForImport() { recordingPass.abandonForImport(); }
     void requestMidiImportParse (const juce::File& file, std::function<void (MidiImportResult)> callback);
     // Installs a parsed timeline as the session's analysis ("Timeline imported from MIDI"),
     // logs it and starts generating.
@@ -143,116 +151,62 @@ public:
     // The skipped version lives here (message thread).
     UpdateChecker& getUpdateChecker() noexcept { return updateChecker; }
 
+    // The output WAV's waveform and preview, loaded on a job; and both dropped with the
+    // output record.
+    void loadPreviewFromOutput();
+    void clearOutputPreview();
+
     // Called by the editor while it is being destroyed: drops what that editor asked for,
     // waits (bounded) for running jobs, and leaves the instance working without a window.
     void prepareForShutdown();
 
-    // The generation job of the worker thread "TollbellGeneration".
-    void run() override;
+    //==========================================================================
+    // The parts, for tests and tools that drive one at a time. The editor uses only the
+    // operations above.
+    Session& getSession() noexcept { return session; }
+    OutputSlots& getOutputSlots() noexcept { return outputSlots; }
+    RecordingPass& getRecordingPass() noexcept { return recordingPass; }
+    const PreviewPlayer& getPreviewPlayer() const noexcept { return previewPlayer; }
+    BackgroundJobs& getBackgroundJobs() noexcept { return jobs; }
 
 private:
-    friend struct ProcessorInternals; // tests reach the steps below through it
-
-    //==========================================================================
-    // Workflow steps (message thread unless noted; each takes the locks it needs).
-    void setWorkflowState (WorkflowState state, const juce::String& message); // any thread; stateLock
+    // The steps the operations above share (message thread unless noted).
+    void pollHostTransport (const juce::AudioPlayHead::PositionInfo* position); // audio
+    // Audio thread, with the analysis lock held: the block's preview at the host position.
+    void renderPreviewBlock (const juce::AudioPlayHead::PositionInfo& position, const ProjectTimeline* timeline, juce::AudioBuffer<float>& buffer);
     void scheduleRebuildCuePreview();
     void invalidateGeneratedOutput();
-    void clearOutputPreview();
     void resetSessionState();
-    juce::File projectOutputFile();                                        // message or worker; stateLock
-    BarCueOptions clampBarCueOptions (const BarCueOptions& options) const; // analysisLock (stateLock may be held)
-    std::vector<GeneratedCue> getGeneratedCues() const;                    // generatedCuesLock
-    int getPreviewLength() const;                                          // previewLock
-    size_t getPreviewMemoryBytes() const;                                  // previewLock: what the preview holds
-    bool isPreviewPlayingTheCueTrack() const;                              // previewLock: the track, not the WAV's samples
-
-    // Recording pass control and the audio callback's halves.
-    void pollHostTransport (const juce::AudioPlayHead::PositionInfo* position); // audio; takes transportLock
-    void finishRecordingIfNeeded();                                             // audio or message, with transportLock held
-    void applyRecordingSnapshot (const AnalysisSnapshot& snapshot);             // message; analysisLock, then stateLock
-    void loadPreviewFromOutput();                                               // message
-
-    // Injectable millisecond counter of the recorder (tests).
-    void setRecorderClock (TimelineRecorder::MillisecondCounter counter);
-
-    static BusesProperties makeBusesProperties();
-    void signalShutdownToJobs();
-    void runGenerationJob();
-    void abandonRecordingPass(); // with transportLock held
-    void settleCancelledGeneration();
-    void reopenWorkingPeriod();
-    void markOutputForSampleRate();
-    void refuseHostSampleRate (double sampleRate);
-    bool shouldStopGeneration (const BackgroundJobs::Token& alive) const;
-    void regenerationCheck();
+    void dropPreview(); // thumbnail, its cache and the preview player
     void afterRegeneratingSetterWrite();
+    void regenerationCheck();
+    void settleCancelledGeneration();
+    void refuseHostSampleRate (double sampleRate);
+    void signalShutdownToJobs();
+    // The generation job (worker thread).
+    void runGenerationJob (const std::function<bool()>& stopRequested);
+    static BusesProperties makeBusesProperties();
 
-    // What a background job works from: the render settings copied under stateLock.
-    RenderSettings copyRenderSettings() const;
-
-    // The setters' common step: refused while generating or when unchanged; otherwise the
-    // setting is written under stateLock.
-    template <typename Value>
-    bool writeSetting (Value RenderSettings::*setting, const Value& value)
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (workflow.state == WorkflowState::Generating || workflow.render.*setting == value)
-            return false;
-        workflow.render.*setting = value;
-        return true;
-    }
-    void dropPreview(); // thumbnail, its cache and the preview buffer
-    bool isTimelineValid() const;
-    void writeBarCueOptions (const BarCueOptions& options); // with stateLock held
-    void installAnalysis (AnalysisSnapshot snapshot);
-    void updateDisplay (const juce::AudioPlayHead::PositionInfo& position, std::optional<int64_t> hostSample, const ProjectTimeline* timeline,
-                        bool passActive);
-
-    // The render settings live in workflow.render (stateLock).
-    bool announcementLanguageOverride = false;
-    // The custom start bar as the audio thread's display reads it.
-    std::atomic<bool> displayUsesCustomStart { false };
-    std::atomic<int32_t> displayCustomStart { 1 };
-
-    // Working state. The analysis has a lock of its own that is held only to copy or
-    // swap it; the audio thread only tries it and skips the block's work when it is busy.
-    AnalysisSnapshot analysis;
-    mutable juce::CriticalSection analysisLock;
-    std::vector<GeneratedCue> generatedCues;
-    // What the generated cues were made from: the cue list shows them (with the cues that
-    // gave way for room) while the timeline and the settings still match.
-    ProjectTimeline generatedCuesTimeline;
-    RenderSettings generatedCuesSettings;
-    mutable juce::CriticalSection generatedCuesLock;
-    std::vector<CuePreviewRow> cuePreviewRows;
-    int32_t cuePreviewRevision = 0;
-    WorkflowSnapshot workflow;
-    DisplaySnapshot display;
-    int32_t cueSlotId = 0;
-    // Set while the output stands for another sample rate than the host's (stateLock).
-    bool outputStaleForRate = false;
+    const HostKind hostKind;
+    std::atomic<double> currentSampleRate { 44100.0 };
     // Set while the host's last prepareToPlay named a rate outside the supported range;
     // currentSampleRate is 0 then, so nothing records, imports or plays at it.
     std::atomic<bool> hostRateRefused { false };
-    std::atomic<double> currentSampleRate { 44100.0 };
-    HostKind hostKind = HostKind::Generic;
-    TimelineRecorder recorder;
+
+    // The working period's token and the job count outlive the processor, so that a job
+    // that ends after destruction only touches them.
+    BackgroundJobs jobs;
+    Session session;
+    OutputSlots outputSlots;
+    RecordingPass recordingPass { session, jobs, hostKind, currentSampleRate };
+    PreviewPlayer previewPlayer;
 
     juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 5 };
     juce::AudioThumbnail thumbnail { 512, formatManager, thumbnailCache };
-    PreviewPlayer previewPlayer; // the audio preview; its lock is the innermost
 
-    // Atomics and flags. The working period's token and the job count outlive the
-    // processor so that a job that ends after destruction only touches them.
-    BackgroundJobs jobs;
     // Advanced whenever an editor closes: a result asked for by that editor is dropped.
     std::atomic<int32_t> editorSession { 0 };
-    std::atomic<bool> generationRequested { false };
-    std::atomic<bool> regenerationPending { false };
-    std::atomic<int32_t> generationStartedCount { 0 };
-    std::atomic<int32_t> generationFinishedCount { 0 };
     std::atomic<int32_t> cuePreviewRequestSerial { 0 };
     std::atomic<bool> cuePreviewBusy { false };
     std::atomic<int32_t> previewEpoch { 0 };
@@ -260,48 +214,11 @@ private:
     std::atomic<bool> requestInFlight { false };
 
     UpdateChecker updateChecker;
-
-    // Recording pass control.
-    mutable juce::CriticalSection transportLock;
-    BarTracker displayBarTracker;
-    bool lastPollPlaying = false;
-    bool activePassLogged = false;
-    std::atomic<bool> finalizeScheduled { false };
-    // What the workflow showed when the running pass began (stateLock), restored when
-    // the pass is abandoned.
-    std::optional<std::pair<WorkflowState, juce::String>> workflowBeforePass;
-    // The values the display texts show, so the texts are rebuilt only when they change.
-    std::optional<double> shownBpm;
-    std::optional<std::pair<int, int>> shownTimeSig;
-    bool displayTextsShown = false;
-
-    // Locks: see the order at the top of the class.
-    mutable juce::CriticalSection stateLock;
-    mutable juce::CriticalSection cuePreviewLock;
-    mutable juce::CriticalSection displayLock;
+    // Last, so that its worker is stopped before the parts its job uses go.
+    GenerationService generation { [this] (const std::function<bool()>& stop) { runGenerationJob (stop); },
+                                   [this] { setWorkflowState (WorkflowState::Error, WorkflowMessages::generationFailed()); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TollbellAudioProcessor)
 };
-
-// Logs each non-empty line of the analysis' debug listing under `category`.
-void logDebugLines (const AnalysisSnapshot& snapshot, const char* category);
-
-// Status texts of the workflow, built in the UI language when called.
-namespace WorkflowMessages
-{
-juce::String exportHint();
-juce::String generating();
-juce::String done();
-juce::String generationFailed();
-juce::String rateMismatch();
-juce::String settingsChanged();
-juce::String loadedFromProject();
-juce::String recording();
-juce::String recordingFailed();
-juce::String importedFromMidi();
-// The host's rate as the first word of `rateText` (the rest is ignored, so a message in
-// the other language can be rebuilt from its tail).
-juce::String unsupportedHostRate (const juce::String& rateText);
-} // namespace WorkflowMessages
 
 } // namespace tollbell

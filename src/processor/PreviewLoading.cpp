@@ -74,49 +74,22 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
     if (! jobs.isOpen())
         return;
 
-    juce::String path;
-    {
-        const juce::ScopedLock sl (stateLock);
-        path = workflow.outputWav;
-    }
+    const auto path = session.outputPath();
     const juce::File file (path);
     if (path.isEmpty() || ! file.existsAsFile())
         return;
 
-    double analysisRate = 0.0;
-    int64_t analysisSamples = 0;
-    {
-        const juce::ScopedLock sl (analysisLock);
-        if (analysis.timeline.isValid())
-        {
-            analysisRate = analysis.timeline.sampleRate;
-            analysisSamples = analysis.timeline.totalSamples;
-        }
-    }
-
     // What the WAV was most likely made from: the rendered cues while they match the
     // session, else the cues the session's settings give.
-    ProjectTimeline timeline;
-    {
-        const juce::ScopedLock sl (analysisLock);
-        timeline = analysis.timeline;
-    }
-    const auto settings = copyRenderSettings();
-    std::vector<GeneratedCue> rendered;
-    {
-        const juce::ScopedLock sl (generatedCuesLock);
-        if (generatedCuesSettings == settings && generatedCuesTimeline == timeline)
-            rendered = generatedCues;
-    }
+    const auto timeline = session.timeline();
+    const double analysisRate = timeline.isValid() ? timeline.sampleRate : 0.0;
+    const int64_t analysisSamples = timeline.isValid() ? timeline.totalSamples : 0;
+    const auto settings = session.renderSettings();
+    const auto rendered = session.renderedCuesFor (timeline, settings).value_or (std::vector<GeneratedCue> {});
 
     const int32_t epoch = ++previewEpoch;
     thumbnail.clear();
-    {
-        const juce::ScopedLock sl (stateLock);
-        workflow.waveformReady = false;
-        workflow.previewLoading = true;
-        ++workflow.outputRevision;
-    }
+    session.beginPreviewLoad();
     const auto hash = thumbnailHash (file);
 
     jobs.launch (
@@ -165,11 +138,8 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
                 {
                     if (! alive->load() || previewEpoch.load() != epoch)
                         return;
-                    {
-                        const juce::ScopedLock sl (stateLock);
-                        if (workflow.outputWav != file.getFullPathName())
-                            return;
-                    }
+                    if (session.outputPath() != file.getFullPathName())
+                        return;
 
                     const bool playable = loaded != nullptr || track != nullptr;
                     thumbnail.clear();
@@ -178,10 +148,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
 
                     previewPlayer.install (track, loaded);
 
-                    const juce::ScopedLock sl (stateLock);
-                    workflow.previewLoading = false;
-                    workflow.waveformReady = playable && thumbnail.getTotalLength() > 0.0;
-                    ++workflow.outputRevision;
+                    session.endPreviewLoad (playable && thumbnail.getTotalLength() > 0.0);
                 });
         });
 }

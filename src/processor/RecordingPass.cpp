@@ -1,4 +1,6 @@
-#include "processor/PluginProcessor.h"
+#include "processor/RecordingPass.h"
+
+#include "processor/WorkflowMessages.h"
 
 #include "locale/UiLocale.h"
 #include "support/DiagnosticLog.h"
@@ -37,11 +39,79 @@ juce::String displayTempoText (double bpm)
 }
 } // namespace
 
-void TollbellAudioProcessor::updateDisplay (const juce::AudioPlayHead::PositionInfo& position, std::optional<int64_t> hostSample,
-                                            const ProjectTimeline* timeline, bool passActive)
+RecordingPass::RecordingPass (Session& s, BackgroundJobs& j, HostKind kind, const std::atomic<double>& rate)
+    : session (s),
+      jobs (j),
+      hostKind (kind),
+      hostRate (rate)
+{
+    recorder.hostKind = hostKind;
+    recorder.resetToIdle();
+}
+
+DisplaySnapshot RecordingPass::display() const
 {
     const juce::ScopedLock sl (displayLock);
-    auto& d = display;
+    return displayRecord;
+}
+
+bool RecordingPass::isActive() const
+{
+    const juce::ScopedLock sl (transportLock);
+    return recorder.active;
+}
+
+bool RecordingPass::isIdleNow() const
+{
+    const juce::ScopedTryLock transport (transportLock);
+    return transport.isLocked() && ! recorder.active;
+}
+
+void RecordingPass::setRecorderClock (TimelineRecorder::MillisecondCounter counter)
+{
+    const juce::ScopedLock sl (transportLock);
+    recorder = TimelineRecorder (std::move (counter));
+    recorder.hostKind = hostKind;
+}
+
+void RecordingPass::pollWithoutPosition()
+{
+    if (jobs.isSuspended() || onMessageThread())
+        return;
+    const juce::ScopedLock transport (transportLock);
+    if (! recorder.active)
+        lastPollPlaying = false;
+    finishRecordingIfNeeded();
+}
+
+void RecordingPass::reset()
+{
+    const juce::ScopedLock sl (transportLock);
+    recorder.resetToIdle();
+    lastPollPlaying = false;
+    activePassLogged = false;
+}
+
+void RecordingPass::abandon()
+{
+    const juce::ScopedLock sl (transportLock);
+    abandonLocked();
+}
+
+void RecordingPass::abandonForImport()
+{
+    const juce::ScopedLock sl (transportLock);
+    if (! recorder.active)
+        return;
+    DiagnosticLog::getInstance().log ("Aborting active recording pass for MIDI import", "import");
+    abandonLocked();
+}
+
+void RecordingPass::updateDisplay (const juce::AudioPlayHead::PositionInfo& position, std::optional<int64_t> hostSample,
+                                   const ProjectTimeline* timeline, bool passActive)
+{
+    const juce::ScopedLock sl (displayLock);
+    auto& d = displayRecord;
     const bool playing = position.getIsPlaying();
     d.isPlaying = playing;
     d.hostSample = hostSample.value_or (-1);
@@ -127,10 +197,10 @@ void TollbellAudioProcessor::updateDisplay (const juce::AudioPlayHead::PositionI
 
     d.projectBar = *bar;
     int32_t shown = *bar;
-    if (displayUsesCustomStart.load())
+    if (const auto countsFrom = session.displayCountsFrom())
     {
         d.displayBarIsRelative = true;
-        shown = *bar - displayCustomStart.load() + 1;
+        shown = *bar - *countsFrom + 1;
         if (shown < 1)
         {
             d.displayBar = 0;
@@ -145,51 +215,33 @@ void TollbellAudioProcessor::updateDisplay (const juce::AudioPlayHead::PositionI
     d.displayBarValid = true;
 }
 
-void TollbellAudioProcessor::pollHostTransport (const juce::AudioPlayHead::PositionInfo* given)
+void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool requestInFlight, bool nonRealtime)
 {
     if (jobs.isSuspended() || onMessageThread())
         return;
 
     const juce::ScopedLock transport (transportLock);
+    const auto* position = &pos;
 
-    juce::AudioPlayHead::PositionInfo asked;
-    const juce::AudioPlayHead::PositionInfo* position = given;
-    if (position == nullptr)
-    {
-        if (auto* head = getPlayHead())
-            if (const auto p = head->getPosition())
-            {
-                asked = *p;
-                position = &asked;
-            }
-    }
-    if (position == nullptr)
-    {
-        if (! recorder.active)
-            lastPollPlaying = false;
-        finishRecordingIfNeeded();
-        return;
-    }
-
-    const double rate = currentSampleRate.load();
+    const double rate = hostRate.load();
     const bool playing = position->getIsPlaying();
     const auto hostSample = hostSampleOf (*position, rate);
 
     // The analysis is only tried: when the message thread is swapping it, this poll
     // proceeds as if there were none. It is released before the pass is finished, which
     // takes stateLock (see the lock order).
-    bool analysisKnown = false;
     bool hasTimeline = false;
-    {
-        const juce::ScopedTryLock analysisTry (analysisLock);
-        analysisKnown = analysisTry.isLocked();
-        const ProjectTimeline* timeline = analysisKnown && analysis.timeline.isValid() ? &analysis.timeline : nullptr;
-        hasTimeline = timeline != nullptr;
-        updateDisplay (*position, hostSample, timeline, recorder.active);
-    }
+    const bool analysisKnown = session.tryWithTimeline (
+        [&] (const ProjectTimeline* timeline)
+        {
+            hasTimeline = timeline != nullptr;
+            updateDisplay (*position, hostSample, timeline, recorder.active);
+        });
+    if (! analysisKnown)
+        updateDisplay (*position, hostSample, nullptr, recorder.active);
 
     // An offline bounce is not a playback pass: it never starts a recording.
-    const bool armed = hostKind == HostKind::Cubase && analysisKnown && ! hasTimeline && ! requestInFlight.load() && ! isNonRealtime();
+    const bool armed = hostKind == HostKind::Cubase && analysisKnown && ! hasTimeline && ! requestInFlight && ! nonRealtime;
 
     if (armed || recorder.active)
     {
@@ -235,11 +287,11 @@ void TollbellAudioProcessor::pollHostTransport (const juce::AudioPlayHead::Posit
     finishRecordingIfNeeded();
 }
 
-void TollbellAudioProcessor::finishRecordingIfNeeded()
+void RecordingPass::finishRecordingIfNeeded()
 {
     if (jobs.isSuspended())
     {
-        abandonRecordingPass();
+        abandonLocked();
         return;
     }
 
@@ -255,16 +307,8 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
                  << " startSample=" << static_cast<juce::int64> (recorder.passStartSample) << " events=" << eventCount();
             DiagnosticLog::getInstance().log (line, "state");
         }
-        // Built only when the state changes, so a running pass allocates nothing per block.
-        bool alreadyRecording = false;
-        {
-            const juce::ScopedLock sl (stateLock);
-            alreadyRecording = workflow.state == WorkflowState::RecordingActive;
-            if (! alreadyRecording)
-                workflowBeforePass = std::make_pair (workflow.state, workflow.statusMessage);
-        }
-        if (! alreadyRecording)
-            setWorkflowState (WorkflowState::RecordingActive, WorkflowMessages::recording());
+        // Written only when the state changes, so a running pass allocates nothing per block.
+        session.enterRecordingActive();
         return;
     }
 
@@ -287,11 +331,8 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
         return;
     }
 
-    {
-        const juce::ScopedLock sl (stateLock);
-        workflowBeforePass.reset();
-    }
-    const double rate = currentSampleRate.load() > 0.0 ? currentSampleRate.load() : recorder.sampleRate;
+    session.forgetStateBeforePass();
+    const double rate = hostRate.load() > 0.0 ? hostRate.load() : recorder.sampleRate;
     recorder.ensureBarAnchorBeforeEnd();
     recorder.extendByWallClock (rate);
     const auto timeline = recorder.finalizeTimeline (rate);
@@ -303,7 +344,7 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
         snapshot.timeline = *timeline;
         snapshot.recordedAtMs = juce::Time::currentTimeMillis();
         snapshot.barEventCount = eventCount();
-        applyRecordingSnapshot (snapshot);
+        session.adoptAnalysis (snapshot);
         recorder.resetToIdle();
 
         juce::String ok;
@@ -312,55 +353,30 @@ void TollbellAudioProcessor::finishRecordingIfNeeded()
         DiagnosticLog::getInstance().log (snapshot.buildSummaryText().replace ("\n", " | "), "record");
         logDebugLines (snapshot, "record");
 
-        if (isTimelineValid())
-            startSpeechGeneration();
+        if (session.hasTimeline() && onTimelineRecorded)
+            onTimelineRecorded();
         return;
     }
 
     juce::String fail;
     fail << "pass fail engine=" << engine << " events=" << eventCount() << " maxSample=" << static_cast<juce::int64> (recorder.maxSample)
          << " startSample=" << static_cast<juce::int64> (recorder.passStartSample) << " polls=" << recorder.pollCount
-         << " rate=" << juce::String (currentSampleRate.load(), 1);
+         << " rate=" << juce::String (hostRate.load(), 1);
     DiagnosticLog::getInstance().log (fail, "record");
     recorder.resetToIdle();
     DiagnosticLog::getInstance().log ("finalizeTimeline failed", "record");
 
-    if (isTimelineValid())
-        setWorkflowState (WorkflowState::Error, WorkflowMessages::recordingFailed());
+    if (session.hasTimeline())
+        session.setState (WorkflowState::Error, WorkflowMessages::recordingFailed());
     else
-        setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
+        session.setState (WorkflowState::Idle, WorkflowMessages::exportHint());
 }
 
-void TollbellAudioProcessor::abandonRecordingPass()
+void RecordingPass::abandonLocked()
 {
     recorder.resetToIdle();
     activePassLogged = false;
-
-    const juce::ScopedLock sl (stateLock);
-    if (! workflowBeforePass)
-        return;
-    const auto before = *workflowBeforePass;
-    workflowBeforePass.reset();
-    if (workflow.state == WorkflowState::RecordingActive)
-        setWorkflowState (before.first, before.second);
-}
-
-void TollbellAudioProcessor::applyRecordingSnapshot (const AnalysisSnapshot& snapshot)
-{
-    installAnalysis (snapshot);
-    const auto& t = snapshot.timeline;
-    const juce::ScopedLock sl (stateLock);
-    const auto clamped = tollbell::clampBarCueOptions (workflow.render.bars, t.isValid() ? t.totalBars : 0);
-    workflow.hasCachedRecording = t.isValid();
-    workflow.recordingSummary = snapshot.buildSummaryText();
-    workflow.recordedBarEvents = snapshot.barEventCount;
-    workflow.tempoChanges = static_cast<int32_t> (std::max<size_t> (t.tempoChanges.size(), 1) - 1);
-    workflow.timeSigChanges = static_cast<int32_t> (std::max<size_t> (t.timeSigChanges.size(), 1) - 1);
-    workflow.analysisStartBar = t.analysisStartBar;
-    workflow.analysisEndBar = t.totalBars;
-    workflow.projectLengthSamples = t.totalSamples;
-    workflow.recordedSampleRate = t.sampleRate;
-    writeBarCueOptions (clamped);
+    session.restoreStateBeforePass();
 }
 
 } // namespace tollbell

@@ -35,9 +35,10 @@ AnnouncementLanguage uiAnnouncementLanguage() { return UiLocale::isEnglish() ? A
 void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto* render = new juce::DynamicObject();
+    const auto record = session.record();
+    const bool announcementLanguageOverride = session.isLanguageOverridden();
     {
-        const juce::ScopedLock sl (stateLock);
-        const auto& r = workflow.render;
+        const auto& r = record.render;
         render->setProperty ("barReadingMode", static_cast<int> (r.mode));
         render->setProperty ("announceBars", r.bars.announceBars);
         render->setProperty ("useCustomStartBar", r.bars.useCustomStartBar);
@@ -59,13 +60,10 @@ void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (current.timeline.isValid())
         root->setProperty ("recording", current.toVar());
 
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (cueSlotId > 0)
-            root->setProperty ("cueSlotId", cueSlotId);
-        if (isExistingFile (workflow.outputWav))
-            root->setProperty ("outputWav", workflow.outputWav);
-    }
+    if (const auto slot = outputSlots.slot(); slot > 0)
+        root->setProperty ("cueSlotId", slot);
+    if (isExistingFile (record.outputWav))
+        root->setProperty ("outputWav", record.outputWav);
 
     const auto text = juce::JSON::toString (juce::var (root), true, 15);
     destData.reset();
@@ -85,7 +83,7 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
 
     // Restoring a project opens a working period of its own: the preview of the restored
     // output loads even when no editor is open and the host has not prepared yet.
-    reopenWorkingPeriod();
+    jobs.resume();
 
     // Render settings, as stored; the bar options are clamped when the analysis is applied.
     if (const auto render = state.getProperty ("render", {}); render.getDynamicObject() != nullptr)
@@ -113,13 +111,13 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
                                   ? (readInt ("announcementLanguage", 0) == 1 ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese)
                                   : uiAnnouncementLanguage();
 
-        const juce::ScopedLock sl (stateLock);
-        workflow.render.mode = readInt ("barReadingMode", 0) == 1 ? BarReadingMode::Tactical : BarReadingMode::Standard;
-        writeBarCueOptions (bars);
-        workflow.render.previews = previews;
-        workflow.render.voice = (voiceNumber == 1 || voiceNumber == femaleStateNumber) ? SpeechVoicePack::Female : SpeechVoicePack::Male;
-        announcementLanguageOverride = overridden;
-        workflow.render.language = language;
+        RenderSettings settings;
+        settings.mode = readInt ("barReadingMode", 0) == 1 ? BarReadingMode::Tactical : BarReadingMode::Standard;
+        settings.bars = bars;
+        settings.previews = previews;
+        settings.voice = (voiceNumber == 1 || voiceNumber == femaleStateNumber) ? SpeechVoicePack::Female : SpeechVoicePack::Male;
+        settings.language = language;
+        session.restoreRenderSettings (settings, overridden);
     }
 
     // Analysis.
@@ -139,17 +137,13 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
     }
 
     // Slot and output.
-    int32_t slot = 0;
-    {
-        const juce::ScopedLock sl (stateLock);
-        // A state without a slot has none: keeping the previous one would pair this
-        // analysis with another analysis's WAV.
-        const auto storedSlot = state.getProperty ("cueSlotId", 0);
-        const bool slotInRange = (storedSlot.isInt() || storedSlot.isInt64()) && static_cast<juce::int64> (storedSlot) >= 0
-                                 && static_cast<juce::int64> (storedSlot) <= std::numeric_limits<int32_t>::max();
-        cueSlotId = slotInRange ? static_cast<int32_t> (static_cast<juce::int64> (storedSlot)) : 0;
-        slot = cueSlotId;
-    }
+    // A state without a slot has none: keeping the previous one would pair this analysis
+    // with another analysis's WAV.
+    const auto storedSlot = state.getProperty ("cueSlotId", 0);
+    const bool slotInRange = (storedSlot.isInt() || storedSlot.isInt64()) && static_cast<juce::int64> (storedSlot) >= 0
+                             && static_cast<juce::int64> (storedSlot) <= std::numeric_limits<int32_t>::max();
+    int32_t slot = slotInRange ? static_cast<int32_t> (static_cast<juce::int64> (storedSlot)) : 0;
+    outputSlots.restore (slot);
 
     std::optional<juce::File> output;
     if (const auto stored = state.getProperty ("outputWav", {}); ! stored.isVoid())
@@ -160,8 +154,7 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         {
             const bool legacyName = file.hasFileExtension (".wav") && file.getFileNameWithoutExtension().startsWith ("Tollbelled_cue_");
             slot = legacyName ? ProjectOutputPaths::parseTrailingNumber (file.getFileNameWithoutExtension()) : 0;
-            const juce::ScopedLock sl (stateLock);
-            cueSlotId = slot;
+            outputSlots.restore (slot);
         }
         output = (slot >= 1 && ! file.existsAsFile()) ? ProjectOutputPaths::cueWavFile (slot) : file;
     }
@@ -177,16 +170,7 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
     else
     {
         const bool exists = output->existsAsFile();
-        {
-            const juce::ScopedLock sl (stateLock);
-            workflow.outputWav = output->getFullPathName();
-            if (exists)
-            {
-                workflow.waveformReady = false;
-                workflow.previewLoading = true;
-                ++workflow.outputRevision;
-            }
-        }
+        session.restoreOutput (output->getFullPathName(), exists);
         if (exists)
         {
             thumbnail.clear();
@@ -195,10 +179,7 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
                 [this]
                 {
                     loadPreviewFromOutput();
-                    const bool valid = isTimelineValid();
-                    const juce::ScopedLock sl (stateLock);
-                    if (valid && workflow.state == WorkflowState::Recorded)
-                        workflow.state = WorkflowState::Ready;
+                    session.promoteRestoredToReady();
                 });
         }
         else

@@ -2,11 +2,8 @@
 
 #include "cues/CueTrackRender.h"
 #include "cues/ProjectOutputPaths.h"
-#include "locale/UiLocale.h"
 #include "platform/PlatformServices.h"
-#include "processor/StatusRewording.h"
 #include "support/DiagnosticLog.h"
-#include "support/Utf8.h"
 
 #include <thread>
 
@@ -18,108 +15,30 @@ namespace
 constexpr int workerExitWaitMs = 2000;
 } // namespace
 
-namespace WorkflowMessages
-{
-juce::String exportHint()
-{
-    return UiLocale::pick ("Export the required MIDI file from your DAW's export menu", "请从 DAW 的导出菜单导出需要的 MIDI 文件");
-}
-juce::String generating() { return UiLocale::pick ("Generating speech…", "正在生成语音…"); }
-juce::String done() { return UiLocale::pick ("Generation complete — press play", "生成完成，请播放"); }
-juce::String generationFailed() { return UiLocale::pick ("Speech generation failed", "语音生成失败"); }
-juce::String rateMismatch() { return UiLocale::pick ("Sample rate differs from recording — please re-record", "采样率与录制时不同，请重新录制"); }
-juce::String settingsChanged()
-{
-    return UiLocale::pick ("Settings updated — click \"Generate Cues\" to regenerate", "设置已更新，请点击「生成报号」重新生成");
-}
-juce::String loadedFromProject() { return UiLocale::pick ("Loaded recording data from project", "已从工程加载录制数据"); }
-juce::String recording() { return UiLocale::pick ("Recording", "正在录制"); }
-juce::String recordingFailed() { return UiLocale::pick ("Recording failed — please play again", "录制失败，请重新播放"); }
-juce::String importedFromMidi() { return UiLocale::pick ("Timeline imported from MIDI", "已从 MIDI 导入时间轴"); }
-juce::String unsupportedHostRate (const juce::String& rateText)
-{
-    const auto rate = rateText.trim().upToFirstOccurrenceOf (" ", false, false);
-    const auto low = juce::String (ProjectTimeline::minSampleRate, 0), high = juce::String (ProjectTimeline::maxSampleRate, 0);
-    if (UiLocale::isEnglish())
-        return "Unsupported host sample rate: " + rate + " Hz (Tollbell works at " + low + " to " + high + " Hz)";
-    return utf8 ("宿主采样率不受支持：") + rate + utf8 (" Hz（支持 ") + low + utf8 (" 至 ") + high + utf8 (" Hz）");
-}
-} // namespace WorkflowMessages
-
-bool TollbellAudioProcessor::isTimelineValid() const
-{
-    const juce::ScopedLock sl (analysisLock);
-    return analysis.timeline.isValid();
-}
-
-void TollbellAudioProcessor::installAnalysis (AnalysisSnapshot snapshot)
-{
-    {
-        const juce::ScopedLock sl (analysisLock);
-        std::swap (analysis, snapshot);
-    }
-    // the previous analysis is released here, outside the lock
-}
-
-void TollbellAudioProcessor::setWorkflowState (WorkflowState state, const juce::String& message)
-{
-    const juce::ScopedLock sl (stateLock);
-    if (workflow.state == state && workflow.statusMessage == message)
-        return;
-
-    workflow.state = state;
-    workflow.statusMessage = message;
-    DiagnosticLog::getInstance().log (juce::String (workflowStateName (state)) + ": " + message, "state");
-}
-
 //==============================================================================
 void TollbellAudioProcessor::startSpeechGeneration()
 {
-    if (! isTimelineValid())
+    if (! session.hasTimeline() || generation.keepAnotherIfRunning())
         return;
 
-    if (isThreadRunning())
-    {
-        regenerationPending = true;
-        return;
-    }
-
-    const double analysisRate = getAnalysis().timeline.sampleRate;
+    const double analysisRate = session.timeline().sampleRate;
     const double hostRate = currentSampleRate.load();
     if (std::abs (analysisRate - hostRate) > 1.0 && hostRate > 0.0)
     {
-        {
-            const juce::ScopedLock sl (stateLock);
-            outputStaleForRate = true;
-        }
-        setWorkflowState (WorkflowState::Error, WorkflowMessages::rateMismatch());
+        session.refuseForRate();
         return;
     }
 
-    generationRequested = true;
-    ++generationStartedCount;
     setWorkflowState (WorkflowState::Generating, WorkflowMessages::generating());
-    startThread (juce::Thread::Priority::normal);
+    generation.start();
 }
-
-RenderSettings TollbellAudioProcessor::copyRenderSettings() const
-{
-    const juce::ScopedLock sl (stateLock);
-    return workflow.render;
-}
-
-bool TollbellAudioProcessor::shouldStopGeneration (const BackgroundJobs::Token& alive) const { return threadShouldExit() || ! alive->load(); }
 
 void TollbellAudioProcessor::settleCancelledGeneration()
 {
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (workflow.state != WorkflowState::Generating)
-            return;
-        workflow.state = WorkflowState::Recorded; // out of Generating, so the output can be invalidated
-    }
+    if (! session.settleCancelledGeneration())
+        return;
     invalidateGeneratedOutput();
-    if (isTimelineValid())
+    if (session.hasTimeline())
         setWorkflowState (WorkflowState::Recorded, WorkflowMessages::settingsChanged());
     else
         setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
@@ -131,104 +50,42 @@ void TollbellAudioProcessor::refuseHostSampleRate (double sampleRate)
     // is kept as unknown, and the output waits for a rate it was made for.
     currentSampleRate = 0.0;
     hostRateRefused = true;
-    {
-        const juce::ScopedLock sl (stateLock);
-        outputStaleForRate = isTimelineValid();
-    }
     const auto rateText = std::isfinite (sampleRate) && std::abs (sampleRate) < 9.0e18
                               ? juce::String (static_cast<juce::int64> (std::llround (sampleRate)))
                               : juce::String (sampleRate);
-    setWorkflowState (WorkflowState::Error, WorkflowMessages::unsupportedHostRate (rateText));
-}
-
-void TollbellAudioProcessor::markOutputForSampleRate()
-{
-    // After a refused rate, the error it left is replaced by what the new rate means.
-    const bool wasRefused = hostRateRefused.exchange (false);
-    double analysisRate = 0.0;
-    {
-        const juce::ScopedLock sl (analysisLock);
-        if (analysis.timeline.isValid())
-            analysisRate = analysis.timeline.sampleRate;
-    }
-    if (analysisRate <= 0.0)
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (wasRefused && workflow.state == WorkflowState::Error)
-            setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
-        return;
-    }
-    const bool matches = std::abs (analysisRate - currentSampleRate.load()) <= 1.0;
-
-    const juce::ScopedLock sl (stateLock);
-    if (! matches
-        && (workflow.state == WorkflowState::Ready || workflow.state == WorkflowState::Recorded
-            || (wasRefused && workflow.state == WorkflowState::Error)))
-    {
-        outputStaleForRate = true;
-        setWorkflowState (WorkflowState::Error, WorkflowMessages::rateMismatch());
-    }
-    else if (matches && outputStaleForRate)
-    {
-        outputStaleForRate = false;
-        if (workflow.state != WorkflowState::Error)
-            return;
-        if (workflow.outputWav.isNotEmpty() && juce::File (workflow.outputWav).existsAsFile())
-            setWorkflowState (WorkflowState::Ready, WorkflowMessages::done());
-        else
-            setWorkflowState (WorkflowState::Recorded, WorkflowMessages::settingsChanged());
-    }
+    session.refuseHostRate (rateText);
 }
 
 void TollbellAudioProcessor::regenerationCheck()
 {
-    if (! regenerationPending.exchange (false) || ! isTimelineValid())
+    if (! generation.takeAnotherRequest() || ! session.hasTimeline())
         return;
 
     // The job posts this check as its last act; let its thread finish returning, or the
-    // new request would only be queued again with nobody left to start it.
-    waitForThreadToExit (workerExitWaitMs);
+    // new request would only be kept again with nobody left to start it.
+    generation.waitForExit (workerExitWaitMs);
     startSpeechGeneration();
 }
 
-void TollbellAudioProcessor::run()
+void TollbellAudioProcessor::runGenerationJob (const std::function<bool()>& stopRequested)
 {
-    if (! runGuarded ([this] { runGenerationJob(); }, "generation"))
-        setWorkflowState (WorkflowState::Error, WorkflowMessages::generationFailed());
-}
-
-void TollbellAudioProcessor::runGenerationJob()
-{
-    if (! generationRequested.exchange (false))
-        return;
-
-    struct FinishedCount
-    {
-        std::atomic<int32_t>& count;
-        ~FinishedCount() { ++count; }
-    } finished { generationFinishedCount };
-
     const auto alive = jobs.token();
-    auto cancelled = [this, &alive] { return shouldStopGeneration (alive); };
+    auto cancelled = [&stopRequested, &alive] { return stopRequested() || ! alive->load(); };
     if (cancelled())
         return;
 
-    const auto settings = copyRenderSettings();
-    const auto timeline = getAnalysis().timeline;
+    const auto settings = session.renderSettings();
+    const auto timeline = session.timeline();
     if (! timeline.isValid())
         return;
 
-    juce::String oldOutput;
-    {
-        const juce::ScopedLock sl (stateLock);
-        oldOutput = workflow.outputWav;
-    }
-    const auto target = projectOutputFile();
+    const auto oldOutput = session.outputPath();
+    const auto target = outputSlots.reserveOutputFile();
 
     auto render = renderCueTrack (timeline, settings, target, cancelled);
     if (render.outcome == CueTrackRender::Outcome::cancelled)
         return;
-    if (render.outcome != CueTrackRender::Outcome::voiceMissing && ! isTimelineValid())
+    if (render.outcome != CueTrackRender::Outcome::voiceMissing && ! session.hasTimeline())
     {
         target.deleteFile(); // the timeline was cleared while it rendered
         return;
@@ -251,23 +108,9 @@ void TollbellAudioProcessor::runGenerationJob()
             + (yieldedCount == 0 ? juce::String() : " (" + juce::String (static_cast<int> (yieldedCount)) + " yielded for room)") + " -> "
             + target.getFullPathName(),
         "generate");
-    {
-        const juce::ScopedLock sl (generatedCuesLock);
-        generatedCues = std::move (cues);
-        generatedCuesTimeline = timeline;
-        generatedCuesSettings = settings;
-    }
+    session.storeRenderedCues (std::move (cues), timeline, settings);
     scheduleRebuildCuePreview();
-    {
-        const juce::ScopedLock sl (stateLock);
-        workflow.outputWav = target.getFullPathName();
-        workflow.generatedCueCount = count;
-        workflow.waveformReady = false;
-        workflow.previewLoading = true;
-        ++workflow.outputRevision;
-        workflow.state = WorkflowState::Ready;
-        workflow.statusMessage = WorkflowMessages::done();
-    }
+    session.finishGenerating (target.getFullPathName(), count);
 
     const juce::File old (oldOutput);
     if (oldOutput.isNotEmpty() && old.existsAsFile() && ! oldOutput.equalsIgnoreCase (target.getFullPathName())
@@ -290,13 +133,9 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
 
     ++cuePreviewRequestSerial;
 
-    if (! isTimelineValid())
+    if (! session.hasTimeline())
     {
-        {
-            const juce::ScopedLock sl (cuePreviewLock);
-            cuePreviewRows.clear();
-            ++cuePreviewRevision;
-        }
+        session.setCuePreviewRows ({});
         cuePreviewBusy = false;
         return;
     }
@@ -315,14 +154,9 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
             }
 
             const int32_t serial = cuePreviewRequestSerial.load();
-            const auto timeline = getAnalysis().timeline;
-            const auto settings = copyRenderSettings();
-            std::optional<std::vector<GeneratedCue>> rendered;
-            {
-                const juce::ScopedLock sl (generatedCuesLock);
-                if (! generatedCues.empty() && generatedCuesSettings == settings && generatedCuesTimeline == timeline)
-                    rendered = generatedCues;
-            }
+            const auto timeline = session.timeline();
+            const auto settings = session.renderSettings();
+            const auto rendered = session.renderedCuesFor (timeline, settings);
             auto rows = buildCuePreviewRows (
                 rendered ? *rendered : generateCues (timeline, settings.mode, settings.bars, settings.previews, settings.language), timeline);
 
@@ -343,9 +177,7 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
                         scheduleRebuildCuePreview();
                         return;
                     }
-                    const juce::ScopedLock sl (cuePreviewLock);
-                    cuePreviewRows = std::move (rows);
-                    ++cuePreviewRevision;
+                    session.setCuePreviewRows (std::move (rows));
                 });
             if (jobs.isSuspended() || ! alive->load())
                 cuePreviewBusy = false; // nothing was posted
@@ -361,225 +193,83 @@ void TollbellAudioProcessor::dropPreview()
 
 void TollbellAudioProcessor::invalidateGeneratedOutput()
 {
-    if (! isTimelineValid())
+    const auto discarded = session.discardOutput();
+    if (! discarded)
         return;
-
-    bool discard = false;
-    juce::String rememberedOutput;
-    int32_t rememberedSlot = 0;
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (workflow.state == WorkflowState::Generating)
-            return;
-
-        const juce::File output (workflow.outputWav);
-        discard = workflow.state == WorkflowState::Ready || (workflow.outputWav.isNotEmpty() && output.existsAsFile());
-        rememberedOutput = workflow.outputWav;
-        rememberedSlot = cueSlotId;
-
-        if (discard)
-        {
-            workflow.outputWav.clear();
-            workflow.waveformReady = false;
-            workflow.previewLoading = false;
-            workflow.generatedCueCount = 0;
-            ++workflow.outputRevision;
-        }
-        if (workflow.state == WorkflowState::Ready || workflow.state == WorkflowState::Recorded)
-        {
-            workflow.state = WorkflowState::Recorded;
-            workflow.statusMessage = WorkflowMessages::settingsChanged();
-        }
-    }
-
-    if (! discard)
-        return;
-
     ++previewEpoch;
-    {
-        const juce::ScopedLock sl (generatedCuesLock);
-        generatedCues.clear();
-    }
     dropPreview();
-
-    if (rememberedSlot <= 0)
-    {
-        if (rememberedOutput.isNotEmpty())
-            ProjectOutputPaths::deleteIfOwnOutput (juce::File (rememberedOutput));
-    }
-    else
-    {
-        ProjectOutputPaths::deleteCueOutput (rememberedSlot);
-    }
+    outputSlots.deleteOutput (*discarded);
 }
 
 void TollbellAudioProcessor::clearOutputPreview()
 {
     ++previewEpoch;
-    const bool timelineValid = isTimelineValid();
-    {
-        const juce::ScopedLock sl (stateLock);
-        workflow.outputWav.clear();
-        workflow.waveformReady = false;
-        workflow.previewLoading = false;
-        workflow.generatedCueCount = 0;
-        ++workflow.outputRevision;
-        if (timelineValid && workflow.state == WorkflowState::Ready)
-            workflow.state = WorkflowState::Recorded;
-    }
+    session.clearOutputRecord();
     dropPreview();
 }
 
 void TollbellAudioProcessor::resetSessionState()
 {
     ++previewEpoch;
-    {
-        const juce::ScopedLock sl (transportLock);
-        recorder.resetToIdle();
-        lastPollPlaying = false;
-        activePassLogged = false;
-    }
-    installAnalysis ({});
-    {
-        const juce::ScopedLock sl (stateLock);
-        cueSlotId = 0;
-        outputStaleForRate = false;
-        workflowBeforePass.reset();
-        workflow.outputWav.clear();
-        workflow.hasCachedRecording = false;
-        workflow.waveformReady = false;
-        workflow.previewLoading = false;
-        workflow.generatedCueCount = 0;
-        workflow.recordingSummary.clear();
-        workflow.recordedBarEvents = 0;
-        workflow.tempoChanges = 0;
-        workflow.timeSigChanges = 0;
-        ++workflow.outputRevision;
-    }
-    {
-        const juce::ScopedLock sl (generatedCuesLock);
-        generatedCues.clear();
-    }
+    recordingPass.reset();
+    outputSlots.forget();
+    session.reset();
     dropPreview();
-    {
-        const juce::ScopedLock sl (cuePreviewLock);
-        cuePreviewRows.clear();
-        ++cuePreviewRevision;
-    }
-    setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());
 }
 
 void TollbellAudioProcessor::clearSession()
 {
     DiagnosticLog::getInstance().log ("Session cleared", {});
-    generationRequested = false;
+    generation.cancelRequest();
 
-    int32_t slot = 0;
-    juce::String output;
-    {
-        const juce::ScopedLock sl (stateLock);
-        slot = cueSlotId;
-        output = workflow.outputWav;
-    }
-
+    const auto slot = outputSlots.slot();
+    const auto output = session.outputPath();
     resetSessionState();
-
-    if (output.isNotEmpty())
-        ProjectOutputPaths::deleteIfOwnOutput (juce::File (output));
-
-    if (slot >= 1)
-    {
-        const auto slotWav = ProjectOutputPaths::cueWavFile (slot);
-        if (slotWav.existsAsFile() && ! slotWav.getFullPathName().equalsIgnoreCase (output))
-            slotWav.deleteFile();
-        ProjectOutputPaths::deleteCueOutput (slot);
-    }
-
+    OutputSlots::deleteAll (slot, output);
     ProjectOutputPaths::rootFolder().getChildFile ("analysis.json").deleteFile();
-}
-
-juce::File TollbellAudioProcessor::projectOutputFile()
-{
-    int32_t slot = 0;
-    {
-        const juce::ScopedLock sl (stateLock);
-        slot = cueSlotId;
-    }
-
-    if (slot < 1)
-    {
-        slot = ProjectOutputPaths::firstFreeSlot();
-        const juce::ScopedLock sl (stateLock);
-        cueSlotId = slot;
-    }
-
-    const auto file = ProjectOutputPaths::cueWavFile (slot);
-    file.getParentDirectory().createDirectory();
-    return file;
-}
-
-BarCueOptions TollbellAudioProcessor::clampBarCueOptions (const BarCueOptions& options) const
-{
-    const juce::ScopedLock sl (analysisLock);
-    return tollbell::clampBarCueOptions (options, analysis.timeline.isValid() ? analysis.timeline.totalBars : 0);
-}
-
-//==============================================================================
-void TollbellAudioProcessor::writeBarCueOptions (const BarCueOptions& options)
-{
-    workflow.render.bars = options;
-    displayCustomStart = options.customStartBar;
-    displayUsesCustomStart = options.useCustomStartBar;
 }
 
 void TollbellAudioProcessor::afterRegeneratingSetterWrite()
 {
     invalidateGeneratedOutput();
-    if (isTimelineValid())
+    if (session.hasTimeline())
         startSpeechGeneration();
-    if (getWorkflowSnapshot().state != WorkflowState::Generating)
+    if (session.state() != WorkflowState::Generating)
         scheduleRebuildCuePreview();
 }
 
 void TollbellAudioProcessor::setBarReadingMode (BarReadingMode mode)
 {
-    if (writeSetting (&RenderSettings::mode, mode))
+    if (session.writeSetting (&RenderSettings::mode, mode))
         afterRegeneratingSetterWrite();
 }
 
 void TollbellAudioProcessor::setAnnouncementLanguage (AnnouncementLanguage language)
 {
-    if (writeSetting (&RenderSettings::language, language))
+    if (session.writeSetting (&RenderSettings::language, language))
         afterRegeneratingSetterWrite();
 }
 
 void TollbellAudioProcessor::setSpeechVoicePack (SpeechVoicePack pack)
 {
-    if (! writeSetting (&RenderSettings::voice, pack))
+    if (! session.writeSetting (&RenderSettings::voice, pack))
         return;
     invalidateGeneratedOutput();
-    if (isTimelineValid())
+    if (session.hasTimeline())
         startSpeechGeneration();
 }
 
 void TollbellAudioProcessor::setBarCueOptions (const BarCueOptions& options)
 {
-    {
-        const juce::ScopedLock sl (stateLock);
-        if (workflow.state == WorkflowState::Generating)
-            return;
-        const auto clamped = clampBarCueOptions (options);
-        if (clamped == workflow.render.bars)
-            return;
-        writeBarCueOptions (clamped);
-    }
+    if (! session.writeBarCueOptions (options))
+        return;
     invalidateGeneratedOutput();
     scheduleRebuildCuePreview();
 }
 
 void TollbellAudioProcessor::setPreviewCueOptions (const PreviewCueOptions& options)
 {
-    if (! writeSetting (&RenderSettings::previews, options))
+    if (! session.writeSetting (&RenderSettings::previews, options))
         return;
     invalidateGeneratedOutput();
     scheduleRebuildCuePreview();
@@ -588,8 +278,7 @@ void TollbellAudioProcessor::setPreviewCueOptions (const PreviewCueOptions& opti
 void TollbellAudioProcessor::setPreviewMuted (bool muted)
 {
     previewMuted = muted;
-    const juce::ScopedLock sl (stateLock);
-    workflow.previewMuted = muted;
+    session.setPreviewMuted (muted);
 }
 
 void logDebugLines (const AnalysisSnapshot& snapshot, const char* category)
@@ -599,21 +288,6 @@ void logDebugLines (const AnalysisSnapshot& snapshot, const char* category)
     for (const auto& line : lines)
         if (line.trim().isNotEmpty())
             DiagnosticLog::getInstance().log (line.trim(), category);
-}
-
-void TollbellAudioProcessor::relocalizeStatusMessage()
-{
-    const juce::ScopedLock sl (stateLock);
-    workflow.statusMessage = rewordStatusMessage (workflow.state, workflow.statusMessage);
-}
-
-void TollbellAudioProcessor::abortRecordingPassForImport()
-{
-    const juce::ScopedLock sl (transportLock);
-    if (! recorder.active)
-        return;
-    DiagnosticLog::getInstance().log ("Aborting active recording pass for MIDI import", "import");
-    abandonRecordingPass();
 }
 
 void TollbellAudioProcessor::completeMidiImport (const juce::File& file, const ProjectTimeline& timeline)
@@ -631,7 +305,7 @@ void TollbellAudioProcessor::completeMidiImport (const juce::File& file, const P
     DiagnosticLog::getInstance().log (line, "import");
     logDebugLines (snapshot, "import");
 
-    if (isTimelineValid())
+    if (session.hasTimeline())
         startSpeechGeneration();
 }
 

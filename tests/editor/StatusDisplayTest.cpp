@@ -2,9 +2,9 @@
 // UI languages; and the status message said again when the UI language changes.
 #include "editor/StatusDisplay.h"
 #include "editor/EditorDecisions.h"
+#include "processor/PluginProcessor.h"
 #include "processor/StatusRewording.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInternals.h"
 #include "support/ScopedUiLanguage.h"
 
 #include <gtest/gtest.h>
@@ -185,7 +185,7 @@ TEST (StatusDisplay, StatusMessagesAreSaidAgainInTheNewLanguage)
 
     // Through the processor: the one write the editor makes into the workflow record.
     TollbellAudioProcessor p (HostKind::Generic);
-    internals (p).setWorkflowState (WorkflowState::Recorded, "Timeline imported from MIDI");
+    p.setWorkflowState (WorkflowState::Recorded, "Timeline imported from MIDI");
     ChineseUi chinese;
     p.relocalizeStatusMessage();
     EXPECT_EQ (p.getWorkflowSnapshot().statusMessage, u ("已从 MIDI 导入时间轴"));

@@ -2,8 +2,8 @@
 // thread with a real message loop; the audio callback on a thread of its own. No GUI.
 #include "cues/ProjectOutputPaths.h"
 #include "cues/SpeechPackReader.h"
+#include "processor/PluginProcessor.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInternals.h"
 #include "support/RecordingRig.h"
 #include "support/ScopedUiLanguage.h"
 
@@ -18,8 +18,8 @@ TEST (EditorClose, DuringAGenerationTheInstanceEndsRecordedAndTakesSettingsAgain
     SpeechPackReader::shared(); // read beforehand: the close must land inside the render
     TollbellAudioProcessor p (HostKind::Generic);
     p.prepareToPlay (48000.0, 512);
-    internals (p).applyRecordingSnapshot (steadyAnalysis (2000));
-    internals (p).setWorkflowState (WorkflowState::Recorded, "imported");
+    p.applyRecordingSnapshot (steadyAnalysis (2000));
+    p.setWorkflowState (WorkflowState::Recorded, "imported");
 
     p.startSpeechGeneration();
     ASSERT_EQ (p.getWorkflowSnapshot().state, WorkflowState::Generating);
@@ -34,7 +34,7 @@ TEST (EditorClose, DuringAGenerationTheInstanceEndsRecordedAndTakesSettingsAgain
     EXPECT_FALSE (ProjectOutputPaths::cueWavFile (1).existsAsFile()); // the unfinished render is gone
 
     // Not stuck: a setter is taken and its generation runs to the end with the window closed.
-    internals (p).applyRecordingSnapshot (steadyAnalysis (8));
+    p.applyRecordingSnapshot (steadyAnalysis (8));
     p.setBarReadingMode (BarReadingMode::Tactical);
     EXPECT_EQ (p.getWorkflowSnapshot().render.mode, BarReadingMode::Tactical);
     ASSERT_TRUE (pumpUntil ([&] { return p.getWorkflowSnapshot().state == WorkflowState::Ready && p.isPreviewReady(); }));
@@ -77,8 +77,8 @@ TEST (EditorClose, AStateRestoredWithTheWindowClosedLoadsAndPlaysItsPreview)
     {
         TollbellAudioProcessor first (HostKind::Generic);
         first.prepareToPlay (48000.0, 512);
-        internals (first).applyRecordingSnapshot (steadyAnalysis (4));
-        internals (first).setWorkflowState (WorkflowState::Recorded, "imported");
+        first.applyRecordingSnapshot (steadyAnalysis (4));
+        first.setWorkflowState (WorkflowState::Recorded, "imported");
         first.startSpeechGeneration();
         ASSERT_TRUE (pumpUntil ([&] { return first.isPreviewReady(); }));
         first.getStateInformation (state);

@@ -3,7 +3,6 @@
 #include "processor/HostDetection.h"
 #include "support/AllocationCounter.h"
 #include "support/DiagnosticLog.h"
-#include "support/ProcessorInternals.h"
 
 #include "support/ScopedUiLanguage.h"
 
@@ -168,17 +167,17 @@ TEST (PluginProcessor, TrackedJobsAreWaitedForOnEditorClose)
 {
     TollbellAudioProcessor processor (HostKind::Generic);
     std::atomic<bool> finished { false };
-    internals (processor).launchTracked (
+    processor.getBackgroundJobs().launch (
         [&finished]
         {
             juce::Thread::sleep (100);
             finished = true;
         });
-    EXPECT_EQ (internals (processor).getTrackedJobCount(), 1);
+    EXPECT_EQ (processor.getBackgroundJobs().running(), 1);
 
     processor.prepareForShutdown();
     EXPECT_TRUE (finished);
-    EXPECT_EQ (internals (processor).getTrackedJobCount(), 0);
+    EXPECT_EQ (processor.getBackgroundJobs().running(), 0);
     EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("[app] prepareForShutdown"));
 }
 
@@ -188,21 +187,21 @@ TEST (PluginProcessor, ClosingTheEditorDropsQueuedCallbacksButNotLaterWork)
     int ran = 0;
     auto pump = [] { juce::MessageManager::getInstance()->runDispatchLoopUntil (50); };
 
-    internals (processor).postAsync ([&ran] { ++ran; });
+    processor.getBackgroundJobs().post ([&ran] { ++ran; });
     pump();
     EXPECT_EQ (ran, 1);
 
-    internals (processor).postAsync ([&ran] { ++ran; });
+    processor.getBackgroundJobs().post ([&ran] { ++ran; });
     processor.prepareForShutdown(); // closes while the callback is queued: it is dropped
     pump();
     EXPECT_EQ (ran, 1);
 
     // The instance goes on working with its window closed.
-    internals (processor).postAsync ([&ran] { ++ran; });
+    processor.getBackgroundJobs().post ([&ran] { ++ran; });
     pump();
     EXPECT_EQ (ran, 2);
 
-    internals (processor).postAsync ([&ran] { ++ran; });
+    processor.getBackgroundJobs().post ([&ran] { ++ran; });
     processor.prepareToPlay (44100.0, 256); // an open period stays open: nothing queued is lost
     pump();
     EXPECT_EQ (ran, 3);
@@ -213,9 +212,9 @@ TEST (PluginProcessor, WorkflowTransitionsLogOnlyWhenSomethingChanges)
     TollbellAudioProcessor processor (HostKind::Generic);
     DiagnosticLog::getInstance().clear();
 
-    internals (processor).setWorkflowState (WorkflowState::Error, "boom");
-    internals (processor).setWorkflowState (WorkflowState::Error, "boom");
-    internals (processor).setWorkflowState (WorkflowState::Ready, "boom");
+    processor.setWorkflowState (WorkflowState::Error, "boom");
+    processor.setWorkflowState (WorkflowState::Error, "boom");
+    processor.setWorkflowState (WorkflowState::Ready, "boom");
 
     const auto lines = DiagnosticLog::getInstance().getLines();
     ASSERT_EQ (lines.size(), 2);
@@ -229,13 +228,12 @@ TEST (PluginProcessor, DestructionWaitsForARunningTrackedJobAndTheJobOutlivesNot
     std::atomic<bool> finished { false };
     {
         auto processor = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
-        internals (*processor)
-            .launchTracked (
-                [&finished]
-                {
-                    juce::Thread::sleep (50);
-                    finished = true;
-                });
+        processor->getBackgroundJobs().launch (
+            [&finished]
+            {
+                juce::Thread::sleep (50);
+                finished = true;
+            });
     }
     EXPECT_TRUE (finished);
 }

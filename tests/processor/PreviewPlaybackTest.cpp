@@ -1,7 +1,7 @@
 #include "cues/ProjectOutputPaths.h"
+#include "processor/PluginProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInternals.h"
 #include "support/ScopedUiLanguage.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/TransportSimulator.h"
@@ -53,8 +53,7 @@ struct PreviewRig
         // its lock, and a block that finds it taken stays silent.
         loaded = pumpUntil (
             [this] {
-                return processor.isPreviewReady() && ! processor.getWorkflowSnapshot().previewLoading
-                       && internals (processor).getTrackedJobCount() == 0;
+                return processor.isPreviewReady() && ! processor.getWorkflowSnapshot().previewLoading && processor.getBackgroundJobs().running() == 0;
             });
     }
 
@@ -94,7 +93,7 @@ TEST (PreviewPlayback, SilentWhenStoppedMutedOrWithoutOutput)
     EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
     rig.head.available = true;
 
-    internals (rig.processor).clearOutputPreview();
+    rig.processor.clearOutputPreview();
     EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
 }
 
@@ -149,8 +148,8 @@ TEST (PreviewPlayback, ABufferSizeChangeKeepsThePreviewAndANewerLoadLeavesNoStal
     rig.processor.prepareToPlay (48000.0, 256);
     EXPECT_NEAR (playBlock (rig.processor, rig.head, playingAt (200000)).getSample (0, 3), rampAt (200003), 1e-4f);
 
-    internals (rig.processor).loadPreviewFromOutput();
-    internals (rig.processor).clearOutputPreview(); // the output changed while loading
+    rig.processor.loadPreviewFromOutput();
+    rig.processor.clearOutputPreview(); // the output changed while loading
     pumpFor (500);
     EXPECT_FALSE (rig.processor.isPreviewReady());
     EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
@@ -168,13 +167,13 @@ TEST (PreviewPlayback, ClosingTheEditorNeitherSilencesNorLosesThePreview)
 
     // Closed during a load: the load is made again for the instance itself. (The audio
     // thread only tries the analysis lock, so the check waits for the jobs that copy it.)
-    internals (rig.processor).loadPreviewFromOutput();
+    rig.processor.loadPreviewFromOutput();
     rig.processor.prepareForShutdown();
     ASSERT_TRUE (pumpUntil (
         [&]
         {
             return rig.processor.isPreviewReady() && ! rig.processor.getWorkflowSnapshot().previewLoading
-                   && internals (rig.processor).getTrackedJobCount() == 0;
+                   && rig.processor.getBackgroundJobs().running() == 0;
         }));
     EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::Ready);
     EXPECT_NEAR (playBlock (rig.processor, rig.head, playingAt (100000)).getSample (0, 7), rampAt (100007), 1e-4f);
@@ -217,10 +216,10 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
     FakePlayHead generatedHead;
     generated.setPlayHead (&generatedHead);
     generated.prepareToPlay (48000.0, 512);
-    internals (generated).applyRecordingSnapshot (steadyAnalysis (8));
-    internals (generated).setWorkflowState (WorkflowState::Recorded, "recorded");
+    generated.applyRecordingSnapshot (steadyAnalysis (8));
+    generated.setWorkflowState (WorkflowState::Recorded, "recorded");
     generated.startSpeechGeneration();
-    ASSERT_TRUE (pumpUntil ([&] { return generated.isPreviewReady() && internals (generated).isPreviewPlayingTheCueTrack(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return generated.isPreviewReady() && generated.getPreviewPlayer().playsCueTrack(); }));
     allocations = 1;
     float heard = 0.0f;
     onAudioThread (

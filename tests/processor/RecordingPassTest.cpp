@@ -1,6 +1,6 @@
+#include "processor/PluginProcessor.h"
 #include "support/DiagnosticLog.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInternals.h"
 #include "support/RecordingRig.h"
 #include "support/ScopedUiLanguage.h"
 #include "support/TransportSimulator.h"
@@ -78,7 +78,7 @@ TEST (RecordingPass, OtherHostsNeverRecordButShowTheTransport)
         EXPECT_EQ (d.displayTimeSig, "4/4");
         EXPECT_EQ (d.displayBar, 0); // no analysis yet
 
-        internals (rig.processor).applyRecordingSnapshot (steadyAnalysis (8));
+        rig.processor.applyRecordingSnapshot (steadyAnalysis (8));
         play (rig.processor, rig.head, sim, 300000, 300512, &rig.now);
         d = rig.processor.getDisplaySnapshot();
         EXPECT_EQ (d.projectBar, 4) << static_cast<int> (kind);
@@ -90,7 +90,7 @@ TEST (RecordingPass, OtherHostsNeverRecordButShowTheTransport)
 TEST (RecordingPass, DisplayCountsFromTheCustomStartBar)
 {
     Rig rig (HostKind::Generic);
-    internals (rig.processor).applyRecordingSnapshot (steadyAnalysis (12));
+    rig.processor.applyRecordingSnapshot (steadyAnalysis (12));
     BarCueOptions bars;
     bars.useCustomStartBar = true;
     bars.customStartBar = 5;
@@ -147,7 +147,7 @@ TEST (RecordingPass, APassThatNeverAdvancedFailsBackToTheExportHint)
     EnglishUi english;
     DiagnosticLog::getInstance().clear();
     Rig rig (HostKind::Cubase);
-    internals (rig.processor).setRecorderClock ([] { return 0u; }); // no wall clock either
+    rig.processor.getRecordingPass().setRecorderClock ([] { return 0u; }); // no wall clock either
     SimulatedProject project;
     const TransportSimulator sim (project, 512);
 
@@ -214,4 +214,62 @@ TEST (RecordingPass, AMidiImportEndsARunningPassAndInstallsItsTimeline)
     EXPECT_TRUE (log.contains ("[state] Recorded: Timeline imported from MIDI"));
     EXPECT_TRUE (log.contains ("[import] MIDI example-song.mid | bars=21 | tempoChanges="));
     ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getWorkflowSnapshot().state == WorkflowState::Ready; }));
+}
+
+// The pass on its own, with a session and no plug-in instance: it drives the session's
+// record, hands the recorded timeline over on the message thread, and is dropped whole
+// when abandoned.
+TEST (RecordingPass, ThePassOnItsOwnFeedsTheSessionAndGivesBackItsRecordWhenAbandoned)
+{
+    Session session;
+    BackgroundJobs jobs;
+    std::atomic<double> rate { 48000.0 };
+    RecordingPass pass (session, jobs, HostKind::Cubase, rate);
+    int64_t now = 0;
+    pass.setRecorderClock ([&now] { return static_cast<uint32_t> (1 + now * 1000 / 48000); });
+    int recorded = 0;
+    pass.onTimelineRecorded = [&recorded] { ++recorded; };
+
+    SimulatedProject project;
+    project.bars = 6;
+    const TransportSimulator sim (project, 512);
+    auto poll = [&] (int64_t from, int64_t to)
+    {
+        onAudioThread (
+            [&]
+            {
+                for (const auto& block : sim.play (from, to))
+                {
+                    now = block.sample;
+                    pass.poll (block.position, false, false);
+                }
+            });
+    };
+    auto stopAt = [&] (int64_t at)
+    {
+        now = at;
+        onAudioThread ([&] { pass.poll (sim.positionAt (at, false), false, false); });
+    };
+
+    session.setState (WorkflowState::Idle, "before the pass");
+    poll (0, sim.trueBarStarts()[1]);
+    EXPECT_TRUE (pass.isActive());
+    EXPECT_EQ (session.state(), WorkflowState::RecordingActive);
+    EXPECT_TRUE (pass.display().isPlaying);
+    pass.abandon();
+    EXPECT_FALSE (pass.isActive());
+    EXPECT_EQ (session.record().statusMessage, "before the pass");
+
+    stopAt (sim.trueBarStarts()[1]);
+    poll (0, sim.trueBarStarts()[3] + 1000);
+    stopAt (sim.trueBarStarts()[3] + 1000);
+    ASSERT_TRUE (pumpUntil ([&] { return recorded == 1; }));
+    EXPECT_EQ (session.timeline().totalBars, 4);
+    EXPECT_FALSE (pass.isActive());
+    EXPECT_TRUE (pass.isIdleNow());
+
+    // With an analysis in the session nothing more is recorded.
+    stopAt (0);
+    poll (0, sim.trueBarStarts()[2]);
+    EXPECT_FALSE (pass.isActive());
 }

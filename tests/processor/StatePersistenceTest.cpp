@@ -1,7 +1,7 @@
 #include "cues/ProjectOutputPaths.h"
 #include "cues/SpeechPackReader.h"
+#include "processor/PluginProcessor.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInternals.h"
 #include "support/ScopedUiLanguage.h"
 
 #include <gtest/gtest.h>
@@ -135,7 +135,7 @@ TEST (StatePersistence, WithoutAnalysisOnlyRenderAndSlotAreSaved)
 {
     TollbellAudioProcessor p (HostKind::Generic);
     EXPECT_EQ (save (p).getDynamicObject()->getProperties().size(), 1);
-    internals (p).projectOutputFile();
+    p.getOutputSlots().reserveOutputFile();
     const auto saved = save (p);
     EXPECT_EQ (saved.getDynamicObject()->getProperties().size(), 2);
     EXPECT_EQ (static_cast<int> (saved.getProperty ("cueSlotId", 0)), 1);
@@ -160,8 +160,8 @@ TEST (StatePersistence, RoundTripRestoresSettingsAnalysisSlotAndPreview)
 {
     TollbellAudioProcessor first (HostKind::Generic);
     first.prepareToPlay (48000.0, 512);
-    internals (first).applyRecordingSnapshot (steadyAnalysis (8));
-    internals (first).setWorkflowState (WorkflowState::Recorded, "imported");
+    first.applyRecordingSnapshot (steadyAnalysis (8));
+    first.setWorkflowState (WorkflowState::Recorded, "imported");
     first.setSpeechVoicePack (SpeechVoicePack::Female); // starts a generation
     ASSERT_TRUE (pumpUntil ([&] { return first.getWorkflowSnapshot().state == WorkflowState::Ready && first.isPreviewReady(); }));
     BarCueOptions bars;
@@ -186,7 +186,7 @@ TEST (StatePersistence, RoundTripRestoresSettingsAnalysisSlotAndPreview)
     EXPECT_EQ (b.outputWav, a.outputWav);
     EXPECT_EQ (second.getCueSlotId(), first.getCueSlotId());
     EXPECT_EQ (second.getAnalysis(), first.getAnalysis());
-    EXPECT_EQ (internals (second).getPreviewLength(), internals (first).getPreviewLength());
+    EXPECT_EQ (second.getPreviewPlayer().length(), first.getPreviewPlayer().length());
     EXPECT_EQ (second.getGenerationStartedCount(), 0); // loading never generates
 }
 
@@ -219,7 +219,7 @@ TEST (StatePersistence, DestroyingDuringARenderReturnsAndRunsNoCallbackAfter)
     SpeechPackReader::shared(); // read once per process beforehand: this is about the render
     auto p = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
     p->prepareToPlay (48000.0, 512);
-    internals (*p).applyRecordingSnapshot (steadyAnalysis (300));
+    p->applyRecordingSnapshot (steadyAnalysis (300));
     p->startSpeechGeneration();
     juce::Thread::sleep (20);
 
@@ -234,8 +234,8 @@ TEST (StatePersistence, AStateWithoutSlotOrOutputNeverKeepsThePreviousInstancesW
 {
     TollbellAudioProcessor p (HostKind::Generic);
     p.prepareToPlay (48000.0, 512);
-    internals (p).applyRecordingSnapshot (steadyAnalysis (4));
-    internals (p).setWorkflowState (WorkflowState::Recorded, "imported");
+    p.applyRecordingSnapshot (steadyAnalysis (4));
+    p.setWorkflowState (WorkflowState::Recorded, "imported");
     p.startSpeechGeneration();
     ASSERT_TRUE (pumpUntil ([&] { return p.isPreviewReady() && ! p.getWorkflowSnapshot().previewLoading; }));
     ASSERT_EQ (p.getCueSlotId(), 1);
@@ -328,7 +328,7 @@ TEST (StatePersistence, APreviewIsLoadedOnlyWhenTheWavFitsTheAnalysis)
         EXPECT_EQ (p.isPreviewReady(), c.loads) << c.rate << " " << c.declaredBytes;
         if (c.loads)
         {
-            EXPECT_EQ (internals (p).getPreviewLength(), 4800);
+            EXPECT_EQ (p.getPreviewPlayer().length(), 4800);
         }
     }
 }

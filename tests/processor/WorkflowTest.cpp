@@ -1,7 +1,7 @@
 #include "cues/ProjectOutputPaths.h"
+#include "processor/PluginProcessor.h"
 #include "support/DiagnosticLog.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInternals.h"
 #include "support/ScopedUiLanguage.h"
 #include "support/TimelineFixtures.h"
 #include "support/WavFiles.h"
@@ -18,8 +18,8 @@ std::unique_ptr<TollbellAudioProcessor> recordedProcessor (int32_t bars = 8, dou
 {
     auto p = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
     p->prepareToPlay (48000.0, 512);
-    internals (*p).applyRecordingSnapshot (steadyAnalysis (bars, analysisRate));
-    internals (*p).setWorkflowState (WorkflowState::Recorded, "recorded");
+    p->applyRecordingSnapshot (steadyAnalysis (bars, analysisRate));
+    p->setWorkflowState (WorkflowState::Recorded, "recorded");
     return p;
 }
 
@@ -44,8 +44,8 @@ TEST (Workflow, GenerationEndToEndWithTheShippedVoices)
     EXPECT_TRUE (juce::File (w.outputWav).existsAsFile());
     EXPECT_EQ (w.generatedCueCount, 8);
     EXPECT_TRUE (p->isPreviewReady());
-    EXPECT_EQ (internals (*p).getPreviewLength(), 8 * 96000);
-    EXPECT_TRUE (internals (*p).isPreviewPlayingTheCueTrack()); // it holds exactly the WAV's samples
+    EXPECT_EQ (p->getPreviewPlayer().length(), 8 * 96000);
+    EXPECT_TRUE (p->getPreviewPlayer().playsCueTrack()); // it holds exactly the WAV's samples
     {
         // What the preview plays is the WAV, sample for sample, on every channel.
         const auto wav = readWav (juce::File (w.outputWav)).samples;
@@ -84,8 +84,8 @@ TEST (Workflow, TheCueListMarksThePreviewsThatGaveWayInTheRender)
     AnalysisSnapshot dense;
     dense.timeline = denseFastSong();
     dense.barEventCount = dense.timeline.totalBars;
-    internals (*p).applyRecordingSnapshot (dense);
-    internals (*p).setWorkflowState (WorkflowState::Recorded, "recorded");
+    p->applyRecordingSnapshot (dense);
+    p->setWorkflowState (WorkflowState::Recorded, "recorded");
     p->setAnnouncementLanguage (AnnouncementLanguage::English);
 
     p->startSpeechGeneration();
@@ -114,7 +114,7 @@ TEST (Workflow, RequestsDuringAGenerationGiveExactlyOneMore)
 TEST (Workflow, SettersChangeNothingWhileGenerating)
 {
     auto p = recordedProcessor();
-    internals (*p).setWorkflowState (WorkflowState::Generating, "busy");
+    p->setWorkflowState (WorkflowState::Generating, "busy");
     const auto before = p->getWorkflowSnapshot();
 
     p->setBarReadingMode (BarReadingMode::Tactical);
@@ -151,7 +151,7 @@ TEST (Workflow, QuickBarOptionTogglesCoalesceAndEndOnTheLastSettings)
         bars.useCustomStartBar = i % 2 == 0;
         bars.customStartBar = 3 + i;
         p->setBarCueOptions (bars);
-        EXPECT_LE (internals (*p).getTrackedJobCount(), 1);
+        EXPECT_LE (p->getBackgroundJobs().running(), 1);
     }
     ASSERT_TRUE (pumpUntil ([&] { return ! p->isCuePreviewBusy() && p->getCuePreviewRevision() > revisionBefore; }));
     pumpFor (100);
@@ -189,13 +189,13 @@ TEST (Workflow, FirstFreeSlotIsTaken)
     ASSERT_TRUE (root.getChildFile ("Tollbelled_cue_5.wav").replaceWithText ("old"));
 
     TollbellAudioProcessor p (HostKind::Generic);
-    EXPECT_EQ (internals (p).projectOutputFile(), ProjectOutputPaths::cueWavFile (3));
+    EXPECT_EQ (p.getOutputSlots().reserveOutputFile(), ProjectOutputPaths::cueWavFile (3));
     EXPECT_EQ (p.getCueSlotId(), 3);
     EXPECT_TRUE (ProjectOutputPaths::cueDirectory (3).isDirectory());
-    EXPECT_EQ (internals (p).projectOutputFile(), ProjectOutputPaths::cueWavFile (3)); // kept
+    EXPECT_EQ (p.getOutputSlots().reserveOutputFile(), ProjectOutputPaths::cueWavFile (3)); // kept
 
     TollbellAudioProcessor second (HostKind::Generic);
-    EXPECT_EQ (internals (second).projectOutputFile(), ProjectOutputPaths::cueWavFile (6));
+    EXPECT_EQ (second.getOutputSlots().reserveOutputFile(), ProjectOutputPaths::cueWavFile (6));
 }
 
 TEST (Workflow, BarOptionsAreClampedToTheAnalysis)
@@ -220,7 +220,7 @@ TEST (Workflow, BarOptionsAreClampedToTheAnalysis)
         o.customStartBar = c.start;
         o.useCustomEndBar = c.useEnd;
         o.customEndBar = c.end;
-        const auto clamped = internals (*p).clampBarCueOptions (o);
+        const auto clamped = p->getSession().clampBarCueOptions (o);
         EXPECT_EQ (clamped.customStartBar, c.expectedStart);
         EXPECT_EQ (clamped.customEndBar, c.expectedEnd);
     }
@@ -229,7 +229,7 @@ TEST (Workflow, BarOptionsAreClampedToTheAnalysis)
     BarCueOptions o;
     o.useCustomEndBar = true;
     o.customEndBar = 50;
-    EXPECT_EQ (internals (empty).clampBarCueOptions (o).customEndBar, 1); // no analysis: 1
+    EXPECT_EQ (empty.getSession().clampBarCueOptions (o).customEndBar, 1); // no analysis: 1
 }
 
 TEST (Workflow, ClearSessionForgetsEverythingAndDeletesOnlyOurFiles)

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "processor/PluginProcessor.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInternals.h"
 #include "support/TransportSimulator.h"
 
 namespace tollbell::test
@@ -41,7 +41,7 @@ struct Rig
     explicit Rig (HostKind kind)
         : processor (kind)
     {
-        internals (processor).setRecorderClock ([this] { return static_cast<uint32_t> (1 + now * 1000 / 48000); });
+        processor.getRecordingPass().setRecorderClock ([this] { return static_cast<uint32_t> (1 + now * 1000 / 48000); });
         processor.setPlayHead (&head);
         processor.prepareToPlay (48000.0, 512);
     }
