@@ -50,7 +50,7 @@ set(TOLLBELL_SOURCES
     src/cues/PcmWav.cpp
     src/locale/UiLocale.cpp
     src/locale/UiStrings.cpp
-    src/locale/UserPreferences.cpp
+    src/support/UserPreferences.cpp
     src/processor/HostDetection.cpp
     src/processor/BackgroundJobs.cpp
     src/processor/PluginProcessor.cpp
@@ -88,7 +88,7 @@ set(TOLLBELL_SOURCES
     src/editor/StatusDisplay.cpp
     src/editor/EditorLayout.cpp
     src/editor/PluginEditor.cpp
-    src/editor/MidiDropImport.cpp
+    src/editor/MidiImportFlow.cpp
     src/editor/UpdatePrompt.cpp
     src/editor/SettingsPanel.cpp
     src/editor/VoicePackCatalogModel.cpp

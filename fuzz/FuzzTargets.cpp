@@ -5,7 +5,6 @@
 #include "cues/SpeechAssetLibrary.h"
 #include "cues/SpeechPackReader.h"
 #include "cues/SpeechPackWriter.h"
-#include "locale/UserPreferences.h"
 #include "platform/PlatformServices.h"
 #include "processor/FeedbackReport.h"
 #include "processor/PluginProcessor.h"
@@ -14,6 +13,7 @@
 #include "support/BoundedJson.h"
 #include "support/OutsideText.h"
 #include "support/UpdateChecker.h"
+#include "support/UserPreferences.h"
 #include "timeline/MidiTimelineImporter.h"
 
 #include "CommandLine.h"

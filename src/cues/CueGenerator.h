@@ -1,7 +1,6 @@
 #pragma once
 
 #include "cues/CueOptions.h"
-#include "locale/SessionEnums.h"
 #include "timeline/ProjectTimeline.h"
 
 #include <juce_core/juce_core.h>

@@ -1,11 +1,30 @@
 #pragma once
 
-#include "locale/SessionEnums.h"
-
 #include <cstdint>
 
 namespace tollbell
 {
+
+// The render settings' enumerations. Their numbers are stored in the plug-in state: keep
+// them.
+
+enum class BarReadingMode : int32_t
+{
+    Standard = 0,
+    Tactical = 1
+};
+
+enum class AnnouncementLanguage : int32_t
+{
+    Chinese = 0,
+    English = 1
+};
+
+enum class SpeechVoicePack : int32_t
+{
+    Male = 0,
+    Female = 1
+};
 
 // Which bars get a spoken number.
 struct BarCueOptions

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cues/CueOptions.h"
 #include "cues/SpeechPackReader.h"
-#include "locale/SessionEnums.h"
 
 #include <juce_core/juce_core.h>
 

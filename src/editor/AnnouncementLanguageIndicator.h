@@ -1,7 +1,7 @@
 #pragma once
 
+#include "cues/CueOptions.h"
 #include "editor/StatusIndicator.h"
-#include "locale/SessionEnums.h"
 
 #include <functional>
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Small decisions the editor takes in several places, each in one function.
-#include "locale/SessionEnums.h"
+#include "cues/CueOptions.h"
+#include "processor/WorkflowState.h"
 
 namespace tollbell::EditorDecisions
 {

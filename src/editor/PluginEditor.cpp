@@ -70,7 +70,16 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
           }),
       settingsPage (p),
       tollbell (p),
-      palette (themePaletteFor (BarReadingMode::Standard))
+      palette (themePaletteFor (BarReadingMode::Standard)),
+      midiImportFlow (p, { this, [this] { return isDragRefused(); }, [this] (bool shown) { setMidiDropOverlayVisible (shown); },
+                           [this] { beginAsyncBusy(); }, [this] (std::function<void()> then) { endAsyncBusy (std::move (then)); },
+                           [this]
+                           {
+                               refreshFromProcessor();
+                               repaintGenerateButtonArea();
+                               repaint (layout.actionRow);
+                           },
+                           [this] { return std::make_pair (palette, layout.fontScale); } })
 {
     lookAndFeel.setReadingMode (BarReadingMode::Standard);
     setLookAndFeel (&lookAndFeel);
@@ -348,7 +357,7 @@ void TollbellAudioProcessorEditor::showPage (int page)
     settingsPage.setVisible (page == 1);
     if (page == 1)
     {
-        setMidiDropOverlayVisible (false);
+        midiImportFlow.withdrawOffer();
         settingsPage.refreshFromProcessor();
     }
     refreshFromProcessor();
@@ -1042,6 +1051,28 @@ void TollbellAudioProcessorEditor::updateAsyncBusyOverlay()
         busyOverlay.setVisible (true);
         busyOverlay.toFront (false);
     }
+}
+
+bool TollbellAudioProcessorEditor::isDragRefused() const
+{
+    return currentPage != 0 || generationPending || asyncBusyActive || tollbell.getWorkflowSnapshot().state == WorkflowState::Generating;
+}
+
+void TollbellAudioProcessorEditor::setMidiDropOverlayVisible (bool visible)
+{
+    if (visible)
+    {
+        dropOverlay.setPalette (palette);
+        dropOverlay.setScale (std::max (layout.scale, 0.75f));
+        dropOverlay.setBounds (getLocalBounds());
+        dropOverlay.setVisible (true);
+        dropOverlay.toFront (false);
+    }
+    else
+    {
+        dropOverlay.setVisible (false);
+    }
+    repaint();
 }
 
 void TollbellAudioProcessorEditor::endAsyncBusy (std::function<void()> then)

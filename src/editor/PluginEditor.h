@@ -2,6 +2,7 @@
 
 #include "editor/AnnouncementLanguageIndicator.h"
 #include "editor/EditorLayout.h"
+#include "editor/MidiImportFlow.h"
 #include "editor/SettingsPanel.h"
 #include "editor/VoicePackIndicator.h"
 #include "preview/GeneratingOverlay.h"
@@ -20,22 +21,6 @@ namespace tollbell
 {
 
 class TollbellAudioProcessor;
-
-// One MIDI import in progress: the parse and the user's answer to the notice may come in
-// either order; the import completes once both are in.
-struct MidiImportFlowState
-{
-    unsigned int token = 0;
-    juce::File file;
-    std::optional<ProjectTimeline> timeline;
-    juce::String error;
-    bool parseDone = false;
-    bool confirmed = false;
-    bool cancelled = false;
-    // The user agreed to replace the session's timeline: the session is cleared only when
-    // the import succeeds, so a failed import leaves the analysis and the output as they were.
-    bool replacesTimeline = false;
-};
 
 // The plug-in window: a header with the Work and Settings tabs over the Work page (status
 // panel, cue options, Generate, waveform) or the Settings page. It lays out and wires; what
@@ -63,18 +48,14 @@ public:
     void beginAsyncBusy();
     void endAsyncBusy (std::function<void()> then);
 
-    // Dropping a Standard MIDI File exported from the host imports its timeline.
-    bool isInterestedInFileDrag (const juce::StringArray& files) override;
-    void fileDragEnter (const juce::StringArray& files, int x, int y) override;
-    void fileDragMove (const juce::StringArray& files, int x, int y) override;
-    void fileDragExit (const juce::StringArray& files) override;
-    void filesDropped (const juce::StringArray& files, int x, int y) override;
-    // True when a path names an existing file (not a folder) ending in .mid or .midi (any case).
-    static bool containsMidiFile (const juce::StringArray& files);
-    // The first such file in list order; none gives a default File.
-    static juce::File firstMidiFile (const juce::StringArray& files);
-    bool isMidiImportActive() const noexcept { return midiImport.has_value(); }
-    bool isDropOverlayShown() const noexcept { return dropOverlayShown; }
+    // Dropping a Standard MIDI File exported from the host imports its timeline (MidiImportFlow).
+    bool isInterestedInFileDrag (const juce::StringArray& files) override { return midiImportFlow.isInterestedInFileDrag (files); }
+    void fileDragEnter (const juce::StringArray& files, int, int) override { midiImportFlow.fileDragEnter (files); }
+    void fileDragMove (const juce::StringArray& files, int, int) override { midiImportFlow.fileDragMove (files); }
+    void fileDragExit (const juce::StringArray&) override { midiImportFlow.fileDragExit(); }
+    void filesDropped (const juce::StringArray& files, int, int) override { midiImportFlow.filesDropped (files); }
+    bool isMidiImportActive() const noexcept { return midiImportFlow.isActive(); }
+    bool isDropOverlayShown() const noexcept { return midiImportFlow.isOfferShown(); }
 
     bool isOnSettingsPage() const noexcept { return currentPage == 1; }
     const EditorLayout& getLayout() const noexcept { return layout; }
@@ -130,15 +111,9 @@ private:
     void wireSettingsPage();
     void applyPendingVoice();
 
-    // The MIDI drop import (MidiDropImport.cpp).
+    // The MIDI import's window side: when it takes no drop, and its overlay.
     bool isDragRefused() const;
     void setMidiDropOverlayVisible (bool visible);
-    void handleMidiFileDrop (const juce::File& file);
-    void beginMidiImportFlow (const juce::File& file, bool replacesTimeline);
-    void receiveMidiParseResult (unsigned int token, MidiImportResult result);
-    void answerMidiImportNotice (unsigned int token, bool ok, bool dontShowAgain);
-    void tryCompleteMidiImport (unsigned int token);
-    void finishMidiImport (MidiImportFlowState flow);
 
     TollbellAudioProcessor& tollbell;
     TollbellLookAndFeel lookAndFeel;
@@ -166,11 +141,7 @@ private:
     // A voice double-clicked on the Settings page, applied on return to the Work page.
     std::optional<SpeechVoicePack> pendingVoice;
 
-    // The MIDI import in progress, if any.
-    std::optional<MidiImportFlowState> midiImport;
-    unsigned int midiImportCounter = 0;
-    unsigned int activeMidiImportToken = 0;
-    bool dropOverlayShown = false;
+    MidiImportFlow midiImportFlow;
 
     // What the last refresh showed, so an idle tick changes nothing.
     WorkflowSnapshot shownWorkflow;

@@ -1,7 +1,7 @@
 #include "locale/UiLocale.h"
 
-#include "locale/UserPreferences.h"
 #include "platform/PlatformServices.h"
+#include "support/UserPreferences.h"
 #include "support/Utf8.h"
 
 #include <juce_events/juce_events.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cues/CueOptions.h"
+#include "processor/WorkflowState.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "locale/SessionEnums.h"
+#include "processor/WorkflowState.h"
 
 #include <juce_core/juce_core.h>
 

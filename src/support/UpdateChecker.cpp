@@ -17,7 +17,6 @@ namespace tollbell
 
 namespace
 {
-constexpr int connectionTimeoutMs = 5000;
 constexpr int maxRedirects = 5;
 constexpr int maxNotesCharacters = 600;
 
@@ -74,7 +73,7 @@ struct Reply
     juce::MemoryBlock body;
 };
 
-Reply fetchReply (const juce::String& endpoint)
+Reply fetchReply (const juce::String& endpoint, int connectionTimeoutMs)
 {
     Reply reply;
     int status = 0;
@@ -117,13 +116,14 @@ juce::var recordOf (int status, const juce::MemoryBlock& body, const juce::Strin
     return parsed;
 }
 
-UpdateCheckResult runCheck (const juce::StringArray& endpoints, const juce::String& currentVersion, const std::function<bool()>& cancelled)
+UpdateCheckResult runCheck (const juce::StringArray& endpoints, const juce::String& currentVersion, const std::function<bool()>& cancelled,
+                            int connectionTimeoutMs = UpdateChecker::connectionTimeoutMs)
 {
     for (const auto& endpoint : endpoints)
     {
         if (cancelled())
             break;
-        const auto reply = fetchReply (endpoint);
+        const auto reply = fetchReply (endpoint, connectionTimeoutMs);
         if (! reply.connected)
         {
             log ("Update check failed: no connection (" + endpoint + ")");
@@ -270,9 +270,10 @@ juce::StringArray UpdateChecker::endpointsFrom (const juce::String& fromEnvironm
     return list;
 }
 
-UpdateCheckResult UpdateChecker::checkEndpoints (const juce::StringArray& list, const juce::String& currentVersion)
+UpdateCheckResult UpdateChecker::checkEndpoints (const juce::StringArray& list, const juce::String& currentVersion, int timeoutMs)
 {
-    return runCheck (list, currentVersion, [] { return false; });
+    return runCheck (
+        list, currentVersion, [] { return false; }, timeoutMs);
 }
 
 UpdateCheckResult UpdateChecker::checkForUpdatesSync (const juce::String& currentVersion) const

@@ -67,8 +67,11 @@ public:
                                               const juce::String& endpoint);
     // The skipped version of update-prefs.json's parsed content (empty for none).
     static juce::String skippedVersionFrom (const juce::var& prefs);
-    // The check over a given list of endpoints (blocking).
-    static UpdateCheckResult checkEndpoints (const juce::StringArray& endpoints, const juce::String& currentVersion);
+    // How long an endpoint may take to connect and answer before the next is asked.
+    static constexpr int connectionTimeoutMs = 5000;
+    // The check over a given list of endpoints (blocking), each given `timeoutMs`.
+    static UpdateCheckResult checkEndpoints (const juce::StringArray& endpoints, const juce::String& currentVersion,
+                                             int timeoutMs = connectionTimeoutMs);
 
     // The check itself (blocking; a background thread). Asks each endpoint in turn until
     // one answers with a usable release record.

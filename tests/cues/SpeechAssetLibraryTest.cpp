@@ -1,6 +1,6 @@
 #include "cues/SpeechAssetLibrary.h"
-#include "locale/UserPreferences.h"
 #include "support/SpeechPackFixtures.h"
+#include "support/UserPreferences.h"
 
 #include "support/ScopedUiLanguage.h"
 

@@ -1,9 +1,9 @@
 #include "cues/SpeechPackReader.h"
 #include "cues/CueGenerator.h"
 #include "cues/SpeechPackFormat.h"
-#include "locale/UserPreferences.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/TimelineFixtures.h"
+#include "support/UserPreferences.h"
 
 #include "support/ScopedUiLanguage.h"
 

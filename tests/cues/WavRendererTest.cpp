@@ -1,7 +1,7 @@
 #include "cues/WavRenderer.h"
-#include "locale/UserPreferences.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/TimelineFixtures.h"
+#include "support/UserPreferences.h"
 #include "support/WavFiles.h"
 
 #include "support/ScopedUiLanguage.h"

@@ -2,11 +2,11 @@
 // notice, the parse in the background and what a failed import leaves. Message thread with
 // real dialogs, under Xvfb.
 #include "editor/PluginEditor.h"
-#include "locale/UserPreferences.h"
 #include "support/DialogDriver.h"
 #include "support/MidiFixtures.h"
 #include "support/RecordingRig.h"
 #include "support/ScopedUiLanguage.h"
+#include "support/UserPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -105,8 +105,8 @@ TEST (MidiDrop, OnlyExistingMidiFilesAreTaken)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.files.joinIntoString (" | "));
-        EXPECT_EQ (TollbellAudioProcessorEditor::containsMidiFile (c.files), c.taken != juce::File());
-        EXPECT_EQ (TollbellAudioProcessorEditor::firstMidiFile (c.files), c.taken);
+        EXPECT_EQ (MidiImportFlow::containsMidiFile (c.files), c.taken != juce::File());
+        EXPECT_EQ (MidiImportFlow::firstMidiFile (c.files), c.taken);
     }
 }
 

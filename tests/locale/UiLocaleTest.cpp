@@ -1,7 +1,7 @@
 #include "locale/UiLocale.h"
-#include "locale/UserPreferences.h"
 #include "platform/PlatformServices.h"
 #include "support/ScopedEnvironment.h"
+#include "support/UserPreferences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "locale/UiStrings.h"
-#include "locale/UserPreferences.h"
+#include "support/UserPreferences.h"
 
 #include "support/ScopedUiLanguage.h"
 

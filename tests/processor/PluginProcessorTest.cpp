@@ -1,8 +1,8 @@
 #include "processor/PluginProcessor.h"
-#include "locale/UserPreferences.h"
 #include "processor/HostDetection.h"
 #include "support/AllocationCounter.h"
 #include "support/DiagnosticLog.h"
+#include "support/UserPreferences.h"
 
 #include "support/ScopedUiLanguage.h"
 

@@ -4,13 +4,13 @@
 // crashed the host run in a child process, so a regression fails one test instead of
 // taking the test program down. Message thread; no GUI.
 #include "editor/PluginEditor.h"
-#include "locale/UserPreferences.h"
 #include "processor/PluginProcessor.h"
 #include "support/BoundedJson.h"
 #include "support/MidiFixtures.h"
 #include "support/OutsideText.h"
 #include "support/ScopedUiLanguage.h"
 #include "support/UpdateChecker.h"
+#include "support/UserPreferences.h"
 #include "timeline/MidiTimelineImporter.h"
 
 #include "CommandLine.h"
@@ -130,7 +130,7 @@ TEST (OutsideText, EveryEntryPointTakesMalformedBytesAsText)
         EXPECT_FALSE (options.has_value());
         EXPECT_EQ (problem, "--lang takes en or zh");
         const juce::String dropped (juce::CharPointer_UTF8 (("/tmp/" + c.input + ".mid").c_str()));
-        EXPECT_FALSE (TollbellAudioProcessorEditor::containsMidiFile ({ dropped }));
+        EXPECT_FALSE (MidiImportFlow::containsMidiFile ({ dropped }));
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "locale/UserPreferences.h"
+#include "support/UserPreferences.h"
 #include "support/Utf8.h"
 
 #include <juce_core/juce_core.h>

@@ -127,7 +127,7 @@ TEST (UpdateChecker, AFailingEndpointPassesToTheNextInOrder)
     const auto start = juce::Time::getMillisecondCounter();
     const auto result = UpdateChecker::checkEndpoints ({ server.url ("/error"), server.url ("/html"), "http://127.0.0.1:1/refused",
                                                          server.url ("/silent"), server.url ("/good"), server.url ("/later") },
-                                                       "1.5.1");
+                                                       "1.5.1", 500);
     const auto elapsed = juce::Time::getMillisecondCounter() - start;
     EXPECT_TRUE (result.ok);
     EXPECT_EQ (result.latestVersion, "2.0.0"); // the first usable answer wins; the later one is never asked

@@ -1,6 +1,6 @@
 #include "timeline/MidiTimelineImporter.h"
-#include "locale/UserPreferences.h"
 #include "support/MidiFixtures.h"
+#include "support/UserPreferences.h"
 
 #include "support/ScopedUiLanguage.h"
 

@@ -2,8 +2,8 @@
 // boundary, as a DAW would. A program of its own: only it compiles the hosting; it knows
 // the plug-in only by its bundle, the command-line program and the editor's layout.
 
+#include "cues/CueOptions.h"
 #include "editor/EditorLayout.h"
-#include "locale/SessionEnums.h"
 #include "support/AudioThread.h"
 #include "support/MessagePump.h"
 #include "support/WavFiles.h"

@@ -10,7 +10,6 @@
 #include "editor/UpdatePrompt.h"
 #include "editor/VoicePackIndicator.h"
 #include "locale/UiLocale.h"
-#include "locale/UserPreferences.h"
 #include "preview/GeneratingOverlay.h"
 #include "preview/MidiDropOverlay.h"
 #include "preview/WaveformView.h"
@@ -19,6 +18,7 @@
 #include "style/UiAssets.h"
 #include "style/UiFonts.h"
 #include "style/UiTheme.h"
+#include "support/UserPreferences.h"
 #include "timeline/MidiTimelineImporter.h"
 
 #include <thread>

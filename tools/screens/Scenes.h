@@ -1,6 +1,6 @@
 #pragma once
 
-#include "locale/SessionEnums.h"
+#include "cues/CueOptions.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

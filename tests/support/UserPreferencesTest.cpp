@@ -1,4 +1,4 @@
-#include "locale/UserPreferences.h"
+#include "support/UserPreferences.h"
 #include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "locale/UserPreferences.h"
+#include "support/UserPreferences.h"
 
 #include "platform/PlatformServices.h"
 #include "support/BoundedJson.h"

@@ -5,8 +5,8 @@
 namespace tollbell
 {
 
-// The session's enumerations. Their numbers are stored in the plug-in state: keep them.
-
+// Where the session's workflow stands. The numbers are stored in the plug-in state: keep
+// them.
 enum class WorkflowState : int32_t
 {
     Idle = 0,
@@ -16,24 +16,6 @@ enum class WorkflowState : int32_t
     Generating = 4,
     Ready = 5,
     Error = 6
-};
-
-enum class BarReadingMode : int32_t
-{
-    Standard = 0,
-    Tactical = 1
-};
-
-enum class AnnouncementLanguage : int32_t
-{
-    Chinese = 0,
-    English = 1
-};
-
-enum class SpeechVoicePack : int32_t
-{
-    Male = 0,
-    Female = 1
 };
 
 // The enumerator's name ("Idle" … "Error"), or "Unknown" for any other value.
