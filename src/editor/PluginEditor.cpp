@@ -83,131 +83,136 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
 {
     lookAndFeel.setReadingMode (BarReadingMode::Standard);
     setLookAndFeel (&lookAndFeel);
+    nameWidgets();
 
     // Header.
-    for (auto* tab : { &workTab, &settingsTab })
+    for (auto* tab : { &header.workTab, &header.settingsTab })
     {
         tab->setRadioGroupId (tabRadioGroup);
         tab->setClickingTogglesState (false);
         tab->getProperties().set (StyleProperty::tabButton, true);
         addAndMakeVisible (tab);
     }
-    workTab.setToggleState (true, juce::dontSendNotification);
-    workTab.onClick = [this]
+    header.workTab.setToggleState (true, juce::dontSendNotification);
+    header.workTab.onClick = [this]
     {
         applyPendingVoice();
         showPage (0);
     };
-    settingsTab.onClick = [this] { showPage (1); };
-    uiLanguage.getProperties().set (StyleProperty::uiLanguageButton, true);
-    uiLanguage.onClick = [] { UiLocale::switchUiLanguage(); };
-    mute.getProperties().set (StyleProperty::muteButton, true);
-    mute.onClick = [this] { tollbell.setPreviewMuted (mute.getToggleState()); };
-    title.setText (juce::String (juce::CharPointer_UTF8 ("\xe5\x93\x8d\xe9\x93\x83\xe5\x84\xbf")), juce::dontSendNotification);
-    productName.setText ("Tollbell", juce::dontSendNotification);
-    for (auto* c : std::initializer_list<juce::Component*> { &uiLanguage, &mute, &title, &productName })
+    header.settingsTab.onClick = [this] { showPage (1); };
+    header.uiLanguage.getProperties().set (StyleProperty::uiLanguageButton, true);
+    header.uiLanguage.onClick = [] { UiLocale::switchUiLanguage(); };
+    header.mute.getProperties().set (StyleProperty::muteButton, true);
+    header.mute.onClick = [this] { tollbell.setPreviewMuted (header.mute.getToggleState()); };
+    header.title.setText (juce::String (juce::CharPointer_UTF8 ("\xe5\x93\x8d\xe9\x93\x83\xe5\x84\xbf")), juce::dontSendNotification);
+    header.productName.setText ("Tollbell", juce::dontSendNotification);
+    for (auto* c : std::initializer_list<juce::Component*> { &header.uiLanguage, &header.mute, &header.title, &header.productName })
         addAndMakeVisible (c);
 
     // Status panel.
-    for (auto* label : { &credit, &statusMessage, &projectBar, &ledDisplay, &optionsSummary, &transportLine })
+    for (auto* label :
+         { &status.credit, &status.statusMessage, &status.projectBar, &status.ledDisplay, &status.optionsSummary, &status.transportLine })
     {
         label->setInterceptsMouseClicks (false, false);
         addAndMakeVisible (label);
     }
-    credit.setJustificationType (juce::Justification::centredRight);
-    projectBar.setJustificationType (juce::Justification::centredRight);
-    for (auto* label : { &statusMessage, &ledDisplay, &optionsSummary, &transportLine })
+    status.credit.setJustificationType (juce::Justification::centredRight);
+    status.projectBar.setJustificationType (juce::Justification::centredRight);
+    for (auto* label : { &status.statusMessage, &status.ledDisplay, &status.optionsSummary, &status.transportLine })
         label->setJustificationType (juce::Justification::centred);
-    ledDisplay.setColour (juce::Label::textColourId, juce::Colours::transparentBlack); // painted with a glow
-    languageIndicator.setBracketed (true);
-    voiceIndicator.onChange = [this] (SpeechVoicePack pack)
+    status.ledDisplay.setColour (juce::Label::textColourId, juce::Colours::transparentBlack); // painted with a glow
+    status.languageIndicator.setBracketed (true);
+    status.voiceIndicator.onChange = [this] (SpeechVoicePack pack)
     {
         if (! isBusy())
             tollbell.setSpeechVoicePack (pack);
     };
-    languageIndicator.onChange = [this] (AnnouncementLanguage language)
+    status.languageIndicator.onChange = [this] (AnnouncementLanguage language)
     {
         if (isBusy())
             return;
         tollbell.setAnnouncementLanguageOverride ((language == AnnouncementLanguage::English) != UiLocale::isEnglish());
         tollbell.setAnnouncementLanguage (language);
     };
-    addAndMakeVisible (voiceIndicator);
-    addAndMakeVisible (languageIndicator);
+    addAndMakeVisible (status.voiceIndicator);
+    addAndMakeVisible (status.languageIndicator);
 
     // Control well.
-    for (auto& caption : captions)
+    for (auto& caption : well.captions)
     {
         caption.setJustificationType (juce::Justification::centred);
         addAndMakeVisible (caption);
     }
-    clear.getProperties().set (StyleProperty::squareButton, true);
-    clear.setEnabled (false);
-    clear.onClick = [this]
+    well.clear.getProperties().set (StyleProperty::squareButton, true);
+    well.clear.setEnabled (false);
+    well.clear.onClick = [this]
     {
         tollbell.clearSession();
         repaintGenerateButtonArea();
     };
-    readingMode.getProperties().set (StyleProperty::readingModeSelector, true);
-    readingMode.onChange = [this]
+    well.readingMode.getProperties().set (StyleProperty::readingModeSelector, true);
+    well.readingMode.onChange = [this]
     {
-        const auto mode = EditorDecisions::readingModeForItemId (readingMode.getSelectedId());
+        const auto mode = EditorDecisions::readingModeForItemId (well.readingMode.getSelectedId());
         if (isBusy())
         {
-            readingMode.setSelectedId (EditorDecisions::readingModeItemId (tollbell.getWorkflowSnapshot().render.mode), juce::dontSendNotification);
+            well.readingMode.setSelectedId (EditorDecisions::readingModeItemId (tollbell.getWorkflowSnapshot().render.mode),
+                                            juce::dontSendNotification);
             return;
         }
         tollbell.setBarReadingMode (mode);
         applyTheme (mode);
     };
-    for (auto* toggle : { &barCues, &timeSigPreview, &tempoPreview })
+    for (auto* toggle : { &well.barCues, &well.timeSigPreview, &well.tempoPreview })
     {
         toggle->setToggleState (true, juce::dontSendNotification);
         addAndMakeVisible (toggle);
     }
-    barCues.onClick = [this] { syncBarOptions(); };
-    timeSigPreview.onClick = [this] { syncPreviewOptions(); };
-    tempoPreview.onClick = [this] { syncPreviewOptions(); };
-    addAndMakeVisible (clear);
-    addAndMakeVisible (readingMode);
+    well.barCues.onClick = [this] { syncBarOptions(); };
+    well.timeSigPreview.onClick = [this] { syncPreviewOptions(); };
+    well.tempoPreview.onClick = [this] { syncPreviewOptions(); };
+    addAndMakeVisible (well.clear);
+    addAndMakeVisible (well.readingMode);
 
     // Action row.
-    for (auto* slider : { &customStartBar, &customEndBar })
+    for (auto* slider : { &rows.customStartBar, &rows.customEndBar })
     {
         slider->setSliderStyle (juce::Slider::IncDecButtons);
         slider->getProperties().set (StyleProperty::squareIncDec, true);
-        slider->setRange (1.0, slider == &customStartBar ? 9999.0 : 1.0, 1.0);
+        slider->setRange (1.0, slider == &rows.customStartBar ? 9999.0 : 1.0, 1.0);
         slider->setValue (1.0, juce::dontSendNotification);
         addAndMakeVisible (slider);
     }
-    customStartBar.onValueChange = [this] { syncCustomStartOptions(); };
-    customEndBar.onValueChange = [this] { syncCustomEndOptions(); };
-    customStart.onClick = [this]
+    rows.customStartBar.onValueChange = [this] { syncCustomStartOptions(); };
+    rows.customEndBar.onValueChange = [this] { syncCustomEndOptions(); };
+    rows.customStart.onClick = [this]
     {
         if (isBusy())
-            return setToggleIfChanged (customStart, tollbell.getWorkflowSnapshot().render.bars.useCustomStartBar);
+            return setToggleIfChanged (rows.customStart, tollbell.getWorkflowSnapshot().render.bars.useCustomStartBar);
         updateCustomStartControls();
         syncCustomStartOptions();
     };
-    customEnd.onClick = [this]
+    rows.customEnd.onClick = [this]
     {
         const auto w = tollbell.getWorkflowSnapshot();
         if (isBusy())
-            return setToggleIfChanged (customEnd, w.render.bars.useCustomEndBar);
-        if (customEnd.getToggleState())
+            return setToggleIfChanged (rows.customEnd, w.render.bars.useCustomEndBar);
+        if (rows.customEnd.getToggleState())
         {
             if (w.render.bars.customEndBar < 2 && w.analysisEndBar > 1)
-                customEndBar.setValue (w.analysisEndBar, juce::dontSendNotification);
+                rows.customEndBar.setValue (w.analysisEndBar, juce::dontSendNotification);
             else if (w.render.bars.customEndBar >= 2)
-                customEndBar.setValue (w.render.bars.customEndBar, juce::dontSendNotification);
+                rows.customEndBar.setValue (w.render.bars.customEndBar, juce::dontSendNotification);
         }
         updateCustomEndControls (w.analysisEndBar);
         syncCustomEndOptions();
     };
-    for (auto* c : std::initializer_list<juce::Component*> { &customStart, &customEnd, &customStartCaption, &customStartPrefix, &customStartSuffix,
-                                                             &customEndCaption, &customEndPrefix, &customEndSuffix })
+    for (auto* c :
+         std::initializer_list<juce::Component*> { &rows.customStart, &rows.customEnd, &rows.customStartCaption, &rows.customStartPrefix,
+                                                   &rows.customStartSuffix, &rows.customEndCaption, &rows.customEndPrefix, &rows.customEndSuffix })
         addAndMakeVisible (c);
-    for (auto* label : { &customStartCaption, &customStartPrefix, &customStartSuffix, &customEndCaption, &customEndPrefix, &customEndSuffix })
+    for (auto* label : { &rows.customStartCaption, &rows.customStartPrefix, &rows.customStartSuffix, &rows.customEndCaption, &rows.customEndPrefix,
+                         &rows.customEndSuffix })
     {
         label->getProperties().set (StyleProperty::plainLabel, true);
         label->setInterceptsMouseClicks (false, false); // the toggle's and spinner's targets reach over them
@@ -269,6 +274,50 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
             if (safe != nullptr)
                 safe->offerUpdate (result);
         });
+}
+
+void TollbellAudioProcessorEditor::nameWidgets()
+{
+    const std::pair<juce::Component*, const char*> named[] = {
+        { &header.workTab, "workTab" },
+        { &header.settingsTab, "settingsTab" },
+        { &header.uiLanguage, "uiLanguage" },
+        { &header.mute, "mute" },
+        { &header.title, "title" },
+        { &header.productName, "productName" },
+        { &status.credit, "credit" },
+        { &status.statusMessage, "statusMessage" },
+        { &status.projectBar, "projectBar" },
+        { &status.ledDisplay, "ledDisplay" },
+        { &status.optionsSummary, "optionsSummary" },
+        { &status.transportLine, "transportLine" },
+        { &status.voiceIndicator, "voiceIndicator" },
+        { &status.languageIndicator, "languageIndicator" },
+        { &well.clear, "clear" },
+        { &well.readingMode, "readingMode" },
+        { &well.barCues, "barCues" },
+        { &well.timeSigPreview, "timeSigPreview" },
+        { &well.tempoPreview, "tempoPreview" },
+        { &rows.customStart, "customStart" },
+        { &rows.customEnd, "customEnd" },
+        { &rows.customStartBar, "customStartBar" },
+        { &rows.customEndBar, "customEndBar" },
+        { &rows.customStartCaption, "customStartCaption" },
+        { &rows.customStartPrefix, "customStartPrefix" },
+        { &rows.customStartSuffix, "customStartSuffix" },
+        { &rows.customEndCaption, "customEndCaption" },
+        { &rows.customEndPrefix, "customEndPrefix" },
+        { &rows.customEndSuffix, "customEndSuffix" },
+        { &generate, "generate" },
+        { &waveform, "waveform" },
+        { &settingsPage, "settingsPage" },
+        { &busyOverlay, "busyOverlay" },
+        { &dropOverlay, "dropOverlay" },
+    };
+    for (const auto& [component, id] : named)
+        component->setComponentID (id);
+    for (size_t i = 0; i < well.captions.size(); ++i)
+        well.captions[i].setComponentID ("caption" + juce::String (static_cast<int> (i)));
 }
 
 void TollbellAudioProcessorEditor::wireSettingsPage()
@@ -351,8 +400,8 @@ bool TollbellAudioProcessorEditor::isLocked (const WorkflowSnapshot& w) const { 
 void TollbellAudioProcessorEditor::showPage (int page)
 {
     currentPage = page;
-    workTab.setToggleState (page == 0, juce::dontSendNotification);
-    settingsTab.setToggleState (page == 1, juce::dontSendNotification);
+    header.workTab.setToggleState (page == 0, juce::dontSendNotification);
+    header.settingsTab.setToggleState (page == 1, juce::dontSendNotification);
     setWorkPageVisible (page == 0);
     settingsPage.setVisible (page == 1);
     if (page == 1)
@@ -366,32 +415,32 @@ void TollbellAudioProcessorEditor::showPage (int page)
 
 void TollbellAudioProcessorEditor::setWorkPageVisible (bool visible)
 {
-    for (auto* c : std::initializer_list<juce::Component*> { &credit,
-                                                             &statusMessage,
-                                                             &transportLine,
-                                                             &optionsSummary,
-                                                             &voiceIndicator,
-                                                             &projectBar,
-                                                             &ledDisplay,
-                                                             &clear,
-                                                             &readingMode,
-                                                             &barCues,
-                                                             &timeSigPreview,
-                                                             &tempoPreview,
-                                                             &customStart,
-                                                             &customStartCaption,
-                                                             &customStartPrefix,
-                                                             &customStartBar,
-                                                             &customStartSuffix,
-                                                             &customEnd,
-                                                             &customEndCaption,
-                                                             &customEndPrefix,
-                                                             &customEndBar,
-                                                             &customEndSuffix,
+    for (auto* c : std::initializer_list<juce::Component*> { &status.credit,
+                                                             &status.statusMessage,
+                                                             &status.transportLine,
+                                                             &status.optionsSummary,
+                                                             &status.voiceIndicator,
+                                                             &status.projectBar,
+                                                             &status.ledDisplay,
+                                                             &well.clear,
+                                                             &well.readingMode,
+                                                             &well.barCues,
+                                                             &well.timeSigPreview,
+                                                             &well.tempoPreview,
+                                                             &rows.customStart,
+                                                             &rows.customStartCaption,
+                                                             &rows.customStartPrefix,
+                                                             &rows.customStartBar,
+                                                             &rows.customStartSuffix,
+                                                             &rows.customEnd,
+                                                             &rows.customEndCaption,
+                                                             &rows.customEndPrefix,
+                                                             &rows.customEndBar,
+                                                             &rows.customEndSuffix,
                                                              &generate,
                                                              &waveform })
         setVisibleIfChanged (*c, visible);
-    for (auto& caption : captions)
+    for (auto& caption : well.captions)
         setVisibleIfChanged (caption, visible);
 }
 
@@ -413,32 +462,32 @@ void TollbellAudioProcessorEditor::applyTheme (BarReadingMode mode)
     dropOverlay.setPalette (palette);
     settingsPage.setPalette (palette);
 
-    for (auto* toggle : { &barCues, &timeSigPreview, &tempoPreview })
+    for (auto* toggle : { &well.barCues, &well.timeSigPreview, &well.tempoPreview })
         toggle->getProperties().set (StyleProperty::horizontalSwitch, ! military);
-    for (auto* toggle : { &customStart, &customEnd })
+    for (auto* toggle : { &rows.customStart, &rows.customEnd })
     {
         toggle->getProperties().remove (StyleProperty::horizontalSwitch);
         toggle->getProperties().set (StyleProperty::verticalSwitch, true);
         toggle->getProperties().set (StyleProperty::verticalAirportSwitch, ! military);
     }
 
-    title.setColour (juce::Label::textColourId, palette.textPrimary);
-    for (auto* label : { &productName, &projectBar })
+    header.title.setColour (juce::Label::textColourId, palette.textPrimary);
+    for (auto* label : { &header.productName, &status.projectBar })
         label->setColour (juce::Label::textColourId, palette.textSecondary);
-    credit.setColour (juce::Label::textColourId, palette.textSecondary);
-    statusMessage.setColour (juce::Label::textColourId, palette.textMuted);
-    for (auto* label : { &transportLine, &optionsSummary })
+    status.credit.setColour (juce::Label::textColourId, palette.textSecondary);
+    status.statusMessage.setColour (juce::Label::textColourId, palette.textMuted);
+    for (auto* label : { &status.transportLine, &status.optionsSummary })
         label->setColour (juce::Label::textColourId, military ? militaryGreen : airportCyan);
-    for (auto& caption : captions)
+    for (auto& caption : well.captions)
         caption.setColour (juce::Label::textColourId, palette.textSecondary);
-    for (auto* label : { &customStartCaption, &customEndCaption })
+    for (auto* label : { &rows.customStartCaption, &rows.customEndCaption })
         label->setColour (juce::Label::textColourId, palette.textSecondary);
-    for (auto* label : { &customStartPrefix, &customStartSuffix, &customEndPrefix, &customEndSuffix })
+    for (auto* label : { &rows.customStartPrefix, &rows.customStartSuffix, &rows.customEndPrefix, &rows.customEndSuffix })
         label->setColour (juce::Label::textColourId, palette.textMuted);
 
-    voiceIndicator.setBracketed (military);
-    voiceIndicator.setTextColour (military ? palette.accent : voiceCyan);
-    languageIndicator.setTextColour (palette.accent);
+    status.voiceIndicator.setBracketed (military);
+    status.voiceIndicator.setTextColour (military ? palette.accent : voiceCyan);
+    status.languageIndicator.setTextColour (palette.accent);
 
     syncReadingModeBoxAppearance();
     updateScaledFonts();
@@ -452,34 +501,34 @@ void TollbellAudioProcessorEditor::updateScaledFonts()
     const float f = layout.fontScale, s = layout.scale;
     auto set = [] (juce::Label& label, float size, UiFontWeight weight = UiFontWeight::Regular)
     { label.setFont (fontForText (label.getText(), size, weight)); };
-    set (title, 26.0f * f, UiFontWeight::SemiBold);
-    set (productName, 10.0f * f);
-    set (credit, 10.0f * f);
-    set (statusMessage, 11.0f * f);
-    set (projectBar, 10.0f * f);
-    set (optionsSummary, 12.0f * f);
-    set (transportLine, 12.0f * f);
-    for (auto& caption : captions)
+    set (header.title, 26.0f * f, UiFontWeight::SemiBold);
+    set (header.productName, 10.0f * f);
+    set (status.credit, 10.0f * f);
+    set (status.statusMessage, 11.0f * f);
+    set (status.projectBar, 10.0f * f);
+    set (status.optionsSummary, 12.0f * f);
+    set (status.transportLine, 12.0f * f);
+    for (auto& caption : well.captions)
         set (caption, 9.0f * f);
-    for (auto* label : { &customStartCaption, &customEndCaption })
+    for (auto* label : { &rows.customStartCaption, &rows.customEndCaption })
         set (*label, 9.5f * s);
-    for (auto* label : { &customStartPrefix, &customStartSuffix, &customEndPrefix, &customEndSuffix })
+    for (auto* label : { &rows.customStartPrefix, &rows.customStartSuffix, &rows.customEndPrefix, &rows.customEndSuffix })
         set (*label, 11.76f * s);
-    voiceIndicator.setFont (getUiFont (9.0f * f));
-    languageIndicator.setFont (getUiFont (9.0f * f));
-    for (auto* slider : { &customStartBar, &customEndBar })
+    status.voiceIndicator.setFont (getUiFont (9.0f * f));
+    status.languageIndicator.setFont (getUiFont (9.0f * f));
+    for (auto* slider : { &rows.customStartBar, &rows.customEndBar })
         slider->setTextBoxStyle (juce::Slider::TextBoxLeft, false, layout.r (24.0f), layout.r (14.0f));
 }
 
 void TollbellAudioProcessorEditor::syncReadingModeBoxAppearance()
 {
-    auto colour = EditorDecisions::readingModeForItemId (readingMode.getSelectedId()) == BarReadingMode::Tactical
+    auto colour = EditorDecisions::readingModeForItemId (well.readingMode.getSelectedId()) == BarReadingMode::Tactical
                       ? militaryGreen
                       : (appliedMode == BarReadingMode::Tactical ? militaryGreen : voiceCyan);
-    if (! readingMode.isEnabled())
+    if (! well.readingMode.isEnabled())
         colour = colour.withAlpha (static_cast<juce::uint8> (0x73));
-    if (readingMode.findColour (juce::ComboBox::textColourId) != colour)
-        readingMode.setColour (juce::ComboBox::textColourId, colour);
+    if (well.readingMode.findColour (juce::ComboBox::textColourId) != colour)
+        well.readingMode.setColour (juce::ComboBox::textColourId, colour);
 }
 
 //==============================================================================
@@ -487,9 +536,9 @@ void TollbellAudioProcessorEditor::syncBarOptions()
 {
     const auto w = tollbell.getWorkflowSnapshot();
     if (isBusy())
-        return setToggleIfChanged (barCues, w.render.bars.announceBars);
+        return setToggleIfChanged (well.barCues, w.render.bars.announceBars);
     auto bars = w.render.bars;
-    bars.announceBars = barCues.getToggleState();
+    bars.announceBars = well.barCues.getToggleState();
     tollbell.setBarCueOptions (bars);
 }
 
@@ -498,13 +547,13 @@ void TollbellAudioProcessorEditor::syncPreviewOptions()
     const auto w = tollbell.getWorkflowSnapshot();
     if (isBusy())
     {
-        setToggleIfChanged (tempoPreview, w.render.previews.announceTempoPreview);
-        setToggleIfChanged (timeSigPreview, w.render.previews.announceTimeSigPreview);
+        setToggleIfChanged (well.tempoPreview, w.render.previews.announceTempoPreview);
+        setToggleIfChanged (well.timeSigPreview, w.render.previews.announceTimeSigPreview);
         return;
     }
     PreviewCueOptions previews;
-    previews.announceTempoPreview = tempoPreview.getToggleState();
-    previews.announceTimeSigPreview = timeSigPreview.getToggleState();
+    previews.announceTempoPreview = well.tempoPreview.getToggleState();
+    previews.announceTimeSigPreview = well.timeSigPreview.getToggleState();
     tollbell.setPreviewCueOptions (previews);
 }
 
@@ -513,8 +562,8 @@ void TollbellAudioProcessorEditor::syncCustomStartOptions()
     if (isBusy())
         return;
     auto bars = tollbell.getWorkflowSnapshot().render.bars;
-    bars.useCustomStartBar = customStart.getToggleState();
-    bars.customStartBar = static_cast<int32_t> (customStartBar.getValue());
+    bars.useCustomStartBar = rows.customStart.getToggleState();
+    bars.customStartBar = static_cast<int32_t> (rows.customStartBar.getValue());
     tollbell.setBarCueOptions (bars);
 }
 
@@ -523,33 +572,35 @@ void TollbellAudioProcessorEditor::syncCustomEndOptions()
     if (isBusy())
         return;
     auto bars = tollbell.getWorkflowSnapshot().render.bars;
-    bars.useCustomEndBar = customEnd.getToggleState();
-    bars.customEndBar = static_cast<int32_t> (customEndBar.getValue());
+    bars.useCustomEndBar = rows.customEnd.getToggleState();
+    bars.customEndBar = static_cast<int32_t> (rows.customEndBar.getValue());
     tollbell.setBarCueOptions (bars);
 }
 
 void TollbellAudioProcessorEditor::updateCustomStartControls()
 {
-    const bool on = customStart.getToggleState();
-    setEnabledIfChanged (customStartBar, on);
-    for (auto* c : std::initializer_list<juce::Component*> { &customStartBar, &customStartCaption, &customStartPrefix, &customStartSuffix })
+    const bool on = rows.customStart.getToggleState();
+    setEnabledIfChanged (rows.customStartBar, on);
+    for (auto* c :
+         std::initializer_list<juce::Component*> { &rows.customStartBar, &rows.customStartCaption, &rows.customStartPrefix, &rows.customStartSuffix })
         setAlphaIfChanged (*c, on ? 1.0f : dimmedAlpha / 255.0f);
 }
 
 void TollbellAudioProcessorEditor::updateCustomEndControls (int analysisEndBar)
 {
-    const bool on = customEnd.getToggleState();
-    setEnabledIfChanged (customEnd, true);
-    setEnabledIfChanged (customEndBar, on);
-    for (auto* c : std::initializer_list<juce::Component*> { &customEndBar, &customEndCaption, &customEndPrefix, &customEndSuffix })
+    const bool on = rows.customEnd.getToggleState();
+    setEnabledIfChanged (rows.customEnd, true);
+    setEnabledIfChanged (rows.customEndBar, on);
+    for (auto* c :
+         std::initializer_list<juce::Component*> { &rows.customEndBar, &rows.customEndCaption, &rows.customEndPrefix, &rows.customEndSuffix })
         setAlphaIfChanged (*c, on ? 1.0f : dimmedAlpha / 255.0f);
     const double maximum = std::max (1, analysisEndBar);
-    if (! juce::approximatelyEqual (customEndBar.getMaximum(), maximum))
+    if (! juce::approximatelyEqual (rows.customEndBar.getMaximum(), maximum))
     {
-        customEndBar.setRange (1.0, std::max (1.0 + 1e-9, maximum), 1.0);
-        if (customEndBar.getValue() > maximum)
+        rows.customEndBar.setRange (1.0, std::max (1.0 + 1e-9, maximum), 1.0);
+        if (rows.customEndBar.getValue() > maximum)
         {
-            customEndBar.setValue (maximum, juce::dontSendNotification);
+            rows.customEndBar.setValue (maximum, juce::dontSendNotification);
             if (on)
                 syncCustomEndOptions();
         }
@@ -588,10 +639,10 @@ void TollbellAudioProcessorEditor::layoutLedBarDisplay()
     }
     ledFontSize = lo;
     const auto font = barDisplayFont (lo * s);
-    ledDisplay.setFont (font);
-    const auto text = ledDisplay.getText().isEmpty() ? sample : ledDisplay.getText();
+    status.ledDisplay.setFont (font);
+    const auto text = status.ledDisplay.getText().isEmpty() ? sample : status.ledDisplay.getText();
     const int h = std::max (1, juce::roundToInt (measure (text, font).getHeight()));
-    ledDisplay.setBounds (rect.getX(), layout.ledTop + pad + (juce::roundToInt (H) - h) / 2, rect.getWidth(), h);
+    status.ledDisplay.setBounds (rect.getX(), layout.ledTop + pad + (juce::roundToInt (H) - h) / 2, rect.getWidth(), h);
     busyOverlay.setSpinnerSize (ledFontSize);
 }
 
@@ -605,28 +656,28 @@ void TollbellAudioProcessorEditor::resized()
     lookAndFeel.fontScale = layout.fontScale;
     updateScaledFonts();
 
-    title.setBounds (layout.title);
-    productName.setBounds (layout.productName);
-    workTab.setBounds (layout.workTab);
-    settingsTab.setBounds (layout.settingsTab);
-    mute.setBounds (layout.mute);
-    uiLanguage.setBounds (layout.uiLanguage);
+    header.title.setBounds (layout.title);
+    header.productName.setBounds (layout.productName);
+    header.workTab.setBounds (layout.workTab);
+    header.settingsTab.setBounds (layout.settingsTab);
+    header.mute.setBounds (layout.mute);
+    header.uiLanguage.setBounds (layout.uiLanguage);
     settingsPage.setFontScale (layout.fontScale);
     settingsPage.setBounds (layout.settingsPage);
 
-    voiceIndicator.setBounds (layout.voiceIndicator);
-    languageIndicator.setBounds (layout.languageIndicator);
-    credit.setBounds (layout.credit);
-    optionsSummary.setBounds (layout.optionsSummary);
-    transportLine.setBounds (layout.transportLine);
-    projectBar.setBounds (layout.projectBar);
-    statusMessage.setBounds (layout.statusMessage);
+    status.voiceIndicator.setBounds (layout.voiceIndicator);
+    status.languageIndicator.setBounds (layout.languageIndicator);
+    status.credit.setBounds (layout.credit);
+    status.optionsSummary.setBounds (layout.optionsSummary);
+    status.transportLine.setBounds (layout.transportLine);
+    status.projectBar.setBounds (layout.projectBar);
+    status.statusMessage.setBounds (layout.statusMessage);
     layoutLedBarDisplay();
 
-    juce::Component* columns[] = { &clear, &readingMode, &barCues, &timeSigPreview, &tempoPreview };
+    juce::Component* columns[] = { &well.clear, &well.readingMode, &well.barCues, &well.timeSigPreview, &well.tempoPreview };
     for (size_t i = 0; i < 5; ++i)
     {
-        captions[i].setBounds (layout.captions[i]);
+        well.captions[i].setBounds (layout.captions[i]);
         columns[i]->setBounds (layout.controls[i]);
     }
 
@@ -639,9 +690,9 @@ void TollbellAudioProcessorEditor::resized()
         StyleProperty::placeWithFace (slider, row.sliderTarget, row.slider);
         suffix.setBounds (row.suffix);
     };
-    placeRow (layout.start, customStart, customStartCaption, customStartPrefix, customStartBar, customStartSuffix);
-    placeRow (layout.end, customEnd, customEndCaption, customEndPrefix, customEndBar, customEndSuffix);
-    for (auto* prefix : { &customStartPrefix, &customEndPrefix })
+    placeRow (layout.start, rows.customStart, rows.customStartCaption, rows.customStartPrefix, rows.customStartBar, rows.customStartSuffix);
+    placeRow (layout.end, rows.customEnd, rows.customEndCaption, rows.customEndPrefix, rows.customEndBar, rows.customEndSuffix);
+    for (auto* prefix : { &rows.customStartPrefix, &rows.customEndPrefix })
         prefix->setJustificationType (UiLocale::isEnglish() ? juce::Justification::centredRight : juce::Justification::centredLeft);
     generate.setBounds (layout.generate);
     waveform.setBounds (layout.waveform);
@@ -656,8 +707,8 @@ void TollbellAudioProcessorEditor::resized()
 
 juce::Rectangle<int> TollbellAudioProcessorEditor::spinnerBox() const
 {
-    if (currentPage == 0 && ledDisplay.isVisible() && ! ledDisplay.getBounds().isEmpty())
-        return ledDisplay.getBounds();
+    if (currentPage == 0 && status.ledDisplay.isVisible() && ! status.ledDisplay.getBounds().isEmpty())
+        return status.ledDisplay.getBounds();
     const int h = std::max (1, juce::roundToInt (ledFontSize * layout.scale * 1.15f));
     const int w = std::max (juce::roundToInt (120.0f * layout.scale), 3 * h);
     return getLocalBounds().withSizeKeepingCentre (w, h);
@@ -746,9 +797,9 @@ void TollbellAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     }
 
     // The bar display, with its glow.
-    if (ledDisplay.getText().isNotEmpty() && ledDisplay.isVisible() && ! overlayBusy())
-        UiTheme::drawGlowText (g, ledDisplay.getText(), ledDisplay.getBounds(), barDisplayFont (ledFontSize * layout.scale), palette.accent,
-                               palette.glow);
+    if (status.ledDisplay.getText().isNotEmpty() && status.ledDisplay.isVisible() && ! overlayBusy())
+        UiTheme::drawGlowText (g, status.ledDisplay.getText(), status.ledDisplay.getBounds(), barDisplayFont (ledFontSize * layout.scale),
+                               palette.accent, palette.glow);
 
     const auto footer = pick ("TOLLBELL  ·  SPOKEN BAR CUES", "响铃儿  ·  小节报号");
     const auto size = UiTheme::measureEngravedCaptionSize (footer, layout.scale);
@@ -816,35 +867,35 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
     const auto host = tollbell.getHostKind();
 
     const int modeId = EditorDecisions::readingModeItemId (w.render.mode);
-    if (readingMode.getSelectedId() != modeId)
-        readingMode.setSelectedId (modeId, juce::dontSendNotification);
+    if (well.readingMode.getSelectedId() != modeId)
+        well.readingMode.setSelectedId (modeId, juce::dontSendNotification);
     if (w.render.mode != appliedMode)
         applyTheme (w.render.mode);
 
-    setTextIfChanged (statusMessage, StatusDisplay::statusMessage (w, d, host));
+    setTextIfChanged (status.statusMessage, StatusDisplay::statusMessage (w, d, host));
     if (const auto ink = w.state == WorkflowState::Error ? palette.error : palette.textMuted;
-        statusMessage.findColour (juce::Label::textColourId) != ink)
-        statusMessage.setColour (juce::Label::textColourId, ink);
-    setTextIfChanged (transportLine, StatusDisplay::transportLine (d));
-    setTextIfChanged (optionsSummary, StatusDisplay::optionsSummary (w.render));
-    setVisibleIfChanged (statusMessage, onWork);
-    setVisibleIfChanged (transportLine, onWork);
-    setVisibleIfChanged (optionsSummary, onWork && optionsSummary.getText().isNotEmpty());
-    voiceIndicator.setValue (w.render.voice);
-    languageIndicator.setValue (w.render.language);
-    setVisibleIfChanged (voiceIndicator, onWork);
-    setVisibleIfChanged (languageIndicator, onWork);
+        status.statusMessage.findColour (juce::Label::textColourId) != ink)
+        status.statusMessage.setColour (juce::Label::textColourId, ink);
+    setTextIfChanged (status.transportLine, StatusDisplay::transportLine (d));
+    setTextIfChanged (status.optionsSummary, StatusDisplay::optionsSummary (w.render));
+    setVisibleIfChanged (status.statusMessage, onWork);
+    setVisibleIfChanged (status.transportLine, onWork);
+    setVisibleIfChanged (status.optionsSummary, onWork && status.optionsSummary.getText().isNotEmpty());
+    status.voiceIndicator.setValue (w.render.voice);
+    status.languageIndicator.setValue (w.render.language);
+    setVisibleIfChanged (status.voiceIndicator, onWork);
+    setVisibleIfChanged (status.languageIndicator, onWork);
 
     const auto led = StatusDisplay::ledText (w, d, host, overlayBusy());
-    if (ledDisplay.getText() != led)
+    if (status.ledDisplay.getText() != led)
     {
-        ledDisplay.setText (led, juce::dontSendNotification);
+        status.ledDisplay.setText (led, juce::dontSendNotification);
         if (onWork)
             layoutLedBarDisplay();
     }
     const auto bar = StatusDisplay::projectBarText (d);
-    setTextIfChanged (projectBar, bar);
-    setVisibleIfChanged (projectBar, onWork && bar.isNotEmpty());
+    setTextIfChanged (status.projectBar, bar);
+    setVisibleIfChanged (status.projectBar, onWork && bar.isNotEmpty());
 
     if (w.state != lastState)
         lampTick = 0;
@@ -852,9 +903,9 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
     if (! EditorDecisions::lampBlinks (w.state) && ! overlayBusy())
         lampTick = 0;
 
-    setToggleIfChanged (barCues, w.render.bars.announceBars);
-    setToggleIfChanged (tempoPreview, w.render.previews.announceTempoPreview);
-    setToggleIfChanged (timeSigPreview, w.render.previews.announceTimeSigPreview);
+    setToggleIfChanged (well.barCues, w.render.bars.announceBars);
+    setToggleIfChanged (well.tempoPreview, w.render.previews.announceTempoPreview);
+    setToggleIfChanged (well.timeSigPreview, w.render.previews.announceTimeSigPreview);
 
     if (overlayBusy())
     {
@@ -878,42 +929,43 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
         generate.setEnabled (controls.generate);
         repaintGenerateButtonArea();
     }
-    setEnabledIfChanged (mute, controls.mute);
-    setToggleIfChanged (mute, w.previewMuted);
-    setEnabledIfChanged (clear, controls.clear);
-    for (auto* c : std::initializer_list<juce::Component*> { &workTab, &settingsTab, &settingsPage, &readingMode, &barCues, &timeSigPreview,
-                                                             &tempoPreview, &customStart, &customEnd })
+    setEnabledIfChanged (header.mute, controls.mute);
+    setToggleIfChanged (header.mute, w.previewMuted);
+    setEnabledIfChanged (well.clear, controls.clear);
+    for (auto* c : std::initializer_list<juce::Component*> { &header.workTab, &header.settingsTab, &settingsPage, &well.readingMode, &well.barCues,
+                                                             &well.timeSigPreview, &well.tempoPreview, &rows.customStart, &rows.customEnd })
         setEnabledIfChanged (*c, controls.settings);
     syncReadingModeBoxAppearance();
-    setEnabledIfChanged (customStartBar, controls.settings && customStart.getToggleState());
-    setEnabledIfChanged (customEndBar, controls.settings && customEnd.getToggleState());
+    setEnabledIfChanged (rows.customStartBar, controls.settings && rows.customStart.getToggleState());
+    setEnabledIfChanged (rows.customEndBar, controls.settings && rows.customEnd.getToggleState());
 
     if (locked)
     {
-        for (auto* label : { &customStartCaption, &customStartPrefix, &customStartSuffix, &customEndCaption, &customEndPrefix, &customEndSuffix })
+        for (auto* label : { &rows.customStartCaption, &rows.customStartPrefix, &rows.customStartSuffix, &rows.customEndCaption,
+                             &rows.customEndPrefix, &rows.customEndSuffix })
             setAlphaIfChanged (*label, dimmedAlpha / 255.0f);
     }
     else
     {
         updateCustomStartControls();
         updateCustomEndControls (w.analysisEndBar);
-        const bool typing = customStartBar.hasKeyboardFocus (true) || customEndBar.hasKeyboardFocus (true);
+        const bool typing = rows.customStartBar.hasKeyboardFocus (true) || rows.customEndBar.hasKeyboardFocus (true);
         if (! typing)
         {
-            if (customStart.getToggleState() != w.render.bars.useCustomStartBar)
+            if (rows.customStart.getToggleState() != w.render.bars.useCustomStartBar)
             {
-                customStart.setToggleState (w.render.bars.useCustomStartBar, juce::dontSendNotification);
+                rows.customStart.setToggleState (w.render.bars.useCustomStartBar, juce::dontSendNotification);
                 updateCustomStartControls();
             }
-            if (! juce::approximatelyEqual (customStartBar.getValue(), static_cast<double> (w.render.bars.customStartBar)))
-                customStartBar.setValue (w.render.bars.customStartBar, juce::dontSendNotification);
-            if (customEnd.getToggleState() != w.render.bars.useCustomEndBar)
+            if (! juce::approximatelyEqual (rows.customStartBar.getValue(), static_cast<double> (w.render.bars.customStartBar)))
+                rows.customStartBar.setValue (w.render.bars.customStartBar, juce::dontSendNotification);
+            if (rows.customEnd.getToggleState() != w.render.bars.useCustomEndBar)
             {
-                customEnd.setToggleState (w.render.bars.useCustomEndBar, juce::dontSendNotification);
+                rows.customEnd.setToggleState (w.render.bars.useCustomEndBar, juce::dontSendNotification);
                 updateCustomEndControls (w.analysisEndBar);
             }
-            if (! juce::approximatelyEqual (customEndBar.getValue(), static_cast<double> (w.render.bars.customEndBar)))
-                customEndBar.setValue (w.render.bars.customEndBar, juce::dontSendNotification);
+            if (! juce::approximatelyEqual (rows.customEndBar.getValue(), static_cast<double> (w.render.bars.customEndBar)))
+                rows.customEndBar.setValue (w.render.bars.customEndBar, juce::dontSendNotification);
         }
     }
 
@@ -979,41 +1031,41 @@ void TollbellAudioProcessorEditor::refreshLocalizedUi()
     if (! tollbell.isAnnouncementLanguageOverridden())
         tollbell.setAnnouncementLanguage (UiLocale::isEnglish() ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese);
 
-    workTab.setButtonText (pick ("Work", "工作"));
-    settingsTab.setButtonText (pick ("Settings", "设置"));
-    uiLanguage.setTooltip (pick ("UI Language: English\nClick to switch to 中文", "界面语言：中文\n点击切换到 English"));
-    mute.setTooltip (pick ("Mute Preview", "静音预览"));
-    clear.setTooltip (pick ("Clear the timeline and the generated cues", "清除时间轴和已生成的报号"));
-    readingMode.setTooltip (pick ("Standard reads digits plainly (\"one two\"); Tactical uses radio digits (\"tree fife\")",
-                                  "标准模式逐位读数；战术模式使用无线电读法（洞幺两拐）"));
-    barCues.setTooltip (pick ("Speak every bar's number", "播报每个小节的编号"));
-    timeSigPreview.setTooltip (pick ("Warn of a time-signature change one bar ahead", "提前一小节提示拍号变化"));
-    tempoPreview.setTooltip (pick ("Warn of a tempo change one bar ahead (\"fast\" / \"slow\")", "提前一小节提示速度变化（快 / 慢）"));
+    header.workTab.setButtonText (pick ("Work", "工作"));
+    header.settingsTab.setButtonText (pick ("Settings", "设置"));
+    header.uiLanguage.setTooltip (pick ("UI Language: English\nClick to switch to 中文", "界面语言：中文\n点击切换到 English"));
+    header.mute.setTooltip (pick ("Mute Preview", "静音预览"));
+    well.clear.setTooltip (pick ("Clear the timeline and the generated cues", "清除时间轴和已生成的报号"));
+    well.readingMode.setTooltip (pick ("Standard reads digits plainly (\"one two\"); Tactical uses radio digits (\"tree fife\")",
+                                       "标准模式逐位读数；战术模式使用无线电读法（洞幺两拐）"));
+    well.barCues.setTooltip (pick ("Speak every bar's number", "播报每个小节的编号"));
+    well.timeSigPreview.setTooltip (pick ("Warn of a time-signature change one bar ahead", "提前一小节提示拍号变化"));
+    well.tempoPreview.setTooltip (pick ("Warn of a tempo change one bar ahead (\"fast\" / \"slow\")", "提前一小节提示速度变化（快 / 慢）"));
     const auto startTip = pick ("Start the cues at a bar of your choice", "从你选择的小节开始报号");
     const auto endTip = pick ("End the cues at a bar of your choice", "在你选择的小节结束报号");
-    customStart.setTooltip (startTip);
-    customStartBar.setTooltip (startTip);
-    customEnd.setTooltip (endTip);
-    customEndBar.setTooltip (endTip);
+    rows.customStart.setTooltip (startTip);
+    rows.customStartBar.setTooltip (startTip);
+    rows.customEnd.setTooltip (endTip);
+    rows.customEndBar.setTooltip (endTip);
     generate.setTooltip (pick ("Render the cues of the project's timeline to a WAV", "把工程时间轴的报号渲染成 WAV"));
-    voiceIndicator.setTooltip (pick ("Voice of the cues: click to choose", "报号音色：点击选择"));
-    languageIndicator.setTooltip (pick ("Language of the cues: click to choose", "报号语言：点击选择"));
+    status.voiceIndicator.setTooltip (pick ("Voice of the cues: click to choose", "报号音色：点击选择"));
+    status.languageIndicator.setTooltip (pick ("Language of the cues: click to choose", "报号语言：点击选择"));
     generate.setButtonText (pick ("Generate Cues", "生成报号")); // the look draws its arrow
-    credit.setText (pick ("Spoken bar cues for your song", "为你的歌曲报小节"), juce::dontSendNotification);
+    status.credit.setText (pick ("Spoken bar cues for your song", "为你的歌曲报小节"), juce::dontSendNotification);
     const juce::String captionTexts[] = { pick ("Clear", "清除"), pick ("Reading", "读法模式"), pick ("Bar", "小节"), pick ("Time Sig", "拍号"),
                                           pick ("Tempo", "速度") };
-    for (size_t i = 0; i < captions.size(); ++i)
-        captions[i].setText (captionTexts[i], juce::dontSendNotification);
-    const int selected = readingMode.getSelectedId();
-    readingMode.clear (juce::dontSendNotification);
-    readingMode.addItem (pick ("Standard Mode", "标准模式"), 1);
-    readingMode.addItem (pick ("Tactical Mode", "战术模式"), 2);
-    readingMode.setSelectedId (selected > 0 ? selected : 1, juce::dontSendNotification);
-    customStartCaption.setText (pick ("Custom Start Bar", "自定义起点"), juce::dontSendNotification);
-    customEndCaption.setText (pick ("Custom End Bar", "自定义终点"), juce::dontSendNotification);
-    for (auto* prefix : { &customStartPrefix, &customEndPrefix })
+    for (size_t i = 0; i < well.captions.size(); ++i)
+        well.captions[i].setText (captionTexts[i], juce::dontSendNotification);
+    const int selected = well.readingMode.getSelectedId();
+    well.readingMode.clear (juce::dontSendNotification);
+    well.readingMode.addItem (pick ("Standard Mode", "标准模式"), 1);
+    well.readingMode.addItem (pick ("Tactical Mode", "战术模式"), 2);
+    well.readingMode.setSelectedId (selected > 0 ? selected : 1, juce::dontSendNotification);
+    rows.customStartCaption.setText (pick ("Custom Start Bar", "自定义起点"), juce::dontSendNotification);
+    rows.customEndCaption.setText (pick ("Custom End Bar", "自定义终点"), juce::dontSendNotification);
+    for (auto* prefix : { &rows.customStartPrefix, &rows.customEndPrefix })
         prefix->setText (pick ("Bar", "第"), juce::dontSendNotification);
-    for (auto* suffix : { &customStartSuffix, &customEndSuffix })
+    for (auto* suffix : { &rows.customStartSuffix, &rows.customEndSuffix })
         suffix->setText (pick ("", "小节"), juce::dontSendNotification);
 
     settingsPage.refreshLocalizedUi();

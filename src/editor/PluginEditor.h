@@ -61,21 +61,6 @@ public:
     const EditorLayout& getLayout() const noexcept { return layout; }
     const ThemePalette& getPalette() const noexcept { return palette; }
 
-    // The children tests drive.
-    juce::TextButton workTab, settingsTab, uiLanguage, clear, generate;
-    juce::ToggleButton mute, barCues, timeSigPreview, tempoPreview, customStart, customEnd;
-    juce::ComboBox readingMode;
-    juce::Slider customStartBar, customEndBar;
-    juce::Label title, productName, credit, statusMessage, projectBar, ledDisplay, optionsSummary, transportLine;
-    std::array<juce::Label, 5> captions;
-    juce::Label customStartCaption, customStartPrefix, customStartSuffix, customEndCaption, customEndPrefix, customEndSuffix;
-    VoicePackIndicator voiceIndicator;
-    AnnouncementLanguageIndicator languageIndicator;
-    WaveformView waveform;
-    SettingsPanel settingsPage;
-    GeneratingOverlay busyOverlay;
-    MidiDropOverlay dropOverlay;
-
     // A press on Generate while it is out of use because there is no timeline: the window
     // says what to do instead of nothing.
     void mouseUp (const juce::MouseEvent& e) override;
@@ -83,7 +68,37 @@ public:
     juce::String generateWithoutTimelineHint() const;
 
 private:
+    // The window's widgets, by the group of the window they sit in. Every widget has its
+    // member name as component ID: tests and automation find it by that, as a user finds it
+    // by its place.
+    struct Header
+    {
+        juce::TextButton workTab, settingsTab, uiLanguage;
+        juce::ToggleButton mute;
+        juce::Label title, productName;
+    };
+    struct StatusPanel
+    {
+        juce::Label credit, statusMessage, projectBar, ledDisplay, optionsSummary, transportLine;
+        VoicePackIndicator voiceIndicator;
+        AnnouncementLanguageIndicator languageIndicator;
+    };
+    struct ControlWell
+    {
+        std::array<juce::Label, 5> captions; // "caption0" to "caption4"
+        juce::TextButton clear;
+        juce::ComboBox readingMode;
+        juce::ToggleButton barCues, timeSigPreview, tempoPreview;
+    };
+    struct CustomBarRows
+    {
+        juce::ToggleButton customStart, customEnd;
+        juce::Slider customStartBar, customEndBar;
+        juce::Label customStartCaption, customStartPrefix, customStartSuffix, customEndCaption, customEndPrefix, customEndSuffix;
+    };
+
     void timerCallback() override;
+    void nameWidgets();
 
     bool isBusy() const;
     bool overlayBusy() const noexcept { return generationPending || asyncBusyActive; }
@@ -114,6 +129,16 @@ private:
     // The MIDI import's window side: when it takes no drop, and its overlay.
     bool isDragRefused() const;
     void setMidiDropOverlayVisible (bool visible);
+
+    Header header;
+    StatusPanel status;
+    ControlWell well;
+    CustomBarRows rows;
+    juce::TextButton generate; // the action row's
+    WaveformView waveform;
+    SettingsPanel settingsPage;
+    GeneratingOverlay busyOverlay;
+    MidiDropOverlay dropOverlay;
 
     TollbellAudioProcessor& tollbell;
     TollbellLookAndFeel lookAndFeel;

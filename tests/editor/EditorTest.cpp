@@ -10,6 +10,8 @@
 #include "support/ScopedUiLanguage.h"
 #include "timeline/MidiTimelineImporter.h"
 
+#include "support/Widgets.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -69,36 +71,38 @@ TEST (Editor, ControlsDriveTheProcessorAndFollowIt)
 
     // Opening the window keeps the session's settings and shows them.
     EXPECT_EQ (processor.getWorkflowSnapshot().render.mode, BarReadingMode::Tactical);
-    EXPECT_EQ (editor.readingMode.getSelectedId(), 2);
+    EXPECT_EQ (widget<juce::ComboBox> (editor, "readingMode").getSelectedId(), 2);
     EXPECT_EQ (editor.getPalette().theme, UiVisualTheme::Military);
     EXPECT_EQ (editor.getWidth(), 540);
-    EXPECT_EQ (editor.ledDisplay.getText(), "Not Ready");
-    EXPECT_FALSE (editor.generate.isEnabled()); // nothing to generate from yet
+    EXPECT_EQ (widget<juce::Label> (editor, "ledDisplay").getText(), "Not Ready");
+    EXPECT_FALSE (widget<juce::TextButton> (editor, "generate").isEnabled()); // nothing to generate from yet
 
     // The reading mode switches the session and the theme.
-    editor.readingMode.setSelectedId (1, juce::sendNotificationSync);
+    widget<juce::ComboBox> (editor, "readingMode").setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (processor.getWorkflowSnapshot().render.mode, BarReadingMode::Standard);
     EXPECT_EQ (editor.getPalette().theme, UiVisualTheme::Airport);
 
     // Toggles reach the session's options.
-    editor.tempoPreview.setToggleState (false, juce::sendNotificationSync);
-    editor.tempoPreview.onClick();
+    widget<juce::ToggleButton> (editor, "tempoPreview").setToggleState (false, juce::sendNotificationSync);
+    widget<juce::ToggleButton> (editor, "tempoPreview").onClick();
     EXPECT_FALSE (processor.getWorkflowSnapshot().render.previews.announceTempoPreview);
-    editor.barCues.setToggleState (false, juce::sendNotificationSync);
-    editor.barCues.onClick();
+    widget<juce::ToggleButton> (editor, "barCues").setToggleState (false, juce::sendNotificationSync);
+    widget<juce::ToggleButton> (editor, "barCues").onClick();
     EXPECT_FALSE (processor.getWorkflowSnapshot().render.bars.announceBars);
-    editor.mute.setToggleState (true, juce::dontSendNotification);
-    editor.mute.onClick();
+    widget<juce::ToggleButton> (editor, "mute").setToggleState (true, juce::dontSendNotification);
+    widget<juce::ToggleButton> (editor, "mute").onClick();
     EXPECT_TRUE (processor.getWorkflowSnapshot().previewMuted);
 
     // A MIDI import done through the processor shows on the next ticks, and Generate and
     // Clear come alive once the generation it started has ended.
     const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
     processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
-    ASSERT_TRUE (pumpUntil ([&] { return editor.generate.isEnabled() && processor.getWorkflowSnapshot().state == WorkflowState::Ready; }, 20000));
-    EXPECT_TRUE (editor.clear.isEnabled());
-    EXPECT_EQ (editor.ledDisplay.getText(), "Ready");
-    EXPECT_EQ (editor.statusMessage.getText(), "Generation complete — press play");
+    ASSERT_TRUE (pumpUntil (
+        [&] { return widget<juce::TextButton> (editor, "generate").isEnabled() && processor.getWorkflowSnapshot().state == WorkflowState::Ready; },
+        20000));
+    EXPECT_TRUE (widget<juce::TextButton> (editor, "clear").isEnabled());
+    EXPECT_EQ (widget<juce::Label> (editor, "ledDisplay").getText(), "Ready");
+    EXPECT_EQ (widget<juce::Label> (editor, "statusMessage").getText(), "Generation complete — press play");
 
     // Switching the UI language re-words what is on screen, the status message too (the
     // announcement language is the user's own here, so it does not follow and regenerate).
@@ -106,13 +110,13 @@ TEST (Editor, ControlsDriveTheProcessorAndFollowIt)
     {
         ChineseUi chinese;
         editor.refreshLocalizedUi();
-        EXPECT_EQ (editor.statusMessage.getText(), u ("生成完成，请播放"));
-        EXPECT_EQ (editor.workTab.getButtonText(), u ("工作"));
-        EXPECT_EQ (editor.ledDisplay.getText(), u ("已就绪"));
+        EXPECT_EQ (widget<juce::Label> (editor, "statusMessage").getText(), u ("生成完成，请播放"));
+        EXPECT_EQ (widget<juce::TextButton> (editor, "workTab").getButtonText(), u ("工作"));
+        EXPECT_EQ (widget<juce::Label> (editor, "ledDisplay").getText(), u ("已就绪"));
     }
 
     // Clear empties the session.
-    editor.clear.onClick();
+    widget<juce::TextButton> (editor, "clear").onClick();
     pumpFor (200);
     EXPECT_FALSE (processor.getAnalysis().timeline.isValid());
     base.reset(); // closing the window leaves a usable instance
@@ -150,8 +154,8 @@ TEST (Editor, ClosingMidWorkLeavesNoCallbackAndAUsableInstance)
     {
         std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
         auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
-        editor.generate.onClick(); // a generation runs...
-        editor.beginAsyncBusy();   // ...a busy phase...
+        widget<juce::TextButton> (editor, "generate").onClick(); // a generation runs...
+        editor.beginAsyncBusy();                                 // ...a busy phase...
         editor.endAsyncBusy ([&continued] { continued = true; });
         ConfirmDialog::showOkCancel (&editor, editor.getPalette(), 1.0f, "Replace", "Sure?", "OK", "Cancel", [&answered] (bool) { answered = true; });
     } // ...and a dialog is open when the window closes
@@ -179,20 +183,23 @@ TEST (Editor, AGenerationLocksTheControlsUntilItEnds)
     processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
     editor.refreshFromProcessor();
     ASSERT_EQ (processor.getWorkflowSnapshot().state, WorkflowState::Generating);
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &editor.generate, &editor.clear, &editor.workTab, &editor.settingsTab,
-                                                                        &editor.readingMode, &editor.barCues, &editor.customStart })
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*> { &widget<juce::TextButton> (editor, "generate"), &widget<juce::TextButton> (editor, "clear"),
+                                                   &widget<juce::TextButton> (editor, "workTab"), &widget<juce::TextButton> (editor, "settingsTab"),
+                                                   &widget<juce::ComboBox> (editor, "readingMode"), &widget<juce::ToggleButton> (editor, "barCues"),
+                                                   &widget<juce::ToggleButton> (editor, "customStart") })
         EXPECT_FALSE (c->isEnabled()) << c->getName();
-    EXPECT_TRUE (editor.busyOverlay.isVisible());
-    EXPECT_TRUE (editor.ledDisplay.getText().isEmpty()); // the spinner takes the bar display's place
+    EXPECT_TRUE (widget<GeneratingOverlay> (editor, "busyOverlay").isVisible());
+    EXPECT_TRUE (widget<juce::Label> (editor, "ledDisplay").getText().isEmpty()); // the spinner takes the bar display's place
 
     // A mode change attempted meanwhile snaps back and leaves the session alone.
-    editor.readingMode.setSelectedId (2, juce::sendNotificationSync);
-    EXPECT_EQ (editor.readingMode.getSelectedId(), 1);
+    widget<juce::ComboBox> (editor, "readingMode").setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (widget<juce::ComboBox> (editor, "readingMode").getSelectedId(), 1);
     EXPECT_EQ (processor.getWorkflowSnapshot().render.mode, BarReadingMode::Standard);
 
-    ASSERT_TRUE (pumpUntil ([&] { return editor.generate.isEnabled(); }, 20000));
-    EXPECT_FALSE (editor.busyOverlay.isVisible());
-    EXPECT_TRUE (editor.readingMode.isEnabled());
+    ASSERT_TRUE (pumpUntil ([&] { return widget<juce::TextButton> (editor, "generate").isEnabled(); }, 20000));
+    EXPECT_FALSE (widget<GeneratingOverlay> (editor, "busyOverlay").isVisible());
+    EXPECT_TRUE (widget<juce::ComboBox> (editor, "readingMode").isEnabled());
 }
 
 TEST (Editor, TheWaveformFollowsWhereTheHostPlays)
@@ -205,16 +212,17 @@ TEST (Editor, TheWaveformFollowsWhereTheHostPlays)
     auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
     const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
     processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
-    ASSERT_TRUE (pumpUntil ([&] { return processor.getWorkflowSnapshot().waveformReady && ! editor.busyOverlay.isVisible(); }, 20000));
+    ASSERT_TRUE (pumpUntil (
+        [&] { return processor.getWorkflowSnapshot().waveformReady && ! widget<GeneratingOverlay> (editor, "busyOverlay").isVisible(); }, 20000));
 
     playBlock (processor, head, playingAt (96000));
     editor.refreshFromProcessor (true);
-    ASSERT_TRUE (editor.waveform.getPlayPosition().has_value());
-    EXPECT_DOUBLE_EQ (*editor.waveform.getPlayPosition(), 2.0);
+    ASSERT_TRUE (widget<WaveformView> (editor, "waveform").getPlayPosition().has_value());
+    EXPECT_DOUBLE_EQ (*widget<WaveformView> (editor, "waveform").getPlayPosition(), 2.0);
 
     playBlock (processor, head, playingAt (144000, 48000.0, false)); // stopped: no line
     editor.refreshFromProcessor (true);
-    EXPECT_FALSE (editor.waveform.getPlayPosition().has_value());
+    EXPECT_FALSE (widget<WaveformView> (editor, "waveform").getPlayPosition().has_value());
 }
 
 TEST (Editor, ANumberBoxKeepsItsFontWhileEdited)
@@ -224,7 +232,7 @@ TEST (Editor, ANumberBoxKeepsItsFontWhileEdited)
     processor.prepareToPlay (48000.0, 512);
     std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
     auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
-    for (auto* slider : { &editor.customStartBar, &editor.customEndBar })
+    for (auto* slider : { &widget<juce::Slider> (editor, "customStartBar"), &widget<juce::Slider> (editor, "customEndBar") })
     {
         juce::Label* box = nullptr;
         for (auto* child : slider->getChildren())
@@ -243,8 +251,8 @@ TEST (Editor, ANumberBoxKeepsItsFontWhileEdited)
     // Its colours follow the theme whichever theme it was made in.
     for (auto mode : { BarReadingMode::Tactical, BarReadingMode::Standard, BarReadingMode::Tactical })
     {
-        editor.readingMode.setSelectedId (mode == BarReadingMode::Tactical ? 2 : 1, juce::sendNotificationSync);
-        for (auto* child : editor.customStartBar.getChildren())
+        widget<juce::ComboBox> (editor, "readingMode").setSelectedId (mode == BarReadingMode::Tactical ? 2 : 1, juce::sendNotificationSync);
+        for (auto* child : widget<juce::Slider> (editor, "customStartBar").getChildren())
             if (auto* label = dynamic_cast<juce::Label*> (child))
             {
                 EXPECT_EQ (label->findColour (juce::Label::backgroundColourId), themePaletteFor (mode).control);
@@ -284,7 +292,7 @@ void forEveryPageAndLook (const std::function<void (TollbellAudioProcessorEditor
                 if (prepare)
                     prepare (editor);
                 editor.setVisible (true);
-                (page == 0 ? editor.workTab : editor.settingsTab).onClick();
+                (page == 0 ? widget<juce::TextButton> (editor, "workTab") : widget<juce::TextButton> (editor, "settingsTab")).onClick();
                 pumpFor (100);
                 check (editor, mode, page);
             }
@@ -335,26 +343,27 @@ TEST (Editor, GenerateWithoutATimelineSaysWhatToDoAndErrorsReadAsErrors)
         auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
         editor.setVisible (true);
         pumpFor (100);
-        ASSERT_FALSE (editor.generate.isEnabled());
+        ASSERT_FALSE (widget<juce::TextButton> (editor, "generate").isEnabled());
 
         // Drawn out of use: its face is much darker than when it can be pressed.
         auto faceBrightness = [&editor]
         {
-            const auto shot = editor.createComponentSnapshot (editor.generate.getBounds(), true, 1.0f);
+            const auto shot = editor.createComponentSnapshot (widget<juce::TextButton> (editor, "generate").getBounds(), true, 1.0f);
             double sum = 0.0;
             for (int x = 4; x < shot.getWidth() - 4; ++x)
                 sum += shot.getPixelAt (x, shot.getHeight() / 4).getBrightness();
             return sum / (shot.getWidth() - 8);
         };
         const auto outOfUse = faceBrightness();
-        editor.generate.setEnabled (true);
+        widget<juce::TextButton> (editor, "generate").setEnabled (true);
         const auto inUse = faceBrightness();
-        editor.generate.setEnabled (false);
+        widget<juce::TextButton> (editor, "generate").setEnabled (false);
         EXPECT_LT (outOfUse, inUse * 0.7) << outOfUse << " vs " << inUse;
 
         const auto& mouse = juce::Desktop::getInstance().getMainMouseSource();
-        const juce::MouseEvent press (mouse, { 10.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &editor.generate, &editor.generate,
-                                      juce::Time::getCurrentTime(), { 10.0f, 10.0f }, juce::Time::getCurrentTime(), 1, false);
+        const juce::MouseEvent press (mouse, { 10.0f, 10.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &widget<juce::TextButton> (editor, "generate"),
+                                      &widget<juce::TextButton> (editor, "generate"), juce::Time::getCurrentTime(), { 10.0f, 10.0f },
+                                      juce::Time::getCurrentTime(), 1, false);
         editor.mouseUp (press);
         juce::TooltipWindow* tips = nullptr;
         for (auto* child : editor.getChildren())
@@ -365,12 +374,12 @@ TEST (Editor, GenerateWithoutATimelineSaysWhatToDoAndErrorsReadAsErrors)
         EXPECT_TRUE (editor.generateWithoutTimelineHint().contains ("MIDI"));
 
         processor.prepareToPlay (5.0e9, 512); // an error: a rate no project has
-        ASSERT_TRUE (pumpUntil ([&] { return editor.statusMessage.getText().contains ("5000000000"); }))
-            << editor.statusMessage.getText() << " / " << processor.getWorkflowSnapshot().statusMessage;
-        EXPECT_EQ (editor.statusMessage.findColour (juce::Label::textColourId), editor.getPalette().error);
+        ASSERT_TRUE (pumpUntil ([&] { return widget<juce::Label> (editor, "statusMessage").getText().contains ("5000000000"); }))
+            << widget<juce::Label> (editor, "statusMessage").getText() << " / " << processor.getWorkflowSnapshot().statusMessage;
+        EXPECT_EQ (widget<juce::Label> (editor, "statusMessage").findColour (juce::Label::textColourId), editor.getPalette().error);
         processor.prepareToPlay (48000.0, 512);
-        ASSERT_TRUE (pumpUntil ([&] { return ! editor.statusMessage.getText().contains ("5000000000"); }));
-        EXPECT_EQ (editor.statusMessage.findColour (juce::Label::textColourId), editor.getPalette().textMuted);
+        ASSERT_TRUE (pumpUntil ([&] { return ! widget<juce::Label> (editor, "statusMessage").getText().contains ("5000000000"); }));
+        EXPECT_EQ (widget<juce::Label> (editor, "statusMessage").findColour (juce::Label::textColourId), editor.getPalette().textMuted);
     }
 }
 
@@ -430,7 +439,7 @@ TEST (Editor, EveryClickableControlIsAtLeast24PxSquareAtScaleOne)
         [] (TollbellAudioProcessorEditor& editor)
         {
             editor.setSize (540, 620);
-            for (auto* toggle : { &editor.customStart, &editor.customEnd })
+            for (auto* toggle : { &widget<juce::ToggleButton> (editor, "customStart"), &widget<juce::ToggleButton> (editor, "customEnd") })
                 toggle->triggerClick(); // the bar spinners come into use
         },
         [] (TollbellAudioProcessorEditor& editor, BarReadingMode mode, int page)

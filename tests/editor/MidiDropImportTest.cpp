@@ -8,6 +8,8 @@
 #include "support/ScopedUiLanguage.h"
 #include "support/UserPreferences.h"
 
+#include "support/Widgets.h"
+
 #include <gtest/gtest.h>
 
 using namespace tollbell;
@@ -62,7 +64,11 @@ struct EditorUnderTest
     bool waitForState (WorkflowState state, int timeoutMs = 20000)
     {
         return pumpUntil (
-            [&] { return processor.getWorkflowSnapshot().state == state && ! editor().isMidiImportActive() && ! editor().busyOverlay.isVisible(); },
+            [&]
+            {
+                return processor.getWorkflowSnapshot().state == state && ! editor().isMidiImportActive()
+                       && ! widget<GeneratingOverlay> (editor(), "busyOverlay").isVisible();
+            },
             timeoutMs);
     }
 
@@ -121,17 +127,17 @@ TEST (MidiDrop, TheNoticeIsShownUntilTheUserDismissesItForGood)
     // The overlay shows while a MIDI file hovers and goes when it leaves.
     t.editor().fileDragEnter ({ song.getFullPathName() }, 5, 5);
     EXPECT_TRUE (t.editor().isDropOverlayShown());
-    EXPECT_TRUE (t.editor().dropOverlay.isVisible());
+    EXPECT_TRUE (widget<MidiDropOverlay> (t.editor(), "dropOverlay").isVisible());
     t.editor().fileDragExit ({ song.getFullPathName() });
-    EXPECT_FALSE (t.editor().dropOverlay.isVisible());
+    EXPECT_FALSE (widget<MidiDropOverlay> (t.editor(), "dropOverlay").isVisible());
 
     // First drop: the notice; the parse runs meanwhile, and the import waits for the answer.
     t.drop ({ song.getFullPathName() });
-    EXPECT_FALSE (t.editor().dropOverlay.isVisible());
+    EXPECT_FALSE (widget<MidiDropOverlay> (t.editor(), "dropOverlay").isVisible());
     EXPECT_TRUE (waitForDialogMessage().startsWith ("For best results, export project MIDI"));
     pumpFor (300); // the parse has long finished
     EXPECT_FALSE (t.processor.getAnalysis().timeline.isValid());
-    EXPECT_TRUE (t.editor().busyOverlay.isVisible());
+    EXPECT_TRUE (widget<GeneratingOverlay> (t.editor(), "busyOverlay").isVisible());
     ASSERT_TRUE (answerDialog ("Continue Import", true));
     ASSERT_TRUE (t.waitForState (WorkflowState::Ready));
     EXPECT_EQ (t.processor.getAnalysis().timeline.totalBars, 21);
@@ -161,7 +167,7 @@ TEST (MidiDrop, CancellingChangesNothing)
     ASSERT_FALSE (waitForDialogMessage().isEmpty());
     pumpFor (300);
     ASSERT_TRUE (answerDialog ("Cancel"));
-    ASSERT_TRUE (pumpUntil ([&] { return ! t.editor().busyOverlay.isVisible(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! widget<GeneratingOverlay> (t.editor(), "busyOverlay").isVisible(); }, 3000));
     pumpFor (300);
     EXPECT_FALSE (t.processor.getAnalysis().timeline.isValid());
     EXPECT_EQ (t.processor.getWorkflowSnapshot().state, WorkflowState::Idle);
@@ -228,7 +234,7 @@ TEST (MidiDrop, WhatIsNotOneReadableMidiFileSaysSoAndKeepsTheSession)
         EXPECT_EQ (after.outputWav, before.outputWav);
         EXPECT_TRUE (juce::File (before.outputWav).existsAsFile());
         EXPECT_EQ (t.processor.getAnalysis().timeline, analysisBefore.timeline);
-        EXPECT_FALSE (t.editor().busyOverlay.isVisible());
+        EXPECT_FALSE (widget<GeneratingOverlay> (t.editor(), "busyOverlay").isVisible());
     }
 }
 
@@ -259,12 +265,12 @@ TEST (MidiDrop, NoDropIsTakenWhileBusyOrOnTheSettingsPage)
     DropFolder drop;
     const juce::StringArray files { drop.copySong ("song.mid").getFullPathName() };
 
-    t.editor().settingsTab.onClick();
+    widget<juce::TextButton> (t.editor(), "settingsTab").onClick();
     EXPECT_FALSE (t.editor().isInterestedInFileDrag (files));
     t.drop (files);
-    EXPECT_FALSE (t.editor().dropOverlay.isVisible());
+    EXPECT_FALSE (widget<MidiDropOverlay> (t.editor(), "dropOverlay").isVisible());
     EXPECT_FALSE (t.editor().isMidiImportActive());
-    t.editor().workTab.onClick();
+    widget<juce::TextButton> (t.editor(), "workTab").onClick();
     EXPECT_TRUE (t.editor().isInterestedInFileDrag (files));
 
     t.drop (files); // starts an import; while it is busy a second drop is refused

@@ -8,6 +8,8 @@
 #include "support/ScopedEnvironment.h"
 #include "support/ScopedUiLanguage.h"
 
+#include "support/Widgets.h"
+
 #include <gtest/gtest.h>
 
 using namespace tollbell;
@@ -22,12 +24,12 @@ struct SettingsUnderTest
     {
         processor.prepareToPlay (48000.0, 512);
         base.reset (processor.createEditor());
-        editor().settingsTab.onClick();
+        widget<juce::TextButton> (editor(), "settingsTab").onClick();
     }
     ~SettingsUnderTest() { base.reset(); }
 
     TollbellAudioProcessorEditor& editor() { return static_cast<TollbellAudioProcessorEditor&> (*base); }
-    SettingsPanel& page() { return editor().settingsPage; }
+    SettingsPanel& page() { return widget<SettingsPanel> (editor(), "settingsPage"); }
     juce::String statusOf (SpeechVoicePack pack)
     {
         auto& table = page().voiceTable;
@@ -87,16 +89,16 @@ TEST (SettingsPanel, AVoiceIsMarkedByAClickAndTakenByADoubleClickOnReturn)
     EXPECT_EQ (t.statusOf (SpeechVoicePack::Female), "Installed");
     t.click (SpeechVoicePack::Female, 1); // marked, the session keeps its voice
     EXPECT_EQ (t.statusOf (SpeechVoicePack::Female), juce::String (juce::CharPointer_UTF8 ("Installed \xc2\xb7 Selected")));
-    t.editor().workTab.onClick();
-    t.editor().settingsTab.onClick();
+    widget<juce::TextButton> (t.editor(), "workTab").onClick();
+    widget<juce::TextButton> (t.editor(), "settingsTab").onClick();
     EXPECT_EQ (t.processor.getWorkflowSnapshot().render.voice, SpeechVoicePack::Male);
     EXPECT_EQ (t.statusOf (SpeechVoicePack::Female), juce::String (juce::CharPointer_UTF8 ("Installed \xc2\xb7 Selected"))); // the mark stays
 
     t.click (SpeechVoicePack::Female, 2); // taken when the Work page is shown again
     EXPECT_EQ (t.processor.getWorkflowSnapshot().render.voice, SpeechVoicePack::Male);
-    t.editor().workTab.onClick();
+    widget<juce::TextButton> (t.editor(), "workTab").onClick();
     EXPECT_EQ (t.processor.getWorkflowSnapshot().render.voice, SpeechVoicePack::Female);
-    t.editor().settingsTab.onClick();
+    widget<juce::TextButton> (t.editor(), "settingsTab").onClick();
     EXPECT_EQ (t.statusOf (SpeechVoicePack::Female), juce::String (juce::CharPointer_UTF8 ("Installed \xc2\xb7 Current")));
     EXPECT_EQ (t.statusOf (SpeechVoicePack::Male), "Installed");
 }
@@ -164,13 +166,13 @@ TEST (SettingsPanel, TheUpdateButtonEndsItsBusyPhaseWhateverTheAnswer)
     SettingsUnderTest t; // this build names no release service and no endpoint is set
     t.page().softwareUpdate.triggerClick();
     EXPECT_TRUE (waitForDialogMessage().startsWith ("Cannot reach update server."));
-    ASSERT_TRUE (pumpUntil ([&] { return ! t.editor().busyOverlay.isVisible(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! widget<GeneratingOverlay> (t.editor(), "busyOverlay").isVisible(); }, 3000));
     ASSERT_TRUE (answerDialog ("Dismiss"));
     EXPECT_TRUE (t.page().softwareUpdate.isEnabled()); // the busy phase has given the page back
     t.page().softwareUpdate.triggerClick();            // and again
     EXPECT_TRUE (waitForDialogMessage().startsWith ("Cannot reach update server."));
     ASSERT_TRUE (answerDialog ("Dismiss"));
-    ASSERT_TRUE (pumpUntil ([&] { return ! t.editor().busyOverlay.isVisible(); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return ! widget<GeneratingOverlay> (t.editor(), "busyOverlay").isVisible(); }, 3000));
 }
 
 TEST (SettingsPanel, TheLicenceAddressComesFromTheEnvironmentWhenSet)

@@ -6,6 +6,7 @@
 #include "cues/SpeechAssetLibrary.h"
 #include "editor/AnnouncementLanguageIndicator.h"
 #include "editor/ConfirmDialog.h"
+#include "editor/FindWidget.h"
 #include "editor/PluginEditor.h"
 #include "editor/UpdatePrompt.h"
 #include "editor/VoicePackIndicator.h"
@@ -543,16 +544,15 @@ const std::vector<Scene>& allScenes()
                [] (BarReadingMode m)
                {
                    auto scene = std::make_unique<EditorScene> (m, withExampleTimeline);
-                   static_cast<TollbellAudioProcessorEditor&> (*scene->editor).settingsTab.onClick();
+                   findWidget<juce::TextButton> (*scene->editor, "settingsTab")->onClick();
                    return scene;
                }),
         scene ("settings-open", 540, 620,
                [] (BarReadingMode m)
                {
                    auto scene = std::make_unique<EditorScene> (m, withExampleTimeline);
-                   auto& editor = static_cast<TollbellAudioProcessorEditor&> (*scene->editor);
-                   editor.settingsTab.onClick();
-                   auto& page = editor.settingsPage;
+                   findWidget<juce::TextButton> (*scene->editor, "settingsTab")->onClick();
+                   auto& page = *findWidget<SettingsPanel> (*scene->editor, "settingsPage");
                    page.reportExpander.setToggleState (true, juce::sendNotificationSync);
                    page.reportText.setText (pick ("Bar 9 says \"nine\" a beat late after the tempo change.", "变速后第 9 小节的报号晚了一拍。"));
                    page.logExpander.setToggleState (true, juce::sendNotificationSync);
