@@ -136,8 +136,8 @@ void styleDialogActionButton (juce::TextButton& button, const ThemePalette& pale
 {
     button.setColour (juce::TextButton::buttonColourId, palette.action);
     button.setColour (juce::TextButton::buttonOnColourId, pressed);
-    button.setColour (juce::TextButton::textColourOffId, juce::Colours::white.withAlpha (static_cast<juce::uint8> (0xF0)));
-    button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    button.setColour (juce::TextButton::textColourOffId, palette.actionText.withAlpha (static_cast<juce::uint8> (0xF0)));
+    button.setColour (juce::TextButton::textColourOnId, palette.actionText);
 }
 
 void styleDialogSecondaryButton (juce::TextButton& button, const ThemePalette& palette)

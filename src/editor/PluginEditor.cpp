@@ -726,10 +726,10 @@ void TollbellAudioProcessorEditor::paint (juce::Graphics& g)
         return;
 
     const bool military = appliedMode == BarReadingMode::Tactical;
-    const auto well = UiAssets::get (military ? UiAssets::Texture::MetalWellMilitary : UiAssets::Texture::MetalWellAirport);
+    const auto wellTexture = UiAssets::get (military ? UiAssets::Texture::MetalWellMilitary : UiAssets::Texture::MetalWellAirport);
     g.setColour (palette.panelInset);
     g.fillRoundedRectangle (layout.statusPanel.toFloat(), r);
-    UiAssets::drawRoundedTiled (g, layout.statusPanel.toFloat(), r, well, 0.82f);
+    UiAssets::drawRoundedTiled (g, layout.statusPanel.toFloat(), r, wellTexture, 0.82f);
     UiTheme::drawEngravedLines (g, layout.statusPanel.toFloat(), r, palette.theme);
 
     for (const auto& slot : layout.columnSlots)
@@ -750,7 +750,7 @@ void TollbellAudioProcessorEditor::paint (juce::Graphics& g)
     }
     g.setColour (palette.panelInset);
     g.fillRoundedRectangle (layout.waveformWell.toFloat(), 6.0f);
-    UiAssets::drawRoundedTiled (g, layout.waveformWell.toFloat(), 6.0f, well, 0.68f);
+    UiAssets::drawRoundedTiled (g, layout.waveformWell.toFloat(), 6.0f, wellTexture, 0.68f);
     UiTheme::drawEngravedLines (g, layout.waveformWell.toFloat(), 6.0f, palette.theme);
 }
 
@@ -785,14 +785,14 @@ void TollbellAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     {
         const auto tag = StatusDisplay::militaryStatusTagFor (state, shownDisplay.isPlaying);
         if (tag.isNotEmpty())
-            UiTheme::drawMilitaryStatusTag (g, layout.lamp, tag, warning ? juce::Colour (0xFFFFC0C0) : palette.accent, warning || ! animate || lit,
-                                            glow, layout.fontScale);
+            UiTheme::drawMilitaryStatusTag (g, layout.lamp, tag, warning ? palette.lampWarning : palette.accent, warning || ! animate || lit, glow,
+                                            layout.fontScale);
     }
     else
     {
         auto appearance = StatusDisplay::statusLampAppearanceFor (state, palette, lit);
         if (warning)
-            appearance = { juce::Colour (0xFFFFC0C0), true };
+            appearance = { palette.lampWarning, true };
         UiTheme::drawStatusLamp (g, layout.lamp.toFloat().getCentre(), 4.0f * layout.scale, appearance.colour, appearance.lit, glow);
     }
 

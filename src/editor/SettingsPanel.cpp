@@ -43,12 +43,6 @@ SettingsPanel::SettingsPanel (TollbellAudioProcessor& p)
         label->setInterceptsMouseClicks (false, false);
         content.addAndMakeVisible (label);
     }
-    systemLabel.setColour (juce::Label::textColourId, juce::Colour (0xFF667788));
-    voicePackLabel.setColour (juce::Label::textColourId, juce::Colour (0xFF667788));
-    for (auto* info : { &sampleRateLine, &versionLine })
-        info->setColour (juce::Label::textColourId, juce::Colour (0xFFCCCCCC));
-    for (auto* hint : { &voiceHint, &reportTitle, &reportDescription, &logTitle, &emptyTableLabel })
-        hint->setColour (juce::Label::textColourId, juce::Colour (0xFF888888));
     voiceHint.setJustificationType (juce::Justification::centred);
     emptyTableLabel.setJustificationType (juce::Justification::centred);
 

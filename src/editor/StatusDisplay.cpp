@@ -82,14 +82,14 @@ juce::String militaryStatusTagFor (WorkflowState state, bool playing)
 
 LampAppearance statusLampAppearanceFor (WorkflowState state, const ThemePalette& p, bool litPhase)
 {
-    const auto ready = p.theme == UiVisualTheme::Military ? p.accent : juce::Colour (0xFF4DD0E1);
+    const auto ready = p.highlight;
     switch (state)
     {
     case WorkflowState::RecordingActive: return { p.recording, litPhase };
     case WorkflowState::Recorded: return { ready.withAlpha (static_cast<juce::uint8> (0x6B)), true };
-    case WorkflowState::Generating: return { juce::Colours::white, litPhase };
+    case WorkflowState::Generating: return { p.lampWorking, litPhase };
     case WorkflowState::Ready: return { ready, true };
-    case WorkflowState::Error: return { juce::Colour (0xFFFFE082), litPhase };
+    case WorkflowState::Error: return { p.lampError, litPhase };
     case WorkflowState::Idle:
     case WorkflowState::RecordingArmed: break;
     }

@@ -10,9 +10,7 @@ namespace tollbell
 
 namespace
 {
-const juce::Colour airportCyan { 0xFF4DD0E1 };
 
-bool isMilitary (const ThemePalette& p) { return p.theme == UiVisualTheme::Military; }
 
 juce::Colour lightened (juce::Colour c)
 {
@@ -96,7 +94,7 @@ private:
 juce::Colour SettingsPanel::VoicePackCatalogModel::textColourFor (const SpeechPackCatalogEntry& entry) const
 {
     if (entry.pack == current)
-        return isMilitary (palette) ? palette.accent : airportCyan;
+        return palette.highlight;
     if (pending && *pending == entry.pack)
         return palette.textMuted;
     return palette.textPrimary;
@@ -119,12 +117,11 @@ void SettingsPanel::VoicePackCatalogModel::paintRowBackground (juce::Graphics& g
     if (row < 0 || row >= getNumRows())
         return;
     const auto& entry = catalog[static_cast<size_t> (row)];
-    const bool military = isMilitary (palette);
-    juce::Colour fill = row % 2 == 1 ? juce::Colour (military ? 0xFF2A3228 : 0xFF1A2838) : palette.panel;
+    juce::Colour fill = row % 2 == 1 ? palette.raised : palette.panel;
     if (entry.pack == current)
-        fill = juce::Colour (military ? 0xFF2E3828 : 0xFF1E3048);
+        fill = palette.selected;
     else if (pending && *pending == entry.pack)
-        fill = juce::Colour (military ? 0xFF141A12 : 0xFF080F18);
+        fill = palette.panelInset;
     g.fillAll (fill);
     g.setColour (palette.rim);
     g.fillRect (0, height - 1, width, 1);

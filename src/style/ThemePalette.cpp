@@ -5,6 +5,15 @@ namespace tollbell
 
 namespace
 {
+// The lamp and action colours both looks share.
+void setSharedLampAndActionColours (ThemePalette& p)
+{
+    p.lampWorking = juce::Colours::white;
+    p.lampError = juce::Colour (0xFFFFE082);
+    p.lampWarning = juce::Colour (0xFFFFC0C0);
+    p.actionText = juce::Colours::white;
+}
+
 ThemePalette airportPalette()
 {
     ThemePalette p;
@@ -30,6 +39,8 @@ ThemePalette airportPalette()
     p.selected = juce::Colour (0xFF1E3048);
     p.control = juce::Colour (0xFF121C2A);
     p.error = juce::Colour (0xFFFF8A65);
+    p.highlight = p.signal;
+    setSharedLampAndActionColours (p);
     return p;
 }
 
@@ -57,6 +68,8 @@ ThemePalette militaryPalette()
     p.selected = juce::Colour (0xFF2E3828);
     p.control = juce::Colour (0xFF1A2218);
     p.error = juce::Colour (0xFFFF6E6E);
+    p.highlight = p.accent;
+    setSharedLampAndActionColours (p);
     return p;
 }
 } // namespace

@@ -20,7 +20,12 @@ struct ThemePalette
     UiVisualTheme theme = UiVisualTheme::Airport;
     juce::Colour background, panel, panelInset, steel, textPrimary, textMuted, textSecondary, accent, signal, accentAlt, raised, raisedEdge,
         raisedDeep, action, recording, glow, rim, selected, control,
-        error; // error texts
+        error,     // error texts
+        highlight, // the lamp when ready, the current choice in a list
+        // The status lamp while working (generating), on an error, and the warning that a
+        // Steinberg host stands stopped at the project start.
+        lampWorking, lampError, lampWarning,
+        actionText; // texts on action-coloured buttons
 };
 
 // The military palette for the tactical reading, the airport palette for every other value.
