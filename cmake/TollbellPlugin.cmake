@@ -88,6 +88,8 @@ set(TOLLBELL_SOURCES
     src/editor/StatusDisplay.cpp
     src/editor/EditorLayout.cpp
     src/editor/PluginEditor.cpp
+    src/editor/PluginEditorLook.cpp
+    src/editor/PluginEditorRefresh.cpp
     src/editor/MidiImportFlow.cpp
     src/editor/UpdatePrompt.cpp
     src/editor/SettingsPanel.cpp

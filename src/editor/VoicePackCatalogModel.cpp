@@ -11,7 +11,6 @@ namespace tollbell
 namespace
 {
 
-
 juce::Colour lightened (juce::Colour c)
 {
     auto up = [] (juce::uint8 v) { return static_cast<juce::uint8> (255.0f - (255.0f - v) * 0.8333f); };

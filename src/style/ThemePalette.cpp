@@ -40,6 +40,7 @@ ThemePalette airportPalette()
     p.control = juce::Colour (0xFF121C2A);
     p.error = juce::Colour (0xFFFF8A65);
     p.highlight = p.signal;
+    p.indicatorText = juce::Colour (0xFF62D4E8);
     setSharedLampAndActionColours (p);
     return p;
 }
@@ -69,6 +70,7 @@ ThemePalette militaryPalette()
     p.control = juce::Colour (0xFF1A2218);
     p.error = juce::Colour (0xFFFF6E6E);
     p.highlight = p.accent;
+    p.indicatorText = p.accent;
     setSharedLampAndActionColours (p);
     return p;
 }

@@ -20,8 +20,9 @@ struct ThemePalette
     UiVisualTheme theme = UiVisualTheme::Airport;
     juce::Colour background, panel, panelInset, steel, textPrimary, textMuted, textSecondary, accent, signal, accentAlt, raised, raisedEdge,
         raisedDeep, action, recording, glow, rim, selected, control,
-        error,     // error texts
-        highlight, // the lamp when ready, the current choice in a list
+        error,         // error texts
+        highlight,     // the lamp when ready, the current choice in a list, the transport texts
+        indicatorText, // the voice indicator and the reading-mode box
         // The status lamp while working (generating), on an error, and the warning that a
         // Steinberg host stands stopped at the project start.
         lampWorking, lampError, lampWarning,
