@@ -66,6 +66,13 @@ juce::MemoryBlock stateFromCommandLine (juce::File& wavOut)
 }
 
 // A scene of the screenshot program at 1x in English, in a theme.
+// Two colours that differ by at most `tolerance` in each channel.
+bool closeColours (juce::Colour a, juce::Colour b, int tolerance = 6)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
 juce::Image screenOf (const juce::String& scene, BarReadingMode mode)
 {
     const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("screens");
@@ -266,9 +273,16 @@ TEST (Vst3Host, TheHostedEditorShowsWhatTheEditorDrawsInEachTheme)
         HostedEditor hosted (hostState (state));
         ASSERT_NE (hosted.editor, nullptr);
         auto& editor = hosted.editor;
-        pumpFor (1500);
-
-        const auto shot = grabScreen (editor->getScreenBounds());
+        // Shown once the screen holds the header's colour where the editor draws it.
+        const auto header = expected.getPixelAt (150, 30);
+        juce::Image shot;
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                shot = grabScreen (editor->getScreenBounds());
+                return shot.isValid() && shot.getWidth() == expected.getWidth() && closeColours (shot.getPixelAt (150, 30), header);
+            },
+            10000));
         ASSERT_TRUE (shot.isValid());
         ASSERT_EQ (shot.getWidth(), expected.getWidth());
         // The header's background, the tab well, the status panel, the control well and
@@ -293,8 +307,16 @@ TEST (Vst3Host, TheHostedEditorShowsWhatTheEditorDrawsInEachTheme)
 
         // Resized by the host, it draws at the new size: the header scales with it.
         editor->setSize (700, 804);
-        pumpFor (800);
-        const auto larger = grabScreen (editor->getScreenBounds());
+        juce::Image larger;
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                larger = grabScreen (editor->getScreenBounds());
+                // drawn out to its new corner (the screen behind the window is black)
+                return larger.isValid() && larger.getWidth() == editor->getWidth()
+                       && larger.getPixelAt (larger.getWidth() - 6, larger.getHeight() - 6).getBrightness() > 0.05f;
+            },
+            10000));
         ASSERT_EQ (larger.getWidth(), editor->getWidth());
         EXPECT_NEAR (static_cast<double> (editor->getWidth()) / editor->getHeight(), 540.0 / 620.0, 0.02);
         const auto scaledHeader =
@@ -309,9 +331,12 @@ TEST (Vst3Host, AMidiFileDroppedOnTheEditorBecomesCuesThatDragOutAsTheWav)
     ASSERT_NE (hosted.editor, nullptr);
     auto& editor = hosted.editor;
     auto& plugin = hosted.plugin;
-    pumpFor (1000);
     const auto origin = editor->getScreenPosition();
     const auto wave = EditorLayout::compute (540, 620, false, false, 20).waveform.translated (origin.x, origin.y);
+    // The empty waveform well, once the window is on the screen.
+    const auto idle = screenOf ("editor-work-idle", BarReadingMode::Standard);
+    EXPECT_TRUE (
+        pumpUntil ([&] { return closeColours (grabScreen (editor->getScreenBounds()).getPixelAt (150, 30), idle.getPixelAt (150, 30)); }, 10000));
     const auto empty = grabScreen (wave);
 
     // The file manager drops the exported song on the window.
@@ -342,14 +367,33 @@ TEST (Vst3Host, AMidiFileDroppedOnTheEditorBecomesCuesThatDragOutAsTheWav)
             return output.existsAsFile() && output.getSize() > 44;
         },
         30000));
-    pumpFor (2500); // the preview loads and the waveform is revealed
-    const auto shown = grabScreen (wave);
-    int changed = 0;
-    for (int y = 0; y < wave.getHeight(); ++y)
-        for (int x = 0; x < wave.getWidth(); ++x)
-            if (std::abs (shown.getPixelAt (x, y).getBrightness() - empty.getPixelAt (x, y).getBrightness()) > 0.05f)
-                ++changed;
-    EXPECT_GT (changed, wave.getWidth() * wave.getHeight() / 50) << "the waveform did not appear";
+    // The preview loads and the waveform is revealed.
+    auto changedPixels = [&]
+    {
+        const auto shown = grabScreen (wave);
+        int changed = 0;
+        for (int y = 0; y < wave.getHeight(); ++y)
+            for (int x = 0; x < wave.getWidth(); ++x)
+                if (std::abs (shown.getPixelAt (x, y).getBrightness() - empty.getPixelAt (x, y).getBrightness()) > 0.05f)
+                    ++changed;
+        return changed;
+    };
+    // (shown, and unchanged over 300 ms: the one-second reveal has ended and the view
+    // takes drags)
+    int lastCount = -1, unchangedChecks = 0;
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto count = changedPixels();
+            unchangedChecks = count == lastCount ? unchangedChecks + 1 : 0;
+            lastCount = count;
+            if (unchangedChecks >= 3 && count > wave.getWidth() * wave.getHeight() / 50)
+                return true;
+            pumpFor (100);
+            return false;
+        },
+        15000))
+        << "the waveform did not appear";
 
     // Dragging the waveform out hands over a copy of the output, byte for byte.
     const auto dragFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("Tollbell");
@@ -364,7 +408,7 @@ TEST (Vst3Host, AMidiFileDroppedOnTheEditorBecomesCuesThatDragOutAsTheWav)
     }
     pumpFor (300);
     release();
-    pumpFor (500);
+    pumpUntil ([&] { return ! dragFolder.findChildFiles (juce::File::findFiles, false, "drag_*").isEmpty(); }, 5000);
     const auto copies = dragFolder.findChildFiles (juce::File::findFiles, false, "drag_*");
     ASSERT_EQ (copies.size(), 1);
     juce::MemoryBlock copied, original;
