@@ -35,6 +35,17 @@ if [ $needs_display -eq 0 ]; then
   unset DISPLAY
 fi
 
+# ctest hands a running test one of the shared displays (test-displays.sh) when it runs
+# with the resource file scripts/test.sh gives it: "id:<i>,slots:1".
+if [ $needs_display -eq 1 ] && [ -n "${CTEST_RESOURCE_GROUP_0_DISPLAY:-}" ] && [ -n "${TOLLBELL_TEST_DISPLAYS:-}" ]; then
+  id=${CTEST_RESOURCE_GROUP_0_DISPLAY#id:}
+  id=${id%%,*}
+  if [ -s "$TOLLBELL_TEST_DISPLAYS/display-$id" ]; then
+    export DISPLAY=":$(head -n 1 "$TOLLBELL_TEST_DISPLAYS/display-$id")"
+    TOLLBELL_SHARED_DISPLAY=1
+  fi
+fi
+
 server=""
 if [ $needs_display -eq 1 ] && command -v Xvfb >/dev/null 2>&1 && [ -z "${TOLLBELL_SHARED_DISPLAY:-}" ]; then
   # The server writes its display number once it accepts clients.
