@@ -45,6 +45,7 @@ set(TOLLBELL_SOURCES
     src/cues/ProjectOutputPaths.cpp
     src/cues/WavRenderer.cpp
     src/cues/CuePlacement.cpp
+    src/cues/SectionVocabulary.cpp
     src/cues/CueTrack.cpp
     src/cues/CueTrackRender.cpp
     src/cues/PcmWav.cpp

@@ -312,16 +312,16 @@ void TollbellAudioProcessor::completeMidiImport (const juce::File& file, const P
 void TollbellAudioProcessor::requestMidiImportParse (const juce::File& file, std::function<void (MidiImportResult)> callback)
 {
     const double rate = currentSampleRate.load();
-    const int32_t session = editorSession.load();
+    const int32_t askingEditor = editorSession.load();
     jobs.launch (
-        [this, file, rate, session, callback = std::move (callback)]() mutable
+        [this, file, rate, askingEditor, callback = std::move (callback)]() mutable
         {
             auto result = std::make_shared<MidiImportResult> (MidiTimelineImporter::buildFromFile (file, rate));
             // The callback belongs to the editor that asked: dropped once that editor closed.
             jobs.post (
-                [this, session, result, callback = std::move (callback)]() mutable
+                [this, askingEditor, result, callback = std::move (callback)]() mutable
                 {
-                    if (editorSession.load() == session)
+                    if (editorSession.load() == askingEditor)
                         callback (std::move (*result));
                 });
         });

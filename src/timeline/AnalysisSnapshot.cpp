@@ -125,6 +125,14 @@ juce::var AnalysisSnapshot::toVar() const
     object->setProperty ("tempoChanges", tempos);
     object->setProperty ("timeSigChanges", signatures);
     object->setProperty ("barSampleMap", map);
+    // Written only when there are markers: a state without them reads as before.
+    if (! t.markers.empty())
+    {
+        juce::Array<juce::var> markers;
+        for (const auto& marker : t.markers)
+            markers.add (juce::var (juce::Array<juce::var> { juce::var (marker.bar), juce::var (marker.text) }));
+        object->setProperty ("markers", markers);
+    }
     return juce::var (object);
 }
 
@@ -167,6 +175,11 @@ AnalysisSnapshot AnalysisSnapshot::fromVar (const juce::var& object)
         for (const auto& element : *map)
             if (const auto* pair = element.getArray(); pair != nullptr && pair->size() >= 2)
                 t.barSampleMap.push_back ({ in.readInt (pair->getReference (0)), in.readInt64 (pair->getReference (1)) });
+
+    if (const auto* markers = object.getProperty ("markers", {}).getArray())
+        for (const auto& element : *markers)
+            if (const auto* pair = element.getArray(); pair != nullptr && pair->size() >= 2 && pair->getReference (1).isString())
+                t.markers.push_back ({ in.readInt (pair->getReference (0)), pair->getReference (1).toString() });
 
     if (in.failed)
         return {};

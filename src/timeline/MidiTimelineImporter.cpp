@@ -238,6 +238,23 @@ private:
     std::vector<double> secondsAtPoint;
 };
 
+// A marker's text: UTF-8 when its bytes are well-formed UTF-8, else Latin-1 (one
+// character per byte), as DAWs of either kind write it; up to a zero byte, trimmed.
+juce::String markerText (const uint8_t* data, size_t size)
+{
+    const auto* end = std::find (data, data + size, uint8_t { 0 });
+    const auto length = static_cast<size_t> (end - data);
+    const auto checked = checkedUtf8 (data, length);
+    juce::String text;
+    if (checked.size() == length
+        && std::equal (checked.begin(), checked.end(), data, data + length, [] (char a, uint8_t b) { return static_cast<uint8_t> (a) == b; }))
+        text = juce::String::fromUTF8 (checked.data(), static_cast<int> (checked.size()));
+    else
+        for (size_t i = 0; i < length; ++i)
+            text += juce::String::charToString (static_cast<juce::juce_wchar> (data[i]));
+    return text.trim().substring (0, ProjectTimeline::maxMarkerTextLength);
+}
+
 int64_t findOrigin (const std::vector<TimedEvent>& events)
 {
     bool signatureAtStart = false, anySignature = false;
@@ -434,6 +451,29 @@ MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t 
     }
     if (timeline.timeSigChanges.empty())
         timeline.timeSigChanges.push_back ({ 1, 4, 4 });
+
+    // Markers and cue points: each names the bar it falls in, or the next one from the
+    // middle of a bar on; of two on one bar the later stands.
+    for (const auto& e : events)
+    {
+        const auto meta = metaDataOf (*e.message);
+        if ((meta.type != 0x06 && meta.type != 0x07) || e.tick > endTick)
+            continue;
+        const auto text = markerText (meta.data, meta.size);
+        if (text.isEmpty())
+            continue;
+        auto bar = grid.barAtTick (e.tick);
+        const auto start = grid.startOfBar (bar);
+        const auto next = bar < grid.lastBarNumber() ? grid.startOfBar (bar + 1) : start + grid.barLength (grid.sigAtTick (start));
+        if (next > start && (e.tick - start) * 2 >= next - start)
+            ++bar;
+        if (bar < 0 || bar > timeline.totalBars)
+            continue;
+        if (! timeline.markers.empty() && timeline.markers.back().bar == bar)
+            timeline.markers.back().text = text;
+        else
+            timeline.markers.push_back ({ bar, text });
+    }
 
     if (! timeline.isValid() || ! timeline.isWithinLimits())
         return failure (Messages::invalidTimeline());

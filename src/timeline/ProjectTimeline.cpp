@@ -163,6 +163,11 @@ bool ProjectTimeline::isWithinLimits() const noexcept
     for (const auto& entry : barSampleMap)
         if (! barInRange (entry.bar) || ! sampleInRange (entry.sample))
             return false;
+    if (markers.size() > static_cast<size_t> (maxBars) + 2)
+        return false;
+    for (const auto& marker : markers)
+        if (! barInRange (marker.bar) || marker.text.length() > maxMarkerTextLength)
+            return false;
     return true;
 }
 

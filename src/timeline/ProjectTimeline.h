@@ -48,6 +48,16 @@ struct BarSample
     bool operator== (const BarSample&) const = default;
 };
 
+// A marker or cue point of the project: its text and the bar it names (the bar it falls
+// in, or the next one when it falls in the second half of a bar).
+struct TimelineMarker
+{
+    int32_t bar = 1;
+    juce::String text;
+
+    bool operator== (const TimelineMarker&) const = default;
+};
+
 // The project's musical time: sample rate, length, tempo and signature changes by bar,
 // and the measured start sample of each bar. A plain value type.
 struct ProjectTimeline
@@ -60,6 +70,9 @@ struct ProjectTimeline
     std::vector<TempoChange> tempoChanges;
     std::vector<TimeSigChange> timeSigChanges;
     std::vector<BarSample> barSampleMap;
+    // The project's markers, one per bar at most, in bar order (empty for a recorded pass
+    // and for a file without any).
+    std::vector<TimelineMarker> markers;
 
     // The one validity test every consumer uses.
     bool isValid() const noexcept { return totalBars >= 1 && totalSamples >= 1 && sampleRate > 0.0; }
@@ -76,6 +89,7 @@ struct ProjectTimeline
     static constexpr double maxBpm = 1.0e7;
     static constexpr double maxBeatInBar = 1.0e6;
     static constexpr int32_t maxSignatureValue = 1 << 30;
+    static constexpr int maxMarkerTextLength = 256; // characters kept of a marker's text
     bool isWithinLimits() const noexcept;
     // The sample rates the product works at, wherever a rate enters (host, import,
     // command line); NaN and infinities are outside.

@@ -1,6 +1,7 @@
 #include "timeline/MidiTimelineImporter.h"
 #include "support/MidiFixtures.h"
 #include "support/UserPreferences.h"
+#include "timeline/AnalysisSnapshot.h"
 
 #include "support/ScopedUiLanguage.h"
 
@@ -217,4 +218,127 @@ TEST (MidiTimelineImporter, HostileFilesEndInBoundedTimeWithAClearAnswer)
     const auto shortResult = importBytes (shortTempo);
     ASSERT_TRUE (shortResult.timeline.has_value()) << shortResult.errorMessage;
     EXPECT_EQ (shortResult.timeline->tempoChanges.front().bpm, 120.0);
+}
+
+namespace
+{
+// One event of a raw track: its tick and its bytes (a meta event is 0xFF, type, length, data).
+struct RawEvent
+{
+    int tick;
+    std::vector<uint8_t> bytes;
+};
+
+RawEvent meta (int tick, int type, const std::vector<uint8_t>& data)
+{
+    std::vector<uint8_t> bytes { 0xff, static_cast<uint8_t> (type), static_cast<uint8_t> (data.size()) };
+    bytes.insert (bytes.end(), data.begin(), data.end());
+    return { tick, bytes };
+}
+
+std::vector<uint8_t> utf8Bytes (const char* text) { return { text, text + std::strlen (text) }; }
+
+// A Standard MIDI File of the given format, written byte by byte (480 ticks a quarter).
+juce::MemoryBlock smf (int format, const std::vector<std::vector<RawEvent>>& tracks)
+{
+    juce::MemoryOutputStream out;
+    auto word = [&out] (int v) { out.writeByte (static_cast<char> ((v >> 8) & 0xff)), out.writeByte (static_cast<char> (v & 0xff)); };
+    out.write ("MThd\0\0\0\6", 8);
+    word (format);
+    word (static_cast<int> (tracks.size()));
+    word (480);
+    for (const auto& track : tracks)
+    {
+        juce::MemoryOutputStream body;
+        int last = 0;
+        for (const auto& e : track)
+        {
+            auto delta = static_cast<uint32_t> (e.tick - last);
+            last = e.tick;
+            std::vector<uint8_t> vlq { static_cast<uint8_t> (delta & 0x7f) };
+            while ((delta >>= 7) > 0)
+                vlq.insert (vlq.begin(), static_cast<uint8_t> (0x80 | (delta & 0x7f)));
+            body.write (vlq.data(), vlq.size());
+            body.write (e.bytes.data(), e.bytes.size());
+        }
+        body.write ("\0\xff\x2f\0", 4);
+        out.write ("MTrk", 4);
+        out.writeIntBigEndian (static_cast<int> (body.getDataSize()));
+        out << body.getMemoryBlock();
+    }
+    return out.getMemoryBlock();
+}
+} // namespace
+
+// Markers and cue points of every track become the timeline's (bar, text) list: the bar a
+// marker falls in, or the next from the middle of a bar on; the later of two on one bar;
+// texts in UTF-8, else Latin-1; empty ones left out. (4/4 at 480 ticks: a bar is 1920.)
+TEST (MidiTimelineImporter, MarkersAndCuePointsNameTheirBars)
+{
+    const auto tempoAndMeter = std::vector<RawEvent> { meta (0, 0x51, { 0x07, 0xa1, 0x20 }), meta (0, 0x58, { 4, 2, 24, 8 }) };
+    auto with = [&tempoAndMeter] (std::vector<RawEvent> events)
+    {
+        events.insert (events.begin(), tempoAndMeter.begin(), tempoAndMeter.end());
+        events.push_back (meta (1920 * 8, 0x01, utf8Bytes ("end"))); // the song runs 8 bars
+        return events;
+    };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock file;
+        std::vector<TimelineMarker> markers;
+    };
+    const Case cases[] = {
+        { "type 0: on a bar start, early and late in a bar",
+          smf (0, { with ({ meta (0, 0x06, utf8Bytes ("Intro")), meta (1920 * 2 + 100, 0x06, utf8Bytes ("Verse 1")),
+                            meta (1920 * 4 + 960, 0x06, utf8Bytes ("CHORUS 2")) }) }),
+          { { 1, "Intro" }, { 3, "Verse 1" }, { 6, "CHORUS 2" } } },
+        { "cue points as markers; the later of two on one bar",
+          smf (0, { with ({ meta (1920 * 1 + 1500, 0x06, utf8Bytes ("Setup")), meta (1920 * 2, 0x07, utf8Bytes ("Bridge")) }) }),
+          { { 3, "Bridge" } } },
+        { "empty and whitespace-only texts",
+          smf (0, { with ({ meta (0, 0x06, {}), meta (1920, 0x06, utf8Bytes ("  \t")), meta (1920 * 2, 0x06, utf8Bytes ("  Outro  ")) }) }),
+          { { 3, "Outro" } } },
+        { "UTF-8 and Latin-1 texts",
+          smf (0, { with ({ meta (0, 0x06, utf8Bytes ("\xe5\x89\xaf\xe6\xad\x8c")), meta (1920, 0x06, { 'C', 'a', 'f', 0xe9 }) }) }),
+          { { 1, u ("副歌") }, { 2, u ("Caf\xc3\xa9") } } },
+        { "type 1: markers on another track than the tempo map",
+          smf (1, { with ({}), { meta (1920 * 3, 0x06, utf8Bytes ("Solo")), meta (1920 * 5, 0x07, utf8Bytes ("Coda")) } }),
+          { { 4, "Solo" }, { 6, "Coda" } } },
+        { "type 2: every track's markers",
+          smf (2, { with ({ meta (0, 0x06, utf8Bytes ("Intro")) }), { meta (1920 * 7, 0x06, utf8Bytes ("End of Music")) } }),
+          { { 1, "Intro" }, { 8, "End of Music" } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto result = importBytes (c.file);
+        ASSERT_TRUE (result.timeline.has_value()) << result.errorMessage;
+        EXPECT_EQ (result.timeline->markers, c.markers);
+        EXPECT_GE (result.timeline->totalBars, 8);
+    }
+}
+
+// The markers are kept with the session; a saved analysis without them reads as before, and
+// one without markers is written as before.
+TEST (MidiTimelineImporter, MarkersTravelWithTheSavedAnalysis)
+{
+    AnalysisSnapshot snapshot;
+    snapshot.timeline.sampleRate = 48000.0;
+    snapshot.timeline.totalBars = 4;
+    snapshot.timeline.totalSamples = 4 * 96000;
+    snapshot.timeline.barSampleMap = { { 1, 0 }, { 2, 96000 }, { 3, 192000 }, { 4, 288000 } };
+    EXPECT_FALSE (snapshot.toVar().getDynamicObject()->hasProperty ("markers"));
+
+    snapshot.timeline.markers = { { 1, "Intro" }, { 3, u ("主歌二") } };
+    const auto text = juce::JSON::toString (snapshot.toVar());
+    EXPECT_EQ (AnalysisSnapshot::fromVar (juce::JSON::parse (text)).timeline.markers, snapshot.timeline.markers);
+
+    auto withoutMarkers = snapshot.toVar();
+    withoutMarkers.getDynamicObject()->removeProperty ("markers");
+    EXPECT_TRUE (AnalysisSnapshot::fromVar (withoutMarkers).timeline.markers.empty());
+
+    // A state is outside input: a marker text beyond what the import keeps is refused.
+    snapshot.timeline.markers = { { 2, juce::String::repeatedString ("x", ProjectTimeline::maxMarkerTextLength + 1) } };
+    EXPECT_FALSE (snapshot.timeline.isWithinLimits());
 }

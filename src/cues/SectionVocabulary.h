@@ -1,0 +1,63 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace tollbell
+{
+
+// The song sections a marker can name, and how each is spoken in either language.
+enum class SectionKind
+{
+    Intro,
+    Verse,
+    PreChorus,
+    Chorus,
+    PostChorus,
+    Refrain,
+    Bridge,
+    MiddleEight,
+    Hook,
+    Solo,
+    Interlude,
+    Instrumental,
+    Breakdown,
+    Build,
+    Drop,
+    Break,
+    Tag,
+    Turnaround,
+    Vamp,
+    Outro,
+    Ending,
+    Coda
+};
+
+// A section a marker names: its kind and its number (0 when it has none).
+struct SectionName
+{
+    SectionKind kind = SectionKind::Intro;
+    int number = 0;
+
+    bool operator== (const SectionName&) const = default;
+};
+
+// The one table of section words. Both languages read both vocabularies: an English
+// marker in a Chinese render is spoken in Chinese.
+namespace SectionVocabulary
+{
+// The section a marker's text names, or nothing. After trimming, case folding and reading
+// punctuation as a separator, the text must start with a section word (English or
+// Chinese) as a whole word, optionally followed by a number 1-9 (a digit, a Roman numeral
+// I-IX after a separator, or 一..九 after a Chinese word), and then anything after a
+// separator: "Verse 1/(Moderato)" is verse one, "CHORUS 2" chorus two, "主歌二" verse two;
+// "Prelude", "End of Music" and "Setup" name none.
+std::optional<SectionName> sectionOf (const juce::String& markerText);
+
+// The words the section is spoken with: "verse two", "chorus"; "主歌二", "副歌".
+juce::String spokenEnglish (const SectionName& section);
+juce::String spokenChinese (const SectionName& section);
+} // namespace SectionVocabulary
+
+} // namespace tollbell

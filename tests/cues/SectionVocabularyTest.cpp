@@ -1,0 +1,71 @@
+#include "cues/SectionVocabulary.h"
+#include "support/ScopedUiLanguage.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+using test::u;
+
+// Which marker texts name a section, which number they give it, and how it is spoken.
+TEST (SectionVocabulary, MarkerTextsThatNameSections)
+{
+    struct Case
+    {
+        juce::String marker;
+        std::optional<SectionName> section;
+        const char* english; // spoken, when a section
+        const char* chinese;
+    };
+    using K = SectionKind;
+    const Case cases[] = {
+        { "Verse 1", SectionName { K::Verse, 1 }, "verse one", "\xe4\xb8\xbb\xe6\xad\x8c\xe4\xb8\x80" },
+        { "CHORUS 2", SectionName { K::Chorus, 2 }, "chorus two", "\xe5\x89\xaf\xe6\xad\x8c\xe4\xba\x8c" },
+        { "Interlude 3", SectionName { K::Interlude, 3 }, "interlude three", nullptr },
+        { "Verse 1/(Moderato)", SectionName { K::Verse, 1 }, nullptr, nullptr },
+        { "  chorus  ", SectionName { K::Chorus, 0 }, "chorus", "\xe5\x89\xaf\xe6\xad\x8c" },
+        { "Bridge II", SectionName { K::Bridge, 2 }, "bridge two", nullptr },
+        { "verse iv: quiet", SectionName { K::Verse, 4 }, nullptr, nullptr },
+        { "verse1", SectionName { K::Verse, 1 }, nullptr, nullptr },
+        { "Verse 10", SectionName { K::Verse, 0 }, nullptr, nullptr }, // only 1-9 are numbers
+        { "Pre-Chorus", SectionName { K::PreChorus, 0 }, "pre-chorus", nullptr },
+        { "pre chorus 2", SectionName { K::PreChorus, 2 }, nullptr, nullptr },
+        { "PRE", SectionName { K::PreChorus, 0 }, nullptr, nullptr },
+        { "post-chorus", SectionName { K::PostChorus, 0 }, nullptr, nullptr },
+        { "Middle Eight", SectionName { K::MiddleEight, 0 }, "middle eight", nullptr },
+        { "Breakdown", SectionName { K::Breakdown, 0 }, nullptr, nullptr }, // not "break"
+        { "break 2", SectionName { K::Break, 2 }, nullptr, nullptr },
+        { "Outro.", SectionName { K::Outro, 0 }, nullptr, nullptr },
+        { "Coda", SectionName { K::Coda, 0 }, "coda", nullptr },
+        { u ("主歌二"), SectionName { K::Verse, 2 }, "verse two", "\xe4\xb8\xbb\xe6\xad\x8c\xe4\xba\x8c" },
+        { u ("副歌"), SectionName { K::Chorus, 0 }, nullptr, nullptr },
+        { u ("副歌 3"), SectionName { K::Chorus, 3 }, nullptr, nullptr },
+        { u ("预副歌"), SectionName { K::PreChorus, 0 }, nullptr, nullptr },
+        { u ("导歌1"), SectionName { K::PreChorus, 1 }, nullptr, nullptr },
+        { u ("间奏九"), SectionName { K::Interlude, 9 }, nullptr, nullptr },
+        { u ("尾奏"), SectionName { K::Outro, 0 }, nullptr, nullptr },
+        // Texts that name no section.
+        { "Prelude", std::nullopt, nullptr, nullptr },
+        { "End of Music", std::nullopt, nullptr, nullptr },
+        { "Setup", std::nullopt, nullptr, nullptr },
+        { "Scene end", std::nullopt, nullptr, nullptr },
+        { "Versed", std::nullopt, nullptr, nullptr },
+        { "Chorusline", std::nullopt, nullptr, nullptr },
+        { "1.1", std::nullopt, nullptr, nullptr },
+        { "", std::nullopt, nullptr, nullptr },
+        { "---", std::nullopt, nullptr, nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.marker);
+        const auto section = SectionVocabulary::sectionOf (c.marker);
+        EXPECT_EQ (section, c.section);
+        if (section && c.english != nullptr)
+        {
+            EXPECT_EQ (SectionVocabulary::spokenEnglish (*section), c.english);
+        }
+        if (section && c.chinese != nullptr)
+        {
+            EXPECT_EQ (SectionVocabulary::spokenChinese (*section), u (c.chinese));
+        }
+    }
+}
