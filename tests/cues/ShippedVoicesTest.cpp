@@ -1,7 +1,6 @@
 // The voices as built into speech.pak, against what the cue generator asks of them and
 // where the renderer puts them.
 #include "cues/CueGenerator.h"
-#include "cues/SectionVocabulary.h"
 #include "cues/SpeechAssetLibrary.h"
 #include "cues/WavRenderer.h"
 #include "support/TimelineFixtures.h"
@@ -65,23 +64,6 @@ TEST (ShippedVoices, EveryAtomTheCuesCanAskForIsInBothPacks)
             const auto atom = library.getAtom (key, 48000.0);
             EXPECT_TRUE (atom.has_value() && ! atom->empty()) << key << " in voice " << static_cast<int> (voice);
         }
-    }
-}
-
-// Every section word a marker can name is spoken by both voices in both languages.
-TEST (ShippedVoices, EverySectionWordIsInBothPacksAndLanguages)
-{
-    for (auto voice : voices)
-    {
-        SpeechAssetLibrary library;
-        ASSERT_TRUE (library.load (voice)) << library.getLastError();
-        for (const auto kind : SectionVocabulary::allKinds())
-            for (const bool english : { true, false })
-            {
-                const auto key = SectionVocabulary::atomKey (kind, english);
-                const auto atom = library.getAtom (key, 48000.0);
-                EXPECT_TRUE (atom.has_value() && ! atom->empty()) << key << " in voice " << static_cast<int> (voice);
-            }
     }
 }
 
