@@ -117,7 +117,7 @@ TEST (Editor, ControlsDriveTheProcessorAndFollowIt)
 
     // Clear empties the session.
     widget<juce::TextButton> (editor, "clear").onClick();
-    pumpFor (200);
+    ASSERT_TRUE (settle (processor));
     EXPECT_FALSE (processor.getAnalysis().timeline.isValid());
     base.reset(); // closing the window leaves a usable instance
     EXPECT_FALSE (processor.isAsyncSuspended());

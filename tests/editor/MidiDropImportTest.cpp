@@ -135,7 +135,7 @@ TEST (MidiDrop, TheNoticeIsShownUntilTheUserDismissesItForGood)
     t.drop ({ song.getFullPathName() });
     EXPECT_FALSE (widget<MidiDropOverlay> (t.editor(), "dropOverlay").isVisible());
     EXPECT_TRUE (waitForDialogMessage().startsWith ("For best results, export project MIDI"));
-    pumpFor (300); // the parse has long finished
+    ASSERT_TRUE (settle (t.processor)); // the parse has finished
     EXPECT_FALSE (t.processor.getAnalysis().timeline.isValid());
     EXPECT_TRUE (widget<GeneratingOverlay> (t.editor(), "busyOverlay").isVisible());
     ASSERT_TRUE (answerDialog ("Continue Import", true));
@@ -165,10 +165,10 @@ TEST (MidiDrop, CancellingChangesNothing)
     // Cancelling the notice after the parse finished drops the parsed timeline.
     t.drop ({ song.getFullPathName() });
     ASSERT_FALSE (waitForDialogMessage().isEmpty());
-    pumpFor (300);
+    ASSERT_TRUE (settle (t.processor));
     ASSERT_TRUE (answerDialog ("Cancel"));
     ASSERT_TRUE (pumpUntil ([&] { return ! widget<GeneratingOverlay> (t.editor(), "busyOverlay").isVisible(); }, 3000));
-    pumpFor (300);
+    ASSERT_TRUE (settle (t.processor));
     EXPECT_FALSE (t.processor.getAnalysis().timeline.isValid());
     EXPECT_EQ (t.processor.getWorkflowSnapshot().state, WorkflowState::Idle);
     EXPECT_EQ (t.processor.getGenerationStartedCount(), 0);
@@ -180,7 +180,7 @@ TEST (MidiDrop, CancellingChangesNothing)
     const auto before = t.processor.getWorkflowSnapshot();
     t.drop ({ song.getFullPathName() });
     ASSERT_TRUE (answerDialog ("Cancel"));
-    pumpFor (200);
+    ASSERT_TRUE (settle (t.processor));
     EXPECT_EQ (t.processor.getWorkflowSnapshot().state, WorkflowState::Ready);
     EXPECT_EQ (t.processor.getWorkflowSnapshot().outputWav, before.outputWav);
     EXPECT_TRUE (juce::File (before.outputWav).existsAsFile());
@@ -227,7 +227,7 @@ TEST (MidiDrop, WhatIsNotOneReadableMidiFileSaysSoAndKeepsTheSession)
         ASSERT_TRUE (answerDialog ("Import"));
         EXPECT_EQ (waitForDialogMessage(), c.message);
         ASSERT_TRUE (answerDialog ("Dismiss"));
-        pumpFor (100);
+        ASSERT_TRUE (settle (t.processor));
 
         const auto after = t.processor.getWorkflowSnapshot();
         EXPECT_EQ (after.state, WorkflowState::Ready);
@@ -283,6 +283,6 @@ TEST (MidiDrop, NoDropIsTakenWhileBusyOrOnTheSettingsPage)
     t.drop (files);
     EXPECT_TRUE (answerDialog ("Import"));
     t.base.reset();
-    pumpFor (500);
+    ASSERT_TRUE (settle (t.processor));
     EXPECT_FALSE (t.processor.isAsyncSuspended());
 }

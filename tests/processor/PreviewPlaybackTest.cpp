@@ -150,7 +150,7 @@ TEST (PreviewPlayback, ABufferSizeChangeKeepsThePreviewAndANewerLoadLeavesNoStal
 
     rig.processor.loadPreviewFromOutput();
     rig.processor.clearOutputPreview(); // the output changed while loading
-    pumpFor (500);
+    ASSERT_TRUE (settle (rig.processor));
     EXPECT_FALSE (rig.processor.isPreviewReady());
     EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (200000))), 0.0f);
 }

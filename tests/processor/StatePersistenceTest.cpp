@@ -153,7 +153,7 @@ TEST (StatePersistence, AnAnalysisBeyondTheLimitsIsRefused)
 
     load (p, R"({"recording": {"sampleRate": 48000, "totalSamples": 384000, "totalBars": 4}})");
     EXPECT_EQ (p.getWorkflowSnapshot().state, WorkflowState::Recorded);
-    pumpFor (200);
+    EXPECT_TRUE (settle (p));
 }
 
 TEST (StatePersistence, RoundTripRestoresSettingsAnalysisSlotAndPreview)
@@ -201,7 +201,7 @@ TEST (StatePersistence, RemembredPathsOutsideOurFolderAreNeverDeleted)
         TollbellAudioProcessor p (HostKind::Generic);
         load (p, R"({"recording": )" + recordingJson() + R"(, "outputWav": ")" + target.getFullPathName() + R"("})");
         EXPECT_EQ (p.getCueSlotId(), 0);
-        pumpFor (200);
+        EXPECT_TRUE (settle (p));
         BarCueOptions bars;
         bars.announceBars = false;
         p.setBarCueOptions (bars); // invalidates the output
@@ -242,7 +242,7 @@ TEST (StatePersistence, AStateWithoutSlotOrOutputNeverKeepsThePreviousInstancesW
 
     // Another project's state: an analysis of its own, no slot and no output yet.
     load (p, R"({"recording": )" + recordingJson (6) + "}");
-    pumpFor (200);
+    ASSERT_TRUE (settle (p));
     const auto w = p.getWorkflowSnapshot();
     EXPECT_EQ (p.getCueSlotId(), 0);
     EXPECT_TRUE (w.outputWav.isEmpty());

@@ -106,7 +106,7 @@ TEST (Workflow, RequestsDuringAGenerationGiveExactlyOneMore)
     p->startSpeechGeneration(); // the worker is busy: queued
     p->startSpeechGeneration(); // still one queued
     ASSERT_TRUE (pumpUntil ([&] { return p->getGenerationFinishedCount() == 2 && isReady (*p); }));
-    pumpFor (200);
+    ASSERT_TRUE (settle (*p)); // and nothing more starts
     EXPECT_EQ (p->getGenerationStartedCount(), 2);
     EXPECT_EQ (p->getGenerationFinishedCount(), 2);
 }
@@ -141,8 +141,7 @@ TEST (Workflow, SettersChangeNothingWhileGenerating)
 TEST (Workflow, QuickBarOptionTogglesCoalesceAndEndOnTheLastSettings)
 {
     auto p = recordedProcessor (40);
-    ASSERT_TRUE (pumpUntil ([&] { return ! p->isCuePreviewBusy(); }));
-    pumpFor (50);
+    ASSERT_TRUE (settle (*p));
     const auto revisionBefore = p->getCuePreviewRevision();
 
     BarCueOptions bars;
@@ -154,7 +153,7 @@ TEST (Workflow, QuickBarOptionTogglesCoalesceAndEndOnTheLastSettings)
         EXPECT_LE (p->getBackgroundJobs().running(), 1);
     }
     ASSERT_TRUE (pumpUntil ([&] { return ! p->isCuePreviewBusy() && p->getCuePreviewRevision() > revisionBefore; }));
-    pumpFor (100);
+    ASSERT_TRUE (settle (*p));
 
     EXPECT_LE (p->getCuePreviewRevision() - revisionBefore, 2);
     const auto expected = buildCuePreviewRows (generateCues (p->getAnalysis().timeline, BarReadingMode::Standard,
@@ -293,7 +292,7 @@ TEST (Workflow, MidiImportParseDeliversOnTheMessageThread)
     p->requestMidiImportParse (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"),
                                [&called] (MidiImportResult) { called = true; });
     p->prepareForShutdown();
-    pumpFor (300);
+    ASSERT_TRUE (settle (*p));
     EXPECT_FALSE (called);
 
     delivered.reset();

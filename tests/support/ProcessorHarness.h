@@ -23,6 +23,23 @@ inline juce::AudioBuffer<float> playBlock (TollbellAudioProcessor& processor, Fa
     return buffer;
 }
 
+// Runs the message loop until the instance's background work has run out: no tracked job,
+// no generation and no cue-list rebuild running, and the completions they posted delivered
+// (a completion may start more work: that is waited for too). False after `timeoutMs`.
+inline bool settle (TollbellAudioProcessor& p, int timeoutMs = 10000)
+{
+    auto idle = [&p]
+    { return p.getBackgroundJobs().running() == 0 && p.getGenerationStartedCount() == p.getGenerationFinishedCount() && ! p.isCuePreviewBusy(); };
+    for (int quietPasses = 0; quietPasses < 3;)
+    {
+        if (! pumpUntil (idle, timeoutMs))
+            return false;
+        pumpFor (5); // the completions posted as the work ended
+        quietPasses = idle() ? quietPasses + 1 : 0;
+    }
+    return true;
+}
+
 inline juce::AudioPlayHead::PositionInfo playingAt (int64_t sample, double rate = 48000.0, bool playing = true)
 {
     juce::AudioPlayHead::PositionInfo p;

@@ -201,12 +201,18 @@ std::vector<juce::Rectangle<int>> topLevelWindows()
     unsigned int count = 0;
     if (XQueryTree (d, root, &root, &parent, &children, &count) == 0)
         return found;
+    // A window may go between the listing and the question (another program's, or one of a
+    // test that just ended on this display): its error is ignored, not fatal.
+    XSync (d, False);
+    const auto previous = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     for (unsigned int i = 0; i < count; ++i)
     {
         XWindowAttributes a;
         if (XGetWindowAttributes (d, children[i], &a) && a.map_state == IsViewable)
             found.emplace_back (a.x, a.y, a.width, a.height);
     }
+    XSync (d, False);
+    XSetErrorHandler (previous);
     if (children != nullptr)
         XFree (children);
     return found;
