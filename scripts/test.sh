@@ -8,8 +8,7 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh "$@"
 
 BUILD_DIR="${TOLLBELL_BUILD_DIR:-build}"
-# The resource file hands each running GUI test one of the shared displays.
-run_ctest=(ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --resource-spec-file "$(realpath "$BUILD_DIR")/test-resources.json")
+run_ctest=(ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)")
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
   xvfb-run -a -s "-screen 0 1280x1024x24" "${run_ctest[@]}"
 else

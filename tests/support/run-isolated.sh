@@ -35,40 +35,32 @@ if [ $needs_display -eq 0 ]; then
   unset DISPLAY
 fi
 
-# ctest hands a running test one of the shared displays (test-displays.sh) when it runs
-# with the resource file scripts/test.sh gives it: "id:<i>,slots:1".
-if [ $needs_display -eq 1 ] && [ -n "${CTEST_RESOURCE_GROUP_0_DISPLAY:-}" ] && [ -n "${TOLLBELL_TEST_DISPLAYS:-}" ]; then
-  id=${CTEST_RESOURCE_GROUP_0_DISPLAY#id:}
-  id=${id%%,*}
-  if [ -s "$TOLLBELL_TEST_DISPLAYS/display-$id" ]; then
-    export DISPLAY=":$(head -n 1 "$TOLLBELL_TEST_DISPLAYS/display-$id")"
-    TOLLBELL_SHARED_DISPLAY=1
-  fi
-fi
-
-server=""
-if [ $needs_display -eq 1 ] && command -v Xvfb >/dev/null 2>&1 && [ -z "${TOLLBELL_SHARED_DISPLAY:-}" ]; then
-  # The server writes its display number once it accepts clients.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>/dev/null &
-  server=$!
-  tries=0
-  while [ ! -s "$dir/display" ] && [ $tries -lt 200 ]; do
-    sleep 0.05
-    tries=$((tries + 1))
+# A GUI test takes a free one of the displays the run shares (test-displays.sh; taken by
+# making its "taken-<i>" folder, which only one process can make), else starts its own.
+taken=""
+own=""
+if [ $needs_display -eq 1 ] && [ -n "${TOLLBELL_TEST_DISPLAYS:-}" ]; then
+  for file in "$TOLLBELL_TEST_DISPLAYS"/display-*; do
+    [ -s "$file" ] || continue
+    i=${file##*/display-}
+    if mkdir "$TOLLBELL_TEST_DISPLAYS/taken-$i" 2>/dev/null; then
+      taken="$TOLLBELL_TEST_DISPLAYS/taken-$i"
+      export DISPLAY=":$(head -n 1 "$file")"
+      break
+    fi
   done
-  if [ -s "$dir/display" ]; then
-    export DISPLAY=":$(head -n 1 "$dir/display")"
-  else
-    kill "$server" 2>/dev/null
-    server=""
+fi
+if [ $needs_display -eq 1 ] && [ -z "$taken" ] && [ -z "${TOLLBELL_SHARED_DISPLAY:-}" ]; then
+  own="$dir/display"
+  "$(dirname "$0")/test-displays.sh" start "$own" 1 >/dev/null
+  if [ -s "$own/display-0" ]; then
+    export DISPLAY=":$(head -n 1 "$own/display-0")"
   fi
 fi
 
 "$@"
 status=$?
-if [ -n "$server" ]; then
-  kill "$server" 2>/dev/null
-  wait "$server" 2>/dev/null
-fi
+[ -n "$own" ] && "$(dirname "$0")/test-displays.sh" stop "$own"
+[ -n "$taken" ] && rmdir "$taken"
 rm -rf "$dir"
 exit $status

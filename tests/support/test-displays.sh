@@ -1,7 +1,8 @@
 #!/bin/sh
-# Starts or stops the X displays the GUI tests share: one per test that may run at once
-# (ctest hands each running test one of them, see run-isolated.sh). A test's windows go
-# with its process, so the next test on that display starts from an empty screen.
+# Starts or stops X displays: the ones the GUI tests of a run share, one per test that may
+# run at once (each running test takes a free one, see run-isolated.sh), or a test's own.
+# A test's windows go with its process, so the next test on that display starts from an
+# empty screen.
 #   test-displays.sh start FOLDER COUNT   # writes FOLDER/display-<i> (the number) and FOLDER/pid-<i>
 #   test-displays.sh stop FOLDER
 set -u
@@ -43,6 +44,7 @@ case "$action" in
       rm -f "$pid"
     done
     rm -f "$folder"/display-*
+    rm -rf "$folder"/taken-*
     ;;
 esac
 exit 0
