@@ -53,7 +53,7 @@ double peakMemoryMb()
     return static_cast<double> (usage.ru_maxrss) / 1024.0;
 }
 
-const RenderSettings englishMale { BarReadingMode::Standard, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English };
+const RenderSettings englishMale { BarReadingMode::Standard, {}, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English };
 } // namespace
 
 static void BM_Render300BarsToFile (benchmark::State& state)

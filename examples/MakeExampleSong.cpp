@@ -2,9 +2,9 @@
 // and a time-signature change, with a click on every beat so it can be heard in a DAW.
 //
 //   pickup (bar 0): two quarter notes before bar 1, 120 bpm
-//   bars 1-8:   4/4, 120 bpm
-//   bars 9-12:  4/4, 140 bpm
-//   bars 13-16: 3/4, 140 bpm
+//   bars 1-8:   4/4, 120 bpm     markers "Intro" at bar 1, "Verse 1" at bar 5
+//   bars 9-12:  4/4, 140 bpm     marker "Chorus" at bar 9
+//   bars 13-16: 3/4, 140 bpm     marker "Verse 2" at bar 15
 //   bars 17-20: 4/4, 140 bpm, then the song ends on bar 21's downbeat
 //
 // Usage: tollbell_make_example OUT.mid
@@ -43,6 +43,7 @@ int main (int argc, char** argv)
     click (tpq, false);
     at (conductor, juce::MidiMessage::timeSignatureMetaEvent (4, 4), tick);
     at (conductor, juce::MidiMessage::textMetaEvent (6, "1.1"), tick);
+    at (conductor, juce::MidiMessage::textMetaEvent (6, "Intro"), tick); // the later marker of a bar names it
 
     auto bars = [&] (int count, int beats)
     {
@@ -51,11 +52,16 @@ int main (int argc, char** argv)
                 click (tpq, beat == 0);
     };
 
-    bars (8, 4);
+    bars (4, 4);
+    at (conductor, juce::MidiMessage::textMetaEvent (6, "Verse 1"), tick);
+    bars (4, 4);
     at (conductor, juce::MidiMessage::tempoMetaEvent (428571), tick); // 140 bpm at bar 9
+    at (conductor, juce::MidiMessage::textMetaEvent (6, "Chorus"), tick);
     bars (4, 4);
     at (conductor, juce::MidiMessage::timeSignatureMetaEvent (3, 4), tick); // 3/4 at bar 13
-    bars (4, 3);
+    bars (2, 3);
+    at (conductor, juce::MidiMessage::textMetaEvent (6, "Verse 2"), tick);
+    bars (2, 3);
     at (conductor, juce::MidiMessage::timeSignatureMetaEvent (4, 4), tick); // 4/4 at bar 17
     bars (4, 4);
     at (clicks, juce::MidiMessage::noteOn (10, 49, (juce::uint8)100), tick); // final crash on bar 21

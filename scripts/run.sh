@@ -13,16 +13,17 @@ ARTEFACTS="$ROOT/$BUILD_DIR/Tollbell_artefacts/Release"
 OUT="$ROOT/$BUILD_DIR/example-song.cues.wav"
 
 echo
-"$BUILD_DIR/bin/tollbell" render examples/example-song.mid -o "$OUT"
+"$BUILD_DIR/bin/tollbell" render examples/example-song.mid -o "$OUT" --count-in
 cat <<MSG
 
 The example song's cues are in $OUT
-(a mono WAV that starts at the song's sample 0: listen for "one", "two", ... on every bar,
-"fast" before bar 9 and "three four time" before bar 13).
+(a mono WAV that starts at the song's sample 0: "intro ... four" counted in on the pickup,
+"one", "two", ... on every bar, "verse one" before bar 5, "fast" and "chorus" before bar 9,
+"three four time" before bar 13, "verse two" before bar 15).
 
 Try other voices and readings, for example:
   $BUILD_DIR/bin/tollbell render examples/example-song.mid -o zh.wav --lang zh --mode tactical --voice female
-  $BUILD_DIR/bin/tollbell cues examples/example-song.mid
+  $BUILD_DIR/bin/tollbell cues examples/example-song.mid --count-in
 
 The plug-in:
   VST3 bundle: $ARTEFACTS/VST3/Tollbell.vst3   (install: mkdir -p ~/.vst3 && cp -r "$ARTEFACTS/VST3/Tollbell.vst3" ~/.vst3/)

@@ -1,5 +1,6 @@
 #include "cues/CueGenerator.h"
 
+#include "cues/SectionVocabulary.h"
 #include "support/Utf8.h"
 
 #include <algorithm>
@@ -73,6 +74,37 @@ std::vector<size_t> previousEntries (const std::vector<TempoChange>& list)
     return previous;
 }
 
+// The first bar that gets cues: bar 1 when the map has it, else the earliest the timeline
+// starts from (never below 1).
+int32_t firstCuedBar (const ProjectTimeline& t)
+{
+    int32_t smallestMapBar = std::numeric_limits<int32_t>::max();
+    for (const auto& entry : t.barSampleMap)
+    {
+        if (entry.bar == 1)
+            return 1;
+        smallestMapBar = std::min (smallestMapBar, entry.bar);
+    }
+    return std::max (1, std::min (std::max (1, t.analysisStartBar), smallestMapBar));
+}
+
+// The signature a bar is counted in: a bar before the first signature entry (a pickup)
+// has the first entry's.
+TimeSignature signatureOfBar (const ProjectTimeline& t, int32_t bar)
+{
+    const auto& list = t.timeSigChanges;
+    if (! list.empty() && std::none_of (list.begin(), list.end(), [bar] (const TimeSigChange& c) { return c.bar <= bar; }))
+        return list.front().signature();
+    return t.timeSignatureAtBar (bar);
+}
+
+int64_t barEndSample (const ProjectTimeline& t, int32_t bar)
+{
+    return bar < t.totalBars ? t.barStartSamples (bar + 1, bar + 1).front() : t.totalSamples;
+}
+
+constexpr int32_t mostCountedBeats = 32; // the count's words are the signature numbers a voice holds
+
 struct Announcement
 {
     double from;
@@ -82,13 +114,15 @@ struct Announcement
 class CueBuilder
 {
 public:
-    CueBuilder (const ProjectTimeline& t, BarReadingMode m, const BarCueOptions& b, const PreviewCueOptions& p, AnnouncementLanguage l)
+    CueBuilder (const ProjectTimeline& t, BarReadingMode m, const BarCueOptions& b, const PreviewCueOptions& p, AnnouncementLanguage l,
+                const std::optional<SectionCueOptions>& s)
         : timeline (t),
           mode (m),
           barOptions (b),
           previewOptions (p),
           language (l),
-          first (firstBar (t)),
+          sectionOptions (s),
+          first (firstCuedBar (t)),
           last (b.useCustomEndBar ? std::min (t.totalBars, b.customEndBar) : t.totalBars),
           tempoAt (t.tempoChanges, std::max (1, first - 1), std::max (t.totalBars, 1)),
           barStarts (t.barStartSamples (std::max (1, first - 1), std::max (last, 1))),
@@ -105,6 +139,12 @@ public:
             detectTempoChanges();
         collectTimeSigEvents();
         addPreviewCues();
+        if (sectionOptions)
+        {
+            addSectionCues();
+            if (sectionOptions->countIn)
+                addCountInCues();
+        }
 
         std::stable_sort (cues.begin(), cues.end(),
                           [] (const GeneratedCue& a, const GeneratedCue& b)
@@ -119,18 +159,6 @@ public:
     }
 
 private:
-    static int32_t firstBar (const ProjectTimeline& t)
-    {
-        int32_t smallestMapBar = std::numeric_limits<int32_t>::max();
-        for (const auto& entry : t.barSampleMap)
-        {
-            if (entry.bar == 1)
-                return 1;
-            smallestMapBar = std::min (smallestMapBar, entry.bar);
-        }
-        return std::max (1, std::min (std::max (1, t.analysisStartBar), smallestMapBar));
-    }
-
     int64_t sampleOfBar (int32_t bar) const
     {
         const auto index = static_cast<int64_t> (bar) - barStartsFrom;
@@ -383,11 +411,68 @@ private:
                 cues.push_back (tempoPreview (a, announcement));
     }
 
+    // Each marker as a section cue in the bar before its own, when that bar gets cues (or
+    // is the count-in bar); a marker that names no section, or whose bar before gets no
+    // cues, is listed unspoken with the reason.
+    void addSectionCues()
+    {
+        const bool english = language == AnnouncementLanguage::English;
+        const auto countInBar = sectionOptions->countIn ? countInBarOf (timeline, barOptions) : std::nullopt;
+        for (const auto& marker : timeline.markers)
+        {
+            const auto section = SectionVocabulary::sectionOf (marker.text);
+            if (! section)
+            {
+                auto cue = makeCue (marker.bar, CueKind::Section, {}, marker.text, {}, false);
+                cue.notSpoken = NotSpoken::namesNoSection;
+                cues.push_back (std::move (cue));
+                continue;
+            }
+
+            const auto text = english ? SectionVocabulary::spokenEnglish (*section) : SectionVocabulary::spokenChinese (*section);
+            juce::StringArray keys { SectionVocabulary::atomKey (section->kind, english) };
+            if (section->number >= 1 && section->number <= 9)
+                keys.add (juce::String (digitTable (BarReadingMode::Standard, language).prefix) + juce::String (section->number));
+
+            const auto announceBar = static_cast<int64_t> (marker.bar) - 1;
+            const bool inCuedBars = announceBar >= first && announceBar <= last;
+            const bool inCountIn = countInBar && announceBar == *countInBar;
+            if (inCuedBars || inCountIn)
+            {
+                cues.push_back (
+                    makeCue (static_cast<int32_t> (announceBar), CueKind::Section, text, marker.text, keys, sectionOptions->announceSections));
+                continue;
+            }
+            auto cue = makeCue (marker.bar, CueKind::Section, text, marker.text, {}, false);
+            cue.notSpoken = marker.bar <= first ? NotSpoken::noBarBefore : NotSpoken::outsideCuedBars;
+            cues.push_back (std::move (cue));
+        }
+    }
+
+    // One number per beat of the count-in bar, on the beat's sample.
+    void addCountInCues()
+    {
+        const auto bar = countInBarOf (timeline, barOptions);
+        if (! bar)
+            return;
+        const bool english = language == AnnouncementLanguage::English;
+        for (const auto& beat : countInBeats (timeline, *bar))
+        {
+            auto cue =
+                makeCue (*bar, CueKind::CountIn, english ? englishNumberWord (beat.number) : chineseNumber (beat.number), juce::String (beat.number),
+                         { english ? "atom/en/timesig/" + juce::String (beat.number) : timeSigAtomKey (beat.number, language) }, true);
+            cue.beat = beat.number;
+            cue.samplePosition = beat.sample;
+            cues.push_back (std::move (cue));
+        }
+    }
+
     const ProjectTimeline& timeline;
     const BarReadingMode mode;
     const BarCueOptions barOptions;
     const PreviewCueOptions previewOptions;
     const AnnouncementLanguage language;
+    const std::optional<SectionCueOptions> sectionOptions;
     const int32_t first;
     const int32_t last;
     const TempoAtBarStart tempoAt;
@@ -437,7 +522,69 @@ std::vector<GeneratedCue> generateCues (const ProjectTimeline& timeline, BarRead
 {
     if (! timeline.isValid())
         return {};
-    return CueBuilder (timeline, mode, barOptions, previewOptions, language).build();
+    return CueBuilder (timeline, mode, barOptions, previewOptions, language, std::nullopt).build();
+}
+
+std::vector<GeneratedCue> generateCues (const ProjectTimeline& timeline, const RenderSettings& settings)
+{
+    if (! timeline.isValid())
+        return {};
+    return CueBuilder (timeline, settings.mode, settings.bars, settings.previews, settings.language, settings.sections).build();
+}
+
+std::optional<int32_t> countInBarOf (const ProjectTimeline& timeline, const BarCueOptions& barOptions)
+{
+    if (! timeline.isValid())
+        return std::nullopt;
+    const auto first = firstCuedBar (timeline);
+    const auto firstCounted = barOptions.useCustomStartBar ? std::max (first, barOptions.customStartBar) : first;
+    if (firstCounted > timeline.totalBars || (barOptions.useCustomEndBar && firstCounted > barOptions.customEndBar))
+        return std::nullopt;
+
+    int32_t earliest = 1;
+    for (const auto& entry : timeline.barSampleMap)
+        if (entry.sample >= 0)
+            earliest = std::min (earliest, entry.bar);
+    const auto bar = firstCounted - 1;
+    if (bar < earliest || countInBeats (timeline, bar).empty())
+        return std::nullopt;
+    return bar;
+}
+
+std::vector<CountedBeat> countInBeats (const ProjectTimeline& timeline, int32_t bar)
+{
+    std::vector<CountedBeat> beats;
+    if (! timeline.isValid() || bar >= timeline.totalBars)
+        return beats;
+    const auto sig = signatureOfBar (timeline, bar);
+    const double bpm = TempoAtBarStart::walk (timeline.tempoChanges, bar);
+    if (sig.num < 1 || sig.num > mostCountedBeats || sig.den < 1 || ! (bpm > 0.0))
+        return beats;
+
+    const auto start = timeline.barStartSamples (bar, bar).front();
+    const auto end = barEndSample (timeline, bar);
+    const double beatLength = secondsPerBeat (sig.den, bpm) * timeline.sampleRate;
+    const double length = static_cast<double> (end - start);
+    if (end <= start || ! (beatLength >= 1.0))
+        return beats;
+
+    if (length >= (static_cast<double> (sig.num) - 0.5) * beatLength)
+    {
+        // The timeline's own beats; a pickup before the first signature entry, which the
+        // map reads in 4/4, has its bar divided in the signature it is counted in.
+        const bool mapped = timeline.timeSignatureAtBar (bar) == sig;
+        for (int32_t k = 1; k <= sig.num; ++k)
+            beats.push_back ({ k, mapped ? timeline.barBeatToSample (bar, static_cast<double> (k))
+                                         : start + roundToInt64 (static_cast<double> (k - 1) * length / static_cast<double> (sig.num)) });
+        return beats;
+    }
+    const auto present = std::clamp<int64_t> (roundToInt64 (length / beatLength), 1, sig.num);
+    for (int64_t j = 0; j < present; ++j)
+    {
+        const auto sample = end - roundToInt64 (static_cast<double> (present - j) * beatLength);
+        beats.push_back ({ static_cast<int32_t> (sig.num - present + 1 + j), std::max (start, sample) });
+    }
+    return beats;
 }
 
 } // namespace tollbell

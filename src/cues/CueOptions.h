@@ -47,6 +47,17 @@ struct PreviewCueOptions
     bool operator== (const PreviewCueOptions&) const = default;
 };
 
+// What the project's markers and its first counted bar add: the section a marker names,
+// spoken in the bar before it, and a count of the beats of the bar before the first
+// counted bar.
+struct SectionCueOptions
+{
+    bool announceSections = true;
+    bool countIn = false;
+
+    bool operator== (const SectionCueOptions&) const = default;
+};
+
 // Everything a render depends on besides the timeline: what an instance stores in its
 // state, what its workflow record shows and what the command line takes.
 struct RenderSettings
@@ -54,6 +65,7 @@ struct RenderSettings
     BarReadingMode mode = BarReadingMode::Standard;
     BarCueOptions bars;
     PreviewCueOptions previews;
+    SectionCueOptions sections;
     SpeechVoicePack voice = SpeechVoicePack::Male;
     AnnouncementLanguage language = AnnouncementLanguage::Chinese;
 

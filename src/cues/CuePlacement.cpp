@@ -35,18 +35,23 @@ public:
             lengths[i] = b.words[i].length;
             silent[i] = b.words[i].silent;
         }
+        // In Chinese, following words are kept out of the grid and placed after it.
+        gridWords = b.words.size();
+        if (! b.english)
+            while (gridWords > 0 && b.words[gridWords - 1].follows)
+                --gridWords;
     }
 
     BarPlacement place (const Timing& timing)
     {
         BarPlacement result;
-        const auto n = lengths.size();
-        if (length <= 0 || n == 0)
+        const auto n = gridWords;
+        if (length <= 0 || lengths.empty())
             return result;
 
         // The grid: eighths when the words fit, sixteenths when they do not.
         const auto& sig = bar.signature;
-        const auto s = static_cast<int64_t> (n);
+        const auto s = std::max<int64_t> (1, static_cast<int64_t> (n));
         const int64_t eighths = std::max<int64_t> (1, (static_cast<int64_t> (sig.num) * 8) / std::max (1, sig.den));
         const int64_t sixteenths = (static_cast<int64_t> (sig.num) * 16) / std::max (1, sig.den);
         int64_t grid = eighths;
@@ -112,15 +117,48 @@ public:
                 fadeOutBefore (i, count, timing.shortFade);
             result.placements.push_back ({ i, start, count, shaping[i] });
         }
+        if (! bar.english)
+            placeFollowingWords (result, timing);
         return result;
     }
 
 private:
+    // Chinese following words: one after the other from where the grid's words end. When
+    // the last would end past the bar line, or past the project's end, their cues yield.
+    void placeFollowingWords (BarPlacement& result, const Timing& timing)
+    {
+        int64_t from = bar.start;
+        for (const auto& p : result.placements)
+            from = std::max (from, p.start + p.count);
+        int64_t end = from;
+        for (size_t i = gridWords; i < lengths.size(); ++i)
+            if (! silent[i])
+                end += lengths[i];
+        if (end > std::min (bar.next, bar.projectEnd))
+        {
+            for (size_t i = gridWords; i < lengths.size(); ++i)
+            {
+                const auto cue = bar.words[i].cue;
+                if (! silent[i] && std::find (result.yieldedCues.begin(), result.yieldedCues.end(), cue) == result.yieldedCues.end())
+                    result.yieldedCues.push_back (cue);
+            }
+            return;
+        }
+        for (size_t i = gridWords; i < lengths.size(); ++i)
+        {
+            if (silent[i] || lengths[i] <= 0)
+                continue;
+            fadeOutBefore (i, lengths[i], timing.shortFade);
+            result.placements.push_back ({ i, from, lengths[i], shaping[i] });
+            from += lengths[i];
+        }
+    }
+
     void fadeOutBefore (size_t word, int64_t at, int64_t fadeLength) { shaping[word].push_back ({ ShapeStep::Kind::fadeOutBefore, at, fadeLength }); }
 
     bool audibleAfter (size_t index) const
     {
-        for (size_t j = index + 1; j < silent.size(); ++j)
+        for (size_t j = index + 1; j < gridWords; ++j)
             if (! silent[j])
                 return true;
         return false;
@@ -220,10 +258,10 @@ private:
 
     bool fits (int64_t grid) const
     {
-        const auto s = static_cast<int64_t> (lengths.size());
+        const auto s = static_cast<int64_t> (gridWords);
         const auto q = std::max<int64_t> (1, length / std::max (grid, s));
         int64_t total = 0;
-        for (size_t i = 0; i < lengths.size(); ++i)
+        for (size_t i = 0; i < gridWords; ++i)
         {
             if (silent[i])
                 continue;
@@ -239,6 +277,7 @@ private:
     }
 
     const Bar& bar;
+    size_t gridWords = 0;
     const int64_t length, last;
     std::vector<int64_t> lengths;
     std::vector<bool> silent;

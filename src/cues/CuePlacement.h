@@ -32,6 +32,10 @@ struct Word
     int64_t length = 0;
     bool silent = false; // a muted cue's word keeps its slot and sounds nothing
     size_t cue = 0;      // its cue's place in the bar's group
+    // Spoken after the bar's other words have ended rather than on a grid slot, and never
+    // cut: when it cannot end before the bar line its cue yields whole (a section's words,
+    // which come last in the bar's order).
+    bool follows = false;
 };
 
 struct Bar
@@ -77,7 +81,8 @@ struct BarPlacement
 // Words on a grid of eighths (sixteenths when crowded); English words one after another,
 // never overlapping, tails shortened and then previews given up when they do not fit
 // before the bar line; Chinese words cut (with a fade) where they would run far into the
-// next word's slot.
+// next word's slot, and following words (a section's) after the grid's words have ended,
+// or not at all when they would reach past the bar line.
 BarPlacement placeBar (const Bar& bar, const Timing& timing);
 
 // Multiplies the last min(fadeLength, end) samples before `end` by a falling line that

@@ -16,6 +16,27 @@ namespace
 {
 constexpr int32_t windowBars = 128;
 
+// A section cue as the list shows it: "section: verse two", or the marker and why it is
+// not spoken.
+juce::String sectionEntry (const GeneratedCue& cue, const juce::String& marks)
+{
+    const bool english = UiLocale::isEnglish();
+    if (cue.notSpoken == NotSpoken::no)
+        return (english ? juce::String ("section: ") : utf8 ("段落：")) + cue.spokenText + marks;
+
+    juce::String why;
+    switch (cue.notSpoken)
+    {
+    case NotSpoken::namesNoSection: why = UiLocale::pick ("names no section", "不是段落名"); break;
+    case NotSpoken::noBarBefore: why = UiLocale::pick ("no bar before it to speak it in", "之前没有可朗读的小节"); break;
+    case NotSpoken::outsideCuedBars: why = UiLocale::pick ("the bar before it has no cues", "前一小节不报号"); break;
+    case NotSpoken::no: break;
+    }
+    if (english)
+        return "marker \"" + cue.label + "\": not spoken (" + why + ")";
+    return utf8 ("标记“") + cue.label + utf8 ("”：不朗读（") + why + utf8 ("）");
+}
+
 } // namespace
 
 std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>& cues, const ProjectTimeline& timeline)
@@ -25,10 +46,25 @@ std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>&
     const auto yieldedMark = UiLocale::pick (" (no room)", "（无空位）");
 
     std::map<int32_t, juce::String> textByBar;
+    std::map<int32_t, juce::String> countByBar;
     for (const auto& cue : cues)
     {
-        auto text = ! cue.audible ? cue.spokenText + mutedMark : cue.yielded ? cue.spokenText + yieldedMark : cue.spokenText;
+        const auto marks = ! cue.audible ? mutedMark : cue.yielded ? yieldedMark : juce::String();
+        if (cue.kind == CueKind::CountIn)
+        {
+            // The count's beats in one entry: "count-in: three four".
+            auto& count = countByBar[cue.bar];
+            count << (count.isEmpty() ? juce::String() : juce::String (" ")) << cue.spokenText << marks;
+            continue;
+        }
+        const auto text = cue.kind == CueKind::Section ? sectionEntry (cue, marks) : cue.spokenText + marks;
         auto& barText = textByBar[cue.bar];
+        barText = barText.isEmpty() ? text : barText + separator + text;
+    }
+    for (const auto& [bar, count] : countByBar)
+    {
+        auto& barText = textByBar[bar];
+        const auto text = UiLocale::pick ("count-in: ", "预备拍：") + count;
         barText = barText.isEmpty() ? text : barText + separator + text;
     }
 

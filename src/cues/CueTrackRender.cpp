@@ -9,7 +9,7 @@ namespace tollbell
 CueTrackRender renderCueTrack (const ProjectTimeline& timeline, const RenderSettings& settings, const juce::File& target,
                                const std::function<bool()>& shouldCancel)
 {
-    auto cues = generateCues (timeline, settings.mode, settings.bars, settings.previews, settings.language);
+    auto cues = generateCues (timeline, settings);
     return renderCueTrack (timeline, std::move (cues), settings, target, shouldCancel);
 }
 

@@ -12,6 +12,7 @@ juce::String u (const char* text) { return juce::String::fromUTF8 (text); }
 struct Entry
 {
     SectionKind kind;
+    const char* atom; // the atom's name in both voice packs (atom/en/section/NAME, atom/section/NAME)
     const char* spokenEnglish;
     const char* spokenChinese;
     // The words that name it in markers (lower case, punctuation read as spaces).
@@ -23,32 +24,33 @@ struct Entry
 const std::array<Entry, 22>& vocabulary()
 {
     static const std::array<Entry, 22> table { {
-        { SectionKind::Intro, "intro", "\xe5\x89\x8d\xe5\xa5\x8f", { "intro" }, { "\xe5\x89\x8d\xe5\xa5\x8f" } },
-        { SectionKind::Verse, "verse", "\xe4\xb8\xbb\xe6\xad\x8c", { "verse" }, { "\xe4\xb8\xbb\xe6\xad\x8c" } },
+        { SectionKind::Intro, "intro", "intro", "\xe5\x89\x8d\xe5\xa5\x8f", { "intro" }, { "\xe5\x89\x8d\xe5\xa5\x8f" } },
+        { SectionKind::Verse, "verse", "verse", "\xe4\xb8\xbb\xe6\xad\x8c", { "verse" }, { "\xe4\xb8\xbb\xe6\xad\x8c" } },
         { SectionKind::PreChorus,
+          "prechorus",
           "pre-chorus",
           "\xe5\xaf\xbc\xe6\xad\x8c",
           { "pre chorus", "prechorus", "pre" },
           { "\xe5\xaf\xbc\xe6\xad\x8c", "\xe9\xa2\x84\xe5\x89\xaf\xe6\xad\x8c" } },
-        { SectionKind::Chorus, "chorus", "\xe5\x89\xaf\xe6\xad\x8c", { "chorus" }, { "\xe5\x89\xaf\xe6\xad\x8c" } },
-        { SectionKind::PostChorus, "post-chorus", "\xe5\x90\x8e\xe5\x89\xaf\xe6\xad\x8c", { "post chorus", "postchorus" }, {} },
-        { SectionKind::Refrain, "refrain", "\xe5\x8f\xa0\xe5\x8f\xa5", { "refrain" }, {} },
-        { SectionKind::Bridge, "bridge", "\xe6\xa1\xa5\xe6\xae\xb5", { "bridge" }, { "\xe6\xa1\xa5\xe6\xae\xb5" } },
-        { SectionKind::MiddleEight, "middle eight", "\xe4\xb8\xad\xe6\xae\xb5", { "middle eight", "middle 8" }, {} },
-        { SectionKind::Hook, "hook", "\xe8\xae\xb0\xe5\xbf\x86\xe7\x82\xb9", { "hook" }, {} },
-        { SectionKind::Solo, "solo", "\xe7\x8b\xac\xe5\xa5\x8f", { "solo" }, { "\xe7\x8b\xac\xe5\xa5\x8f" } },
-        { SectionKind::Interlude, "interlude", "\xe9\x97\xb4\xe5\xa5\x8f", { "interlude" }, { "\xe9\x97\xb4\xe5\xa5\x8f" } },
-        { SectionKind::Instrumental, "instrumental", "\xe5\x99\xa8\xe4\xb9\x90", { "instrumental" }, {} },
-        { SectionKind::Breakdown, "breakdown", "\xe5\x87\x8f\xe5\xbc\xb1", { "breakdown" }, {} },
-        { SectionKind::Build, "build", "\xe6\xb8\x90\xe5\xbc\xba", { "build" }, {} },
-        { SectionKind::Drop, "drop", "\xe9\xab\x98\xe6\xbd\xae", { "drop" }, {} },
-        { SectionKind::Break, "break", "\xe5\x81\x9c\xe9\xa1\xbf", { "break" }, {} },
-        { SectionKind::Tag, "tag", "\xe5\xb0\xbe\xe5\x8f\xa5", { "tag" }, {} },
-        { SectionKind::Turnaround, "turnaround", "\xe5\x9b\x9e\xe8\xbd\xac", { "turnaround" }, {} },
-        { SectionKind::Vamp, "vamp", "\xe5\xbe\xaa\xe7\x8e\xaf", { "vamp" }, {} },
-        { SectionKind::Outro, "outro", "\xe5\xb0\xbe\xe5\xa5\x8f", { "outro" }, { "\xe5\xb0\xbe\xe5\xa5\x8f" } },
-        { SectionKind::Ending, "ending", "\xe7\xbb\x93\xe5\xb0\xbe", { "ending" }, { "\xe7\xbb\x93\xe5\xb0\xbe" } },
-        { SectionKind::Coda, "coda", "\xe5\xb0\xbe\xe5\xa3\xb0", { "coda" }, {} },
+        { SectionKind::Chorus, "chorus", "chorus", "\xe5\x89\xaf\xe6\xad\x8c", { "chorus" }, { "\xe5\x89\xaf\xe6\xad\x8c" } },
+        { SectionKind::PostChorus, "postchorus", "post-chorus", "\xe5\x90\x8e\xe5\x89\xaf\xe6\xad\x8c", { "post chorus", "postchorus" }, {} },
+        { SectionKind::Refrain, "refrain", "refrain", "\xe5\x8f\xa0\xe5\x8f\xa5", { "refrain" }, {} },
+        { SectionKind::Bridge, "bridge", "bridge", "\xe6\xa1\xa5\xe6\xae\xb5", { "bridge" }, { "\xe6\xa1\xa5\xe6\xae\xb5" } },
+        { SectionKind::MiddleEight, "middleeight", "middle eight", "\xe4\xb8\xad\xe6\xae\xb5", { "middle eight", "middle 8" }, {} },
+        { SectionKind::Hook, "hook", "hook", "\xe8\xae\xb0\xe5\xbf\x86\xe7\x82\xb9", { "hook" }, {} },
+        { SectionKind::Solo, "solo", "solo", "\xe7\x8b\xac\xe5\xa5\x8f", { "solo" }, { "\xe7\x8b\xac\xe5\xa5\x8f" } },
+        { SectionKind::Interlude, "interlude", "interlude", "\xe9\x97\xb4\xe5\xa5\x8f", { "interlude" }, { "\xe9\x97\xb4\xe5\xa5\x8f" } },
+        { SectionKind::Instrumental, "instrumental", "instrumental", "\xe5\x99\xa8\xe4\xb9\x90", { "instrumental" }, {} },
+        { SectionKind::Breakdown, "breakdown", "breakdown", "\xe5\x87\x8f\xe5\xbc\xb1", { "breakdown" }, {} },
+        { SectionKind::Build, "build", "build", "\xe6\xb8\x90\xe5\xbc\xba", { "build" }, {} },
+        { SectionKind::Drop, "drop", "drop", "\xe9\xab\x98\xe6\xbd\xae", { "drop" }, {} },
+        { SectionKind::Break, "break", "break", "\xe5\x81\x9c\xe9\xa1\xbf", { "break" }, {} },
+        { SectionKind::Tag, "tag", "tag", "\xe5\xb0\xbe\xe5\x8f\xa5", { "tag" }, {} },
+        { SectionKind::Turnaround, "turnaround", "turnaround", "\xe5\x9b\x9e\xe8\xbd\xac", { "turnaround" }, {} },
+        { SectionKind::Vamp, "vamp", "vamp", "\xe5\xbe\xaa\xe7\x8e\xaf", { "vamp" }, {} },
+        { SectionKind::Outro, "outro", "outro", "\xe5\xb0\xbe\xe5\xa5\x8f", { "outro" }, { "\xe5\xb0\xbe\xe5\xa5\x8f" } },
+        { SectionKind::Ending, "ending", "ending", "\xe7\xbb\x93\xe5\xb0\xbe", { "ending" }, { "\xe7\xbb\x93\xe5\xb0\xbe" } },
+        { SectionKind::Coda, "coda", "coda", "\xe5\xb0\xbe\xe5\xa3\xb0", { "coda" }, {} },
     } };
     return table;
 }
@@ -152,6 +154,16 @@ std::optional<SectionName> sectionOf (const juce::String& markerText)
     }
     return best;
 }
+
+std::vector<SectionKind> allKinds()
+{
+    std::vector<SectionKind> kinds;
+    for (const auto& entry : vocabulary())
+        kinds.push_back (entry.kind);
+    return kinds;
+}
+
+juce::String atomKey (SectionKind kind, bool english) { return juce::String (english ? "atom/en/section/" : "atom/section/") + entryFor (kind).atom; }
 
 juce::String spokenEnglish (const SectionName& section)
 {

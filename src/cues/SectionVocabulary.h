@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <optional>
+#include <vector>
 
 namespace tollbell
 {
@@ -54,6 +55,11 @@ namespace SectionVocabulary
 // separator: "Verse 1/(Moderato)" is verse one, "CHORUS 2" chorus two, "主歌二" verse two;
 // "Prelude", "End of Music" and "Setup" name none.
 std::optional<SectionName> sectionOf (const juce::String& markerText);
+
+// Every kind, in the table's order.
+std::vector<SectionKind> allKinds();
+// The atom that speaks the section word (its number is spoken with the digit atoms).
+juce::String atomKey (SectionKind kind, bool english);
 
 // The words the section is spoken with: "verse two", "chorus"; "主歌二", "副歌".
 juce::String spokenEnglish (const SectionName& section);

@@ -237,6 +237,70 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
         lowBar, static_cast<int32_t> (std::min<int64_t> (static_cast<int64_t> (highBar) + 1, std::numeric_limits<int32_t>::max())));
     auto barStart = [&] (int64_t bar) { return barStarts[static_cast<size_t> (bar - lowBar)]; };
 
+    // Places a group of cues between two samples and hands their words to the sink;
+    // `spokenUntil` moves to where the last word placed ends.
+    auto placeGroup = [&] (const std::vector<const GeneratedCue*>& group, int64_t start, int64_t next, TimeSignature signature, int64_t& spokenUntil)
+    {
+        if (group.empty())
+            return true;
+        CuePlacement::Bar layout;
+        layout.start = start;
+        layout.next = next;
+        layout.projectEnd = totalSamples;
+        layout.signature = signature;
+        layout.english = english;
+        std::vector<std::vector<float>> words;
+        std::vector<juce::String> keys;
+
+        for (size_t cueIndex = 0; cueIndex < group.size(); ++cueIndex)
+        {
+            const auto* cue = group[cueIndex];
+            if (cancelled())
+                return false;
+            layout.mayYield.push_back (cue->kind != CueKind::BarNumber && cue->kind != CueKind::CountIn);
+            const bool follows = cue->kind == CueKind::Section;
+
+            for (const auto& key : cue->atomKeys)
+            {
+                if (! cue->audible)
+                {
+                    layout.words.push_back ({ 0, true, cueIndex, follows });
+                    words.emplace_back();
+                    keys.emplace_back();
+                    continue;
+                }
+                if (cancelled())
+                    return false;
+
+                auto audio = atomOrNumberWords (library, key, rate);
+                if (! audio || audio->empty())
+                {
+                    errorText = library.getLastError().isNotEmpty() ? library.getLastError() : UiStrings::errorCueSynthesisFailed (cue->spokenText);
+                    return false;
+                }
+                prepareAtomAudio (*audio, rate);
+                layout.words.push_back ({ static_cast<int64_t> (audio->size()), false, cueIndex, follows });
+                words.push_back (std::move (*audio));
+                keys.push_back (key);
+            }
+        }
+
+        if (cancelled())
+            return false;
+
+        const auto placed = CuePlacement::placeBar (layout, timing);
+        if (yielded)
+            for (const auto cueIndex : placed.yieldedCues)
+                yielded (static_cast<size_t> (group[cueIndex] - cues.data()));
+        for (const auto& placement : placed.placements)
+        {
+            if (! sink (group[layout.words[placement.word].cue]->bar, keys[placement.word], words[placement.word], placement))
+                return false;
+            spokenUntil = std::max (spokenUntil, placement.start + placement.count);
+        }
+        return true;
+    };
+
     // The cues of each bar together, bars in order (the generator's order already).
     std::vector<const GeneratedCue*> ordered;
     ordered.reserve (cues.size());
@@ -258,60 +322,36 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
                                                 ordered.begin() + static_cast<std::ptrdiff_t> (groupEnd));
         std::stable_sort (group.begin(), group.end(),
                           [] (const GeneratedCue* a, const GeneratedCue* b)
-                          { return std::tie (a->priority, a->kind) < std::tie (b->priority, b->kind); });
+                          { return std::tie (a->priority, a->kind, a->samplePosition) < std::tie (b->priority, b->kind, b->samplePosition); });
         groupBegin = groupEnd;
 
-        CuePlacement::Bar layout;
-        layout.start = barStart (bar);
-        layout.next = bar < timeline.totalBars ? barStart (static_cast<int64_t> (bar) + 1) : totalSamples;
-        layout.projectEnd = totalSamples;
-        layout.signature = timeline.timeSignatureAtBar (bar);
-        layout.english = english;
-        std::vector<std::vector<float>> words;
-        std::vector<juce::String> keys;
+        // A count-in bar's beats are spoken apart from its other words, each on its beat.
+        const auto countStart = std::find_if (group.begin(), group.end(), [] (const GeneratedCue* c) { return c->kind == CueKind::CountIn; });
+        std::vector<const GeneratedCue*> counts (countStart, group.end());
+        group.erase (countStart, group.end());
 
-        for (size_t cueIndex = 0; cueIndex < group.size(); ++cueIndex)
-        {
-            const auto* cue = group[cueIndex];
-            if (cancelled())
-                return false;
-            layout.mayYield.push_back (cue->kind != CueKind::BarNumber);
-
-            for (const auto& key : cue->atomKeys)
-            {
-                if (! cue->audible)
-                {
-                    layout.words.push_back ({ 0, true, cueIndex });
-                    words.emplace_back();
-                    keys.emplace_back();
-                    continue;
-                }
-                if (cancelled())
-                    return false;
-
-                auto audio = atomOrNumberWords (library, key, rate);
-                if (! audio || audio->empty())
-                {
-                    errorText = library.getLastError().isNotEmpty() ? library.getLastError() : UiStrings::errorCueSynthesisFailed (cue->spokenText);
-                    return false;
-                }
-                prepareAtomAudio (*audio, rate);
-                layout.words.push_back ({ static_cast<int64_t> (audio->size()), false, cueIndex });
-                words.push_back (std::move (*audio));
-                keys.push_back (key);
-            }
-        }
-
-        if (cancelled())
+        const auto barBegin = barStart (bar);
+        const auto barEnd = bar < timeline.totalBars ? barStart (static_cast<int64_t> (bar) + 1) : totalSamples;
+        int64_t spokenUntil = barBegin;
+        const bool placedBar = placeGroup (group, barBegin, barEnd, timeline.timeSignatureAtBar (bar), spokenUntil);
+        if (! placedBar)
             return false;
 
-        const auto placed = CuePlacement::placeBar (layout, timing);
-        if (yielded)
-            for (const auto cueIndex : placed.yieldedCues)
-                yielded (static_cast<size_t> (group[cueIndex] - cues.data()));
-        for (const auto& placement : placed.placements)
-            if (! sink (bar, keys[placement.word], words[placement.word], placement))
+        // Each count word sounds from its beat to the next (cut with a fade), and gives way
+        // when the bar's other words (its section, a preview) still sound on its beat.
+        for (size_t i = 0; i < counts.size(); ++i)
+        {
+            const auto* count = counts[i];
+            if (count->samplePosition < spokenUntil)
+            {
+                if (yielded && count->audible)
+                    yielded (static_cast<size_t> (count - cues.data()));
+                continue;
+            }
+            const auto next = i + 1 < counts.size() ? counts[i + 1]->samplePosition : barEnd;
+            if (! placeGroup ({ count }, count->samplePosition, std::max (next, count->samplePosition + 1), TimeSignature {}, spokenUntil))
                 return false;
+        }
     }
     return true;
 }

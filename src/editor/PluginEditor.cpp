@@ -306,6 +306,12 @@ void TollbellAudioProcessorEditor::wireSettingsPage()
                                             pick ("Dismiss", "关闭"));
             });
     };
+    settingsPage.onSectionOptions = [this] (const SectionCueOptions& options)
+    {
+        if (! isBusy())
+            tollbell.setSectionCueOptions (options);
+        settingsPage.refreshFromProcessor (true); // while busy, the switches show the session's options again
+    };
     settingsPage.onVoiceClicked = [this] (SpeechVoicePack pack) { settingsPage.setPendingVoicePack (pack); };
     settingsPage.onVoiceDoubleClicked = [this] (SpeechVoicePack pack)
     {

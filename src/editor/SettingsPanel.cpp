@@ -37,8 +37,8 @@ SettingsPanel::SettingsPanel (TollbellAudioProcessor& p)
     scroll.setScrollBarsShown (true, false);
     addAndMakeVisible (scroll);
 
-    for (auto* label :
-         { &systemLabel, &sampleRateLine, &versionLine, &voicePackLabel, &voiceHint, &reportTitle, &reportDescription, &logTitle, &emptyTableLabel })
+    for (auto* label : { &systemLabel, &sampleRateLine, &versionLine, &voicePackLabel, &voiceHint, &reportTitle, &reportDescription, &logTitle,
+                         &emptyTableLabel, &cuesLabel })
     {
         label->setInterceptsMouseClicks (false, false);
         content.addAndMakeVisible (label);
@@ -53,6 +53,15 @@ SettingsPanel::SettingsPanel (TollbellAudioProcessor& p)
         if (onUpdateCheck)
             onUpdateCheck();
     };
+    for (auto* toggle : { &sectionsSwitch, &countInSwitch })
+    {
+        content.addAndMakeVisible (toggle);
+        toggle->onClick = [this]
+        {
+            if (onSectionOptions)
+                onSectionOptions ({ sectionsSwitch.getToggleState(), countInSwitch.getToggleState() });
+        };
+    }
     sendReport.getProperties().set (StyleProperty::squareButton, true);
     sendReport.onClick = [this] { sendIssueReport(); };
 
@@ -129,6 +138,13 @@ void SettingsPanel::refreshLocalizedUi()
     voiceHint.setText (pick ("Click a status cell to select; double-click to switch installed voices (return to Work to generate).",
                              "单击状态栏选中，双击切换已安装音色（切换后返回工作页生成）"),
                        juce::dontSendNotification);
+    cuesLabel.setText (pick ("Sections and Count-in", "段落与预备拍"), juce::dontSendNotification);
+    sectionsSwitch.setButtonText (pick ("Speak the sections the markers name", "朗读标记中的段落名"));
+    sectionsSwitch.setTooltip (
+        pick ("\"verse two\", \"chorus\": a bar before each section the project's markers name", "“主歌二”“副歌”：在工程标记的每个段落前一小节朗读"));
+    countInSwitch.setButtonText (pick ("Count in the bar before the first counted bar", "在首个计数小节前一小节数预备拍"));
+    countInSwitch.setTooltip (pick ("\"one, two, three, four\" on the beats of the pickup bar, or of the bar before the custom start bar",
+                                    "在弱起小节（或自定义起始小节的前一小节）的每一拍上数“一、二、三、四”"));
     reportTitle.setText (pick ("Report Issue", "反馈问题"), juce::dontSendNotification);
     reportDescription.setText (
         pick ("Describe your issue. Clicking \"Report Issue\" confirms before sending; logs are attached and local paths redacted.",
@@ -164,7 +180,10 @@ void SettingsPanel::refreshFromProcessor (bool tick)
         versionLine.setText (pick ("Version: ", "版本：") + version + UiStrings::releaseBuildStampSuffix(), juce::dontSendNotification);
     }
 
-    const auto voice = processor.getWorkflowSnapshot().render.voice;
+    const auto render = processor.getWorkflowSnapshot().render;
+    sectionsSwitch.setToggleState (render.sections.announceSections, juce::dontSendNotification);
+    countInSwitch.setToggleState (render.sections.countIn, juce::dontSendNotification);
+    const auto voice = render.voice;
     if (tick && voice == catalogModel.current && ! catalogModel.catalog.empty())
         return refreshPreviewRows();
     auto catalog = SpeechAssetLibrary::buildVoicePackCatalog();
@@ -219,6 +238,7 @@ void SettingsPanel::setPalette (const ThemePalette& p)
     palette = p;
     catalogModel.palette = p;
     systemLabel.setColour (juce::Label::textColourId, palette.textSecondary);
+    cuesLabel.setColour (juce::Label::textColourId, palette.textSecondary);
     voicePackLabel.setColour (juce::Label::textColourId, palette.textSecondary);
     for (auto* info : { &sampleRateLine, &versionLine })
         info->setColour (juce::Label::textColourId, palette.textPrimary);
@@ -257,6 +277,7 @@ void SettingsPanel::updateScaledFonts()
 {
     auto set = [this] (juce::Label& label, float size) { label.setFont (fontForText (label.getText(), size * fontScale)); };
     set (systemLabel, 13.0f);
+    set (cuesLabel, 13.0f);
     set (voicePackLabel, 13.0f);
     set (sampleRateLine, 12.0f);
     set (versionLine, 12.0f);
@@ -329,6 +350,15 @@ void SettingsPanel::resized()
     y += q (18.0f);
     softwareUpdate.setBounds (
         juce::Rectangle<int> (m + t - column, systemTop, column, y - systemTop).withSizeKeepingCentre (std::min (column, updateWidth), q (28.0f)));
+
+    y += q (12.0f);
+    cuesLabel.setBounds (m, y, t, q (16.0f));
+    y += q (16.0f) + g / 2;
+    for (auto* toggle : { &sectionsSwitch, &countInSwitch })
+    {
+        toggle->setBounds (m, y, t, q (28.0f));
+        y += q (28.0f) + q (4.0f);
+    }
 
     y += q (12.0f);
     // The expanders draw 22 units square and take clicks over 24.

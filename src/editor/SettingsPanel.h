@@ -81,12 +81,16 @@ public:
     std::function<void()> onUpdateCheck;
     std::function<void (const juce::String&)> onIssueReport;
     std::function<void (SpeechVoicePack)> onVoiceDoubleClicked, onVoiceClicked;
+    // The sections and count-in switches were clicked: the options they now show.
+    std::function<void (const SectionCueOptions&)> onSectionOptions;
 
     // The children (tests and screens drive them).
     juce::Viewport scroll;
     juce::Component content;
-    juce::Label systemLabel, sampleRateLine, versionLine, voicePackLabel, voiceHint, reportTitle, reportDescription, logTitle, emptyTableLabel;
+    juce::Label systemLabel, sampleRateLine, versionLine, voicePackLabel, voiceHint, reportTitle, reportDescription, logTitle, emptyTableLabel,
+        cuesLabel;
     juce::TextButton softwareUpdate, sendReport;
+    juce::ToggleButton sectionsSwitch, countInSwitch;
     juce::TableListBox voiceTable, previewTable;
     juce::ToggleButton reportExpander, logExpander;
     juce::TextEditor reportText;

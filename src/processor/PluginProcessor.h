@@ -116,6 +116,7 @@ public:
     void setAnnouncementLanguage (AnnouncementLanguage language);
     void setAnnouncementLanguageOverride (bool overridden) { session.setLanguageOverridden (overridden); }
     void setPreviewCueOptions (const PreviewCueOptions& options);
+    void setSectionCueOptions (const SectionCueOptions& options);
     void setPreviewMuted (bool muted);
     void startSpeechGeneration();
     void clearSession();

@@ -123,8 +123,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
                 }
                 if (previewEpoch.load() != epoch)
                     return;
-                const auto cues =
-                    ! rendered.empty() ? rendered : generateCues (timeline, settings.mode, settings.bars, settings.previews, settings.language);
+                const auto cues = ! rendered.empty() ? rendered : generateCues (timeline, settings);
                 track = matchingTrack (file, *layout, timeline, cues, settings, [&current] { return ! current(); });
                 if (track == nullptr)
                     loaded = readCueWav (file, *layout);

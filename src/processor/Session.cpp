@@ -156,6 +156,7 @@ void Session::restoreRenderSettings (const RenderSettings& settings, bool overri
     workflow.render.mode = settings.mode;
     writeBarCueOptionsLocked (settings.bars);
     workflow.render.previews = settings.previews;
+    workflow.render.sections = settings.sections;
     workflow.render.voice = settings.voice;
     languageOverridden = overridden;
     workflow.render.language = settings.language;
@@ -226,7 +227,7 @@ void Session::refuseForRate()
     setStateLocked (WorkflowState::Error, WorkflowMessages::rateMismatch());
 }
 
-void Session::finishGenerating (const juce::String& output, int32_t cueCount)
+void Session::finishGenerating (const juce::String& output, int32_t cueCount, bool countInMissing)
 {
     const juce::ScopedLock sl (stateLock);
     workflow.outputWav = output;
@@ -235,7 +236,7 @@ void Session::finishGenerating (const juce::String& output, int32_t cueCount)
     workflow.previewLoading = true;
     ++workflow.outputRevision;
     workflow.state = WorkflowState::Ready;
-    workflow.statusMessage = WorkflowMessages::done();
+    workflow.statusMessage = countInMissing ? WorkflowMessages::doneWithoutCountIn() : WorkflowMessages::done();
 }
 
 bool Session::settleCancelledGeneration()

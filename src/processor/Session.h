@@ -101,8 +101,9 @@ public:
     // Generating and its output.
     // The analysis was made at another rate than the host's: the output waits (Error).
     void refuseForRate();
-    // The render finished: `output` holds `cueCount` cues; Ready, the waveform loading.
-    void finishGenerating (const juce::String& output, int32_t cueCount);
+    // The render finished: `output` holds `cueCount` cues; Ready, the waveform loading (the
+    // status also says when the count-in asked for had no bar to count).
+    void finishGenerating (const juce::String& output, int32_t cueCount, bool countInMissing = false);
     // A generation that ended without a result leaves Generating: Recorded with a timeline,
     // else Idle. False when it was not generating.
     bool settleCancelledGeneration();

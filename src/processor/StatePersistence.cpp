@@ -47,6 +47,8 @@ void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         render->setProperty ("customEndBar", r.bars.customEndBar);
         render->setProperty ("announceTempoPreview", r.previews.announceTempoPreview);
         render->setProperty ("announceTimeSigPreview", r.previews.announceTimeSigPreview);
+        render->setProperty ("announceSections", r.sections.announceSections);
+        render->setProperty ("countIn", r.sections.countIn);
         render->setProperty ("speechVoicePack", r.voice == SpeechVoicePack::Female ? femaleStateNumber : maleStateNumber);
         render->setProperty ("announcementLanguageOverride", announcementLanguageOverride);
         if (announcementLanguageOverride)
@@ -103,6 +105,12 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         previews.announceTempoPreview = readBool ("announceTempoPreview");
         previews.announceTimeSigPreview = readBool ("announceTimeSigPreview");
 
+        // A state saved before sections and the count-in existed has neither key and keeps
+        // both off, so the project renders the same WAV as before.
+        SectionCueOptions sections;
+        sections.announceSections = readBool ("announceSections");
+        sections.countIn = readBool ("countIn");
+
         const int voiceNumber = readInt ("speechVoicePack", maleStateNumber);
         const bool hasOverride = render.getDynamicObject()->hasProperty ("announcementLanguageOverride");
         const bool hasLanguage = render.getDynamicObject()->hasProperty ("announcementLanguage");
@@ -115,6 +123,7 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         settings.mode = readInt ("barReadingMode", 0) == 1 ? BarReadingMode::Tactical : BarReadingMode::Standard;
         settings.bars = bars;
         settings.previews = previews;
+        settings.sections = sections;
         settings.voice = (voiceNumber == 1 || voiceNumber == femaleStateNumber) ? SpeechVoicePack::Female : SpeechVoicePack::Male;
         settings.language = language;
         session.restoreRenderSettings (settings, overridden);

@@ -103,7 +103,9 @@ juce::String rewordStatusMessage (WorkflowState state, const juce::String& messa
     case WorkflowState::RecordingActive: return WorkflowMessages::recording();
     case WorkflowState::Recorded: return rewordRecorded (message);
     case WorkflowState::Generating: return WorkflowMessages::generating();
-    case WorkflowState::Ready: return WorkflowMessages::done();
+    case WorkflowState::Ready:
+        return containsEither (message, "count-in", juce::String (juce::CharPointer_UTF8 ("预备拍"))) ? WorkflowMessages::doneWithoutCountIn()
+                                                                                                      : WorkflowMessages::done();
     case WorkflowState::Error: return rewordError (message);
     }
     return message;

@@ -110,7 +110,7 @@ void TollbellAudioProcessor::runGenerationJob (const std::function<bool()>& stop
         "generate");
     session.storeRenderedCues (std::move (cues), timeline, settings);
     scheduleRebuildCuePreview();
-    session.finishGenerating (target.getFullPathName(), count);
+    session.finishGenerating (target.getFullPathName(), count, settings.sections.countIn && ! countInBarOf (timeline, settings.bars));
 
     const juce::File old (oldOutput);
     if (oldOutput.isNotEmpty() && old.existsAsFile() && ! oldOutput.equalsIgnoreCase (target.getFullPathName())
@@ -157,8 +157,7 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
             const auto timeline = session.timeline();
             const auto settings = session.renderSettings();
             const auto rendered = session.renderedCuesFor (timeline, settings);
-            auto rows = buildCuePreviewRows (
-                rendered ? *rendered : generateCues (timeline, settings.mode, settings.bars, settings.previews, settings.language), timeline);
+            auto rows = buildCuePreviewRows (rendered ? *rendered : generateCues (timeline, settings), timeline);
 
             if (! alive->load())
             {
@@ -270,6 +269,14 @@ void TollbellAudioProcessor::setBarCueOptions (const BarCueOptions& options)
 void TollbellAudioProcessor::setPreviewCueOptions (const PreviewCueOptions& options)
 {
     if (! session.writeSetting (&RenderSettings::previews, options))
+        return;
+    invalidateGeneratedOutput();
+    scheduleRebuildCuePreview();
+}
+
+void TollbellAudioProcessor::setSectionCueOptions (const SectionCueOptions& options)
+{
+    if (! session.writeSetting (&RenderSettings::sections, options))
         return;
     invalidateGeneratedOutput();
     scheduleRebuildCuePreview();

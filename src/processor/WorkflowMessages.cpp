@@ -15,6 +15,11 @@ juce::String exportHint()
 }
 juce::String generating() { return UiLocale::pick ("Generating speech…", "正在生成语音…"); }
 juce::String done() { return UiLocale::pick ("Generation complete — press play", "生成完成，请播放"); }
+juce::String noCountIn()
+{
+    return UiLocale::pick ("No count-in: there is no bar before the first counted bar", "无预备拍：首个计数小节之前没有小节");
+}
+juce::String doneWithoutCountIn() { return done() + utf8 (" · ") + noCountIn(); }
 juce::String generationFailed() { return UiLocale::pick ("Speech generation failed", "语音生成失败"); }
 juce::String rateMismatch() { return UiLocale::pick ("Sample rate differs from recording — please re-record", "采样率与录制时不同，请重新录制"); }
 juce::String settingsChanged()

@@ -11,6 +11,9 @@ namespace WorkflowMessages
 juce::String exportHint();
 juce::String generating();
 juce::String done();
+// Done, with why the count-in asked for was not counted.
+juce::String doneWithoutCountIn();
+juce::String noCountIn();
 juce::String generationFailed();
 juce::String rateMismatch();
 juce::String settingsChanged();

@@ -70,6 +70,70 @@ TEST (CommandLine, ParsesEveryOption)
     EXPECT_EQ (o->render.bars.customStartBar, 5);
     EXPECT_EQ (o->render.bars.customEndBar, -3);
     EXPECT_EQ (o->outputFile.getFileName(), "x.wav");
+
+    // Sections are spoken unless asked not to; the count-in only when asked for.
+    for (const auto& [args, sections, countIn] : { std::tuple<juce::StringArray, bool, bool> { { "cues", "s.mid" }, true, false },
+                                                   { { "cues", "s.mid", "--no-sections", "--count-in" }, false, true },
+                                                   { { "cues", "s.mid", "--no-sections", "--sections" }, true, false } })
+    {
+        const auto parsed = cli::parseArguments (args, problem);
+        ASSERT_TRUE (parsed.has_value()) << problem;
+        EXPECT_EQ (parsed->render.sections, (SectionCueOptions { sections, countIn })) << args.joinIntoString (" ");
+    }
+}
+
+// The example song's markers (an intro, two verses, a chorus) speak their sections a bar
+// ahead; the intro, on the first bar, only in the count-in of the pickup, whose two beats
+// are counted "three, four". The JSON says why a marker is not spoken.
+TEST (CommandLine, TheExampleSongSpeaksItsSectionsAndCountsIn)
+{
+    struct Section
+    {
+        int bar;
+        const char* text;
+        juce::int64 sample;
+    };
+    const Section spoken[] = { { 0, "intro", 0 }, { 4, "verse one", 336000 }, { 8, "chorus", 720000 }, { 14, "verse two", 1206857 } };
+
+    const auto listing = runCli ({ "cues", exampleSong.getFullPathName(), "--json", "--count-in" });
+    ASSERT_EQ (listing.code, 0) << listing.err;
+    std::vector<std::tuple<int, juce::String, juce::int64>> sections, counts;
+    const auto listed = juce::JSON::parse (listing.out).getProperty ("cues", {});
+    ASSERT_NE (listed.getArray(), nullptr);
+    for (const auto& c : *listed.getArray())
+    {
+        const auto kind = c.getProperty ("kind", {}).toString();
+        std::tuple<int, juce::String, juce::int64> entry { static_cast<int> (c.getProperty ("bar", 0)), c.getProperty ("spokenText", {}).toString(),
+                                                           static_cast<juce::int64> (c.getProperty ("samplePosition", 0)) };
+        if (kind == "section")
+            sections.push_back (entry);
+        else if (kind == "countIn")
+            counts.push_back (entry);
+    }
+    ASSERT_EQ (sections.size(), std::size (spoken));
+    for (size_t i = 0; i < sections.size(); ++i)
+        EXPECT_EQ (sections[i], std::make_tuple (spoken[i].bar, juce::String (spoken[i].text), spoken[i].sample));
+    EXPECT_EQ (counts, (std::vector<std::tuple<int, juce::String, juce::int64>> { { 0, "three", 0 }, { 0, "four", 24000 } }));
+
+    // Without the count-in the intro is listed, not spoken, with the reason.
+    const auto plain = runCli ({ "cues", exampleSong.getFullPathName(), "--json" });
+    const auto plainCues = juce::JSON::parse (plain.out).getProperty ("cues", {});
+    ASSERT_NE (plainCues.getArray(), nullptr);
+    const auto first = plainCues[1];
+    EXPECT_EQ (first.getProperty ("kind", {}).toString(), "section");
+    EXPECT_EQ (first.getProperty ("label", {}).toString(), "Intro");
+    EXPECT_FALSE (static_cast<bool> (first.getProperty ("audible", true)));
+    EXPECT_EQ (first.getProperty ("notSpoken", {}).toString(), "it marks the first counted bar and there is no count-in bar to speak it in");
+
+    // The table shows them, and the render speaks each on its bar.
+    const auto table = runCli ({ "cues", exampleSong.getFullPathName(), "--count-in" });
+    EXPECT_TRUE (table.out.contains ("section: intro · count-in: three four")) << table.out;
+    EXPECT_TRUE (table.out.contains ("four · section: verse one")) << table.out;
+    const auto wavFile = home().getChildFile ("sections.wav");
+    const auto render = runCli ({ "render", exampleSong.getFullPathName(), "-o", wavFile.getFullPathName(), "--count-in" });
+    ASSERT_EQ (render.code, 0) << render.err;
+    const auto wav = test::readWav (wavFile);
+    EXPECT_GT (std::abs (wav.samples[0]), 0.0f); // "intro" on the pickup's first sample
 }
 
 TEST (CommandLine, ErrorsPrintTheSystemsMessageWithThePathAndExitWithOne)

@@ -7,6 +7,7 @@
 
 using namespace tollbell;
 using test::EnglishUi;
+using test::songOf;
 using test::steadyTimeline;
 using test::u;
 
@@ -267,4 +268,218 @@ TEST (CueGenerator, NumberWords)
     EXPECT_EQ (tempoPreviewAtomKeys (120, 120.01, AnnouncementLanguage::English), juce::StringArray());
     EXPECT_EQ (tempoPreviewAtomKeys (120, 119, AnnouncementLanguage::Chinese), juce::StringArray ("atom/tempo/slow"));
     EXPECT_EQ (timeSigAtomKey (64, AnnouncementLanguage::English), "atom/timesig/64");
+}
+
+namespace
+{
+// A measured timeline of `bars` bars in one signature and tempo, with a pickup bar 0 of
+// `pickupBeats` beats before bar 1 when that is above 0.
+ProjectTimeline withPickup (int32_t bars, TimeSignature sig, double bpm, int pickupBeats)
+{
+    auto t = steadyTimeline (bars, bpm, sig);
+    if (pickupBeats <= 0)
+        return t;
+    const auto beat = static_cast<int64_t> (secondsPerBeat (sig.den, bpm) * t.sampleRate);
+    const auto pickup = pickupBeats * beat;
+    for (auto& entry : t.barSampleMap)
+        entry.sample += pickup;
+    t.barSampleMap.insert (t.barSampleMap.begin(), { 0, 0 });
+    t.tempoChanges.front().bar = 0;
+    t.totalSamples += pickup;
+    return t;
+}
+
+RenderSettings sectionSettings (bool countIn, AnnouncementLanguage language = AnnouncementLanguage::English, BarCueOptions bars = {})
+{
+    RenderSettings s;
+    s.bars = bars;
+    s.sections = { true, countIn };
+    s.language = language;
+    return s;
+}
+
+std::vector<const GeneratedCue*> cuesOfKind (const std::vector<GeneratedCue>& cues, CueKind kind)
+{
+    std::vector<const GeneratedCue*> found;
+    for (const auto& c : cues)
+        if (c.kind == kind)
+            found.push_back (&c);
+    return found;
+}
+
+BarCueOptions startingAt (int32_t bar)
+{
+    BarCueOptions bars;
+    bars.useCustomStartBar = true;
+    bars.customStartBar = bar;
+    return bars;
+}
+} // namespace
+
+// The count-in counts the beats of the bar before the first counted bar, each on the
+// sample the timeline maps that beat to: a whole bar before a custom start bar in 4/4, 3/4,
+// 6/8 and 7/8, and a pickup's beats counted as the bar's last ones.
+TEST (CueGenerator, TheCountInSpeaksEachBeatOfTheBarBeforeTheFirstCountedBarOnItsSample)
+{
+    struct Case
+    {
+        const char* what;
+        ProjectTimeline timeline;
+        BarCueOptions bars;
+        int32_t countBar;
+        std::vector<int32_t> numbers;
+    };
+    const Case cases[] = {
+        { "4/4 before a custom start", withPickup (8, { 4, 4 }, 120.0, 0), startingAt (3), 2, { 1, 2, 3, 4 } },
+        { "3/4 before a custom start", withPickup (8, { 3, 4 }, 96.0, 0), startingAt (5), 4, { 1, 2, 3 } },
+        { "6/8 before a custom start", withPickup (8, { 6, 8 }, 120.0, 0), startingAt (2), 1, { 1, 2, 3, 4, 5, 6 } },
+        { "7/8 before a custom start", withPickup (8, { 7, 8 }, 150.0, 0), startingAt (4), 3, { 1, 2, 3, 4, 5, 6, 7 } },
+        { "a two-beat pickup of 4/4", withPickup (8, { 4, 4 }, 120.0, 2), {}, 0, { 3, 4 } },
+        { "a one-beat pickup of 3/4", withPickup (8, { 3, 4 }, 90.0, 1), {}, 0, { 3 } },
+        { "a whole pickup bar of 6/8", withPickup (8, { 6, 8 }, 120.0, 6), {}, 0, { 1, 2, 3, 4, 5, 6 } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_EQ (countInBarOf (c.timeline, c.bars), c.countBar);
+        for (const auto language : { AnnouncementLanguage::English, AnnouncementLanguage::Chinese })
+        {
+            const auto cues = generateCues (c.timeline, sectionSettings (true, language, c.bars));
+            const auto counts = cuesOfKind (cues, CueKind::CountIn);
+            ASSERT_EQ (counts.size(), c.numbers.size());
+            const auto sig = c.timeline.timeSigChanges.front().signature();
+            const auto beat = secondsPerBeat (sig.den, c.timeline.tempoChanges.front().bpm) * c.timeline.sampleRate;
+            const auto nextBar = c.timeline.barBeatToSample (c.countBar + 1, 1.0);
+            for (size_t i = 0; i < counts.size(); ++i)
+            {
+                const auto number = c.numbers[i];
+                EXPECT_EQ (counts[i]->bar, c.countBar);
+                EXPECT_EQ (counts[i]->beat, number);
+                // On the timeline's own beat, which lies a whole number of beats before the next bar.
+                const auto expected = c.numbers.size() == static_cast<size_t> (sig.num) && c.countBar >= 1
+                                          ? c.timeline.barBeatToSample (c.countBar, number)
+                                          : nextBar - roundToInt64 (static_cast<double> (sig.num - number + 1) * beat);
+                EXPECT_EQ (counts[i]->samplePosition, expected) << "beat " << number;
+                EXPECT_NEAR (static_cast<double> (nextBar - counts[i]->samplePosition), static_cast<double> (sig.num - number + 1) * beat, 1.0);
+                EXPECT_TRUE (counts[i]->audible);
+                EXPECT_EQ (counts[i]->atomKeys,
+                           juce::StringArray (language == AnnouncementLanguage::English ? "atom/en/timesig/" + juce::String (number)
+                                                                                        : "atom/timesig/" + juce::String (number)));
+                EXPECT_EQ (counts[i]->spokenText, language == AnnouncementLanguage::English ? englishNumberWord (number) : chineseNumber (number));
+            }
+        }
+    }
+}
+
+// Across a tempo and signature change at the first counted bar, the count keeps the count
+// bar's own tempo and signature.
+TEST (CueGenerator, TheCountInKeepsItsOwnBarsTempoAcrossAChangeAtTheFirstCountedBar)
+{
+    const auto song = songOf (12, { { 1, 4, 4, 120.0 }, { 5, 3, 4, 80.0 } });
+    const auto cues = generateCues (song, sectionSettings (true, AnnouncementLanguage::English, startingAt (5)));
+    const auto counts = cuesOfKind (cues, CueKind::CountIn);
+    ASSERT_EQ (counts.size(), 4u);
+    for (size_t i = 0; i < counts.size(); ++i)
+    {
+        EXPECT_EQ (counts[i]->samplePosition, song.barBeatToSample (4, static_cast<double> (i + 1)));
+        EXPECT_EQ (counts[i]->samplePosition, song.barBeatToSample (4, 1.0) + static_cast<int64_t> (i) * 24000); // 120 bpm quarters
+    }
+    EXPECT_EQ (song.barBeatToSample (5, 1.0) - counts.back()->samplePosition, 24000);
+}
+
+// Without a bar before the first counted bar nothing is counted: a song that starts on
+// bar 1, a custom start on bar 1, a custom start after the custom end.
+TEST (CueGenerator, NothingIsCountedWithoutABarBeforeTheFirstCountedBar)
+{
+    BarCueOptions startAfterEnd = startingAt (6);
+    startAfterEnd.useCustomEndBar = true;
+    startAfterEnd.customEndBar = 4;
+    for (const auto& bars : { BarCueOptions {}, startingAt (1), startAfterEnd })
+    {
+        const auto t = withPickup (8, { 4, 4 }, 120.0, 0);
+        EXPECT_FALSE (countInBarOf (t, bars).has_value());
+        EXPECT_TRUE (cuesOfKind (generateCues (t, sectionSettings (true, AnnouncementLanguage::English, bars)), CueKind::CountIn).empty());
+    }
+    // Off, the pickup is not counted.
+    EXPECT_TRUE (cuesOfKind (generateCues (withPickup (8, { 4, 4 }, 120.0, 2), sectionSettings (false)), CueKind::CountIn).empty());
+}
+
+// A marker that names a section is spoken in the bar before it, after that bar's number and
+// warnings, in the render's language; one at the first bar only in a count-in bar; texts
+// that name none, and sections whose bar before has no cues, are listed unspoken with why.
+TEST (CueGenerator, SectionsAreSpokenInTheBarBeforeTheirMarker)
+{
+    auto t = withPickup (16, { 4, 4 }, 120.0, 2);
+    t.tempoChanges.push_back ({ 9, 1.0, 140.0, 0.0 });
+    t.timeSigChanges.push_back ({ 9, 3, 4 });
+    t.markers = { { 1, "Intro" }, { 5, "Verse 1/(Moderato)" }, { 9, u ("副歌") }, { 12, "Setup" }, { 16, "Outro" } };
+    BarCueOptions endAtFourteen;
+    endAtFourteen.useCustomEndBar = true;
+    endAtFourteen.customEndBar = 14;
+
+    struct Expected
+    {
+        int32_t bar;
+        const char* text;
+        std::vector<const char*> keys;
+        NotSpoken notSpoken;
+    };
+    struct Case
+    {
+        const char* what;
+        AnnouncementLanguage language;
+        bool countIn;
+        std::vector<Expected> sections;
+    };
+    const Case cases[] = {
+        { "English, no count-in",
+          AnnouncementLanguage::English,
+          false,
+          { { 1, "intro", {}, NotSpoken::noBarBefore },
+            { 4, "verse one", { "atom/en/section/verse", "atom/en/concise/1" }, NotSpoken::no },
+            { 8, "chorus", { "atom/en/section/chorus" }, NotSpoken::no },
+            { 12, "", {}, NotSpoken::namesNoSection },
+            { 16, "outro", {}, NotSpoken::outsideCuedBars } } },
+        { "Chinese, with the count-in",
+          AnnouncementLanguage::Chinese,
+          true,
+          { { 0, "前奏", { "atom/section/intro" }, NotSpoken::no },
+            { 4, "主歌一", { "atom/section/verse", "atom/concise/1" }, NotSpoken::no },
+            { 8, "副歌", { "atom/section/chorus" }, NotSpoken::no },
+            { 12, "", {}, NotSpoken::namesNoSection },
+            { 16, "尾奏", {}, NotSpoken::outsideCuedBars } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto cues = generateCues (t, sectionSettings (c.countIn, c.language, endAtFourteen));
+        const auto sections = cuesOfKind (cues, CueKind::Section);
+        ASSERT_EQ (sections.size(), c.sections.size());
+        for (size_t i = 0; i < sections.size(); ++i)
+        {
+            const auto& e = c.sections[i];
+            SCOPED_TRACE (t.markers[i].text);
+            EXPECT_EQ (sections[i]->bar, e.bar);
+            EXPECT_EQ (sections[i]->spokenText, u (e.text));
+            EXPECT_EQ (sections[i]->label, t.markers[i].text);
+            juce::StringArray keys;
+            for (const auto* k : e.keys)
+                keys.add (k);
+            EXPECT_EQ (sections[i]->atomKeys, keys);
+            EXPECT_EQ (sections[i]->notSpoken, e.notSpoken);
+            EXPECT_EQ (sections[i]->audible, e.notSpoken == NotSpoken::no);
+        }
+
+        // In bar 8 the section comes after the bar's number and its warnings.
+        std::vector<CueKind> atBar8;
+        for (const auto& cue : cues)
+            if (cue.bar == 8)
+                atBar8.push_back (cue.kind);
+        EXPECT_EQ (atBar8, (std::vector<CueKind> { CueKind::BarNumber, CueKind::TimeSigPreview, CueKind::TempoPreview, CueKind::Section }));
+    }
+
+    // Sections off: the cues stay, silent; the form without markers makes none.
+    for (const auto& cue : cuesOfKind (generateCues (t, RenderSettings { {}, {}, {}, { false, false } }), CueKind::Section))
+        EXPECT_FALSE (cue->audible);
+    EXPECT_TRUE (cuesOfKind (generate (t), CueKind::Section).empty());
 }

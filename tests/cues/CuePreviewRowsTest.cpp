@@ -110,3 +110,65 @@ TEST (CuePreviewRows, BarZeroHasNoTempoText)
     EXPECT_TRUE (rows[0].tempoMeter.isEmpty());
     EXPECT_FALSE (rows[1].tempoMeter.isEmpty());
 }
+
+// Section cues carry their own label, an unspoken marker says why, and a count-in's beats
+// read as one entry, in the UI language.
+TEST (CuePreviewRows, SectionsAndTheCountInHaveTheirOwnLabels)
+{
+    const auto t = steadyTimeline (16);
+    auto cueOf = [] (int32_t bar, CueKind kind, const char* text, const char* label, NotSpoken notSpoken = NotSpoken::no)
+    {
+        GeneratedCue c;
+        c.bar = bar;
+        c.kind = kind;
+        c.spokenText = u (text);
+        c.label = u (label);
+        c.notSpoken = notSpoken;
+        c.audible = notSpoken == NotSpoken::no;
+        return c;
+    };
+    auto yielded = cueOf (6, CueKind::CountIn, "three", "3");
+    yielded.yielded = true;
+    auto muted = cueOf (8, CueKind::Section, "chorus", "Chorus");
+    muted.audible = false;
+    const std::vector<GeneratedCue> cues {
+        cueOf (1, CueKind::Section, "", "Setup", NotSpoken::namesNoSection),
+        cueOf (2, CueKind::Section, "intro", "Intro", NotSpoken::noBarBefore),
+        cueOf (4, CueKind::BarNumber, "four", "4"),
+        cueOf (4, CueKind::Section, "verse one", "Verse 1/(Moderato)"),
+        cueOf (6, CueKind::CountIn, "one", "1"),
+        cueOf (6, CueKind::CountIn, "two", "2"),
+        yielded,
+        cueOf (6, CueKind::CountIn, "four", "4"),
+        muted,
+        cueOf (16, CueKind::Section, "outro", "Outro", NotSpoken::outsideCuedBars),
+    };
+    struct Case
+    {
+        UiLanguagePreference language;
+        std::vector<std::pair<int32_t, const char*>> rows; // bar, text
+    };
+    const Case cases[] = {
+        { UiLanguagePreference::English,
+          { { 1, "marker \"Setup\": not spoken (names no section)" },
+            { 2, "marker \"Intro\": not spoken (no bar before it to speak it in)" },
+            { 4, "four · section: verse one" },
+            { 6, "count-in: one two three (no room) four" },
+            { 8, "section: chorus（静音）" },
+            { 16, "marker \"Outro\": not spoken (the bar before it has no cues)" } } },
+        { UiLanguagePreference::Chinese,
+          { { 1, "标记“Setup”：不朗读（不是段落名）" },
+            { 2, "标记“Intro”：不朗读（之前没有可朗读的小节）" },
+            { 4, "four · 段落：verse one" },
+            { 6, "预备拍：one two three（无空位） four" },
+            { 8, "段落：chorus（静音）" },
+            { 16, "标记“Outro”：不朗读（前一小节不报号）" } } },
+    };
+    for (const auto& c : cases)
+    {
+        test::ScopedUiLanguage guard (c.language);
+        const auto rows = buildCuePreviewRows (cues, t);
+        for (const auto& [bar, text] : c.rows)
+            EXPECT_EQ (rows[static_cast<size_t> (bar - 1)].cueText, u (text)) << "bar " << bar;
+    }
+}

@@ -1,6 +1,7 @@
 // The voices as built into speech.pak, against what the cue generator asks of them and
 // where the renderer puts them.
 #include "cues/CueGenerator.h"
+#include "cues/SectionVocabulary.h"
 #include "cues/SpeechAssetLibrary.h"
 #include "cues/WavRenderer.h"
 #include "support/TimelineFixtures.h"
@@ -23,9 +24,25 @@ constexpr BarReadingMode modes[] = { BarReadingMode::Standard, BarReadingMode::T
 constexpr AnnouncementLanguage languages[] = { AnnouncementLanguage::English, AnnouncementLanguage::Chinese };
 constexpr SpeechVoicePack voices[] = { SpeechVoicePack::Male, SpeechVoicePack::Female };
 
+// Every kind of cue: bar numbers, warnings, the sections the markers name and the count-in.
 std::vector<GeneratedCue> cuesFor (const ProjectTimeline& t, BarReadingMode mode, AnnouncementLanguage language)
 {
-    return generateCues (t, mode, BarCueOptions {}, PreviewCueOptions {}, language);
+    RenderSettings settings;
+    settings.mode = mode;
+    settings.language = language;
+    settings.sections = { true, true };
+    return generateCues (t, settings);
+}
+
+// How many of a bar's words stand on the grid: those of its audible numbers and warnings
+// (its section's follow them, its count-in's stand on their beats).
+size_t gridWordsOfBar (const std::vector<GeneratedCue>& cues, int32_t bar)
+{
+    size_t n = 0;
+    for (const auto& cue : cues)
+        if (cue.bar == bar && cue.audible && cue.kind != CueKind::Section && cue.kind != CueKind::CountIn)
+            n += static_cast<size_t> (cue.atomKeys.size());
+    return n;
 }
 } // namespace
 
@@ -64,6 +81,23 @@ TEST (ShippedVoices, EveryAtomTheCuesCanAskForIsInBothPacks)
             const auto atom = library.getAtom (key, 48000.0);
             EXPECT_TRUE (atom.has_value() && ! atom->empty()) << key << " in voice " << static_cast<int> (voice);
         }
+    }
+}
+
+// Every section word a marker can name is spoken by both voices in both languages.
+TEST (ShippedVoices, EverySectionWordIsInBothPacksAndLanguages)
+{
+    for (auto voice : voices)
+    {
+        SpeechAssetLibrary library;
+        ASSERT_TRUE (library.load (voice)) << library.getLastError();
+        for (const auto kind : SectionVocabulary::allKinds())
+            for (const bool english : { true, false })
+            {
+                const auto key = SectionVocabulary::atomKey (kind, english);
+                const auto atom = library.getAtom (key, 48000.0);
+                EXPECT_TRUE (atom.has_value() && ! atom->empty()) << key << " in voice " << static_cast<int> (voice);
+            }
     }
 }
 
@@ -115,7 +149,8 @@ TEST (ShippedVoices, WordsOfABarDoNotOverlapAt60To120Bpm)
         {
             std::map<int32_t, std::vector<std::pair<int64_t, int64_t>>> words; // bar -> (start, count)
             juce::String error;
-            ASSERT_TRUE (WavRendererDetail::renderObserved (file, song, cuesFor (song, mode, language), library, error, {}, language,
+            const auto cues = cuesFor (song, mode, language);
+            ASSERT_TRUE (WavRendererDetail::renderObserved (file, song, cues, library, error, {}, language,
                                                             [&words] (int32_t bar, int64_t start, int64_t count) {
                                                                 words[bar].push_back ({ start, count });
                                                             }))
@@ -137,8 +172,9 @@ TEST (ShippedVoices, WordsOfABarDoNotOverlapAt60To120Bpm)
                 const auto eighth = (song.barBeatToSample (bar + 1, 1.0) - barStart) / 8;
                 if (language == AnnouncementLanguage::Chinese)
                 {
-                    for (const auto& [start, count] : placed)
-                        EXPECT_EQ ((start - barStart) % eighth, 0) << where << ", a word off the eighth grid";
+                    const auto onGrid = std::min (placed.size(), gridWordsOfBar (cues, bar));
+                    for (size_t i = 0; i < onGrid; ++i)
+                        EXPECT_EQ ((placed[i].first - barStart) % eighth, 0) << where << ", a word off the eighth grid";
                 }
             }
         });
@@ -153,8 +189,13 @@ TEST (ShippedVoices, DenseFastSongsNeitherClipNorSpeakWordsOverEachOther)
 {
     const auto example = MidiTimelineImporter::buildFromFile (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"), 48000.0);
     ASSERT_TRUE (example.timeline.has_value());
+    auto withSections = denseFastSong();
+    const char* names[] = { "Verse 1", "Pre-Chorus", "CHORUS 2", "Bridge", "Middle 8", "Instrumental", "Interlude 3", "Turnaround" };
+    for (int32_t bar = 2, i = 0; bar <= withSections.totalBars; bar += 4, ++i)
+        withSections.markers.push_back ({ bar, names[i % 8] });
     const std::map<std::string, ProjectTimeline> songs { { "example song", *example.timeline },
-                                                         { "a change every three bars at 150-200 bpm", denseFastSong() } };
+                                                         { "a change every three bars at 150-200 bpm", denseFastSong() },
+                                                         { "the same with a section every four bars", withSections } };
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("dense.wav");
 
     forEveryRender (

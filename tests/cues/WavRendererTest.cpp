@@ -447,3 +447,68 @@ TEST (WavRenderer, SignatureNumbersWithoutAnAtomAreSaidInNumberWords)
                                      AnnouncementLanguage::English));
     EXPECT_TRUE (error.contains ("atom/en/timesig/55")) << error;
 }
+
+// A count-in word sounds on its beat's sample and stops (faded) at the next beat; a count
+// word whose beat comes while the bar's section still sounds gives way, in both languages.
+TEST (WavRenderer, CountWordsSoundOnTheirBeatsAndGiveWayToTheSectionStillSounding)
+{
+    TestVoice voice ({ { 10000, 0.5f }, { 30000, 0.5f }, { 50000, 0.5f } });
+    const auto shortWord = TestVoice::key (10000, 0.5f), longWord = TestVoice::key (30000, 0.5f), section = TestVoice::key (50000, 0.5f);
+    const auto t = steadyTimeline (4, 120.0); // bars of 96000, beats of 24000
+    auto countOf = [&] (const juce::String& key)
+    {
+        std::vector<GeneratedCue> counts;
+        for (int32_t beat = 1; beat <= 4; ++beat)
+        {
+            auto c = cue (2, CueKind::CountIn, { key });
+            c.beat = beat;
+            c.samplePosition = 96000 + (beat - 1) * 24000;
+            counts.push_back (c);
+        }
+        return counts;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<GeneratedCue> cues;
+        std::vector<std::pair<int64_t, int64_t>> placed; // in bar 2: start, count
+        std::vector<int32_t> yieldedBeats;
+    };
+    auto withSection = [&] (const juce::String& key, std::vector<GeneratedCue> counts)
+    {
+        counts.insert (counts.begin(), cue (2, CueKind::Section, { key }));
+        return counts;
+    };
+    const Case cases[] = {
+        { "each count on its beat", countOf (shortWord), { { 96000, 10000 }, { 120000, 10000 }, { 144000, 10000 }, { 168000, 10000 } }, {} },
+        { "a count longer than its beat is cut at the next",
+          countOf (longWord),
+          { { 96000, 24000 }, { 120000, 24000 }, { 144000, 24000 }, { 168000, 24000 } },
+          {} },
+        { "a section over the first two beats", withSection (section, countOf (shortWord)), { { 96000, 50000 }, { 168000, 10000 } }, { 1, 2, 3 } },
+        { "a short section before beat two",
+          withSection (shortWord, countOf (shortWord)),
+          { { 96000, 10000 }, { 120000, 10000 }, { 144000, 10000 }, { 168000, 10000 } },
+          { 1 } },
+    };
+    for (const auto language : { AnnouncementLanguage::English, AnnouncementLanguage::Chinese })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + (language == AnnouncementLanguage::English ? " (en)" : " (zh)"));
+            std::vector<std::pair<int64_t, int64_t>> placed;
+            std::vector<size_t> yielded;
+            juce::String error;
+            ASSERT_TRUE (WavRendererDetail::renderObserved (
+                outputFile(), t, c.cues, *voice.library, error, {}, language,
+                [&placed] (int32_t, int64_t start, int64_t count) {
+                    placed.push_back ({ start, count });
+                },
+                [&yielded] (size_t index) { yielded.push_back (index); }))
+                << error;
+            EXPECT_EQ (placed, c.placed);
+            std::vector<int32_t> yieldedBeats;
+            for (const auto index : yielded)
+                yieldedBeats.push_back (c.cues[index].kind == CueKind::CountIn ? c.cues[index].beat : 0);
+            EXPECT_EQ (yieldedBeats, c.yieldedBeats);
+        }
+}

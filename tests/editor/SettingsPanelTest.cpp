@@ -208,3 +208,49 @@ TEST (SettingsPanel, ButtonTextsStayInsideTheStraightPartOfTheirPill)
         }
     }
 }
+
+// The sections and count-in switches show the session's options, change them by a click
+// (the cue list follows: the intro moves into the count-in), take no click while a render
+// runs, and say what they do in the UI language.
+TEST (SettingsPanel, TheSectionAndCountInSwitchesDriveTheSessionsOptions)
+{
+    EnglishUi english;
+    SettingsUnderTest t;
+    auto& page = t.page();
+    EXPECT_TRUE (page.sectionsSwitch.getToggleState());
+    EXPECT_FALSE (page.countInSwitch.getToggleState());
+    EXPECT_EQ (page.sectionsSwitch.getButtonText(), "Speak the sections the markers name");
+
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    t.processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
+    ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().state == WorkflowState::Ready; }, 20000));
+    settle (t.processor);
+    auto rowOfBar = [&] (int32_t bar)
+    {
+        for (const auto& row : t.processor.getCuePreviewRows())
+            if (row.bar == bar)
+                return row.cueText;
+        return juce::String();
+    };
+    EXPECT_TRUE (rowOfBar (1).contains ("not spoken")) << rowOfBar (1);
+
+    ASSERT_TRUE (pumpUntil ([&] { return page.countInSwitch.isEnabled(); })); // once the render's busy phase is over
+    page.countInSwitch.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().render.sections == SectionCueOptions { true, true }; }));
+    settle (t.processor);
+    EXPECT_EQ (rowOfBar (0), "section: intro · count-in: three four");
+    EXPECT_EQ (t.processor.getWorkflowSnapshot().state, WorkflowState::Recorded); // the output was for other options
+
+    // While a render runs the switches take no click.
+    t.processor.startSpeechGeneration();
+    ASSERT_EQ (t.processor.getWorkflowSnapshot().state, WorkflowState::Generating);
+    EXPECT_TRUE (pumpUntil ([&] { return ! page.sectionsSwitch.isEnabled(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().state == WorkflowState::Ready; }, 20000));
+
+    {
+        ScopedUiLanguage chinese (UiLanguagePreference::Chinese);
+        page.refreshLocalizedUi();
+        EXPECT_EQ (page.countInSwitch.getButtonText(), juce::String (juce::CharPointer_UTF8 ("在首个计数小节前一小节数预备拍")));
+        EXPECT_EQ (page.cuesLabel.getText(), juce::String (juce::CharPointer_UTF8 ("段落与预备拍")));
+    }
+}

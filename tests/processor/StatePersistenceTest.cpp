@@ -41,8 +41,40 @@ TEST (StatePersistence, StateTextHasTheStoredForm)
     const auto text = block.toString();
     EXPECT_TRUE (text.startsWith (R"({"render": {"barReadingMode": 0, "announceBars": true, "useCustomStartBar": false, "customStartBar": 1, )"
                                   R"("useCustomEndBar": false, "customEndBar": 1, "announceTempoPreview": true, "announceTimeSigPreview": true, )"
-                                  R"("speechVoicePack": 2, "announcementLanguageOverride": false}})"))
+                                  R"("announceSections": true, "countIn": false, "speechVoicePack": 2, "announcementLanguageOverride": false}})"))
         << text;
+}
+
+// A new instance speaks sections and counts no count-in; a project saved before either
+// existed restores both off (it renders the WAV it rendered); saved ones come back.
+TEST (StatePersistence, SectionsAndCountInKeepWhatTheProjectHad)
+{
+    struct Case
+    {
+        const char* render; // nullptr: a new instance
+        SectionCueOptions expected;
+    };
+    const Case cases[] = {
+        { nullptr, { true, false } },
+        { R"({"barReadingMode": 0, "announceBars": true})", { false, false } },
+        { R"({"announceSections": true, "countIn": true})", { true, true } },
+        { R"({"announceSections": false, "countIn": true})", { false, true } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.render != nullptr ? c.render : "new instance");
+        TollbellAudioProcessor p (HostKind::Generic);
+        if (c.render != nullptr)
+            load (p, juce::String (R"({"render": )") + c.render + "}");
+        EXPECT_EQ (p.getWorkflowSnapshot().render.sections, c.expected);
+
+        // And they travel with the state.
+        juce::MemoryBlock block;
+        p.getStateInformation (block);
+        TollbellAudioProcessor restored (HostKind::Generic);
+        restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        EXPECT_EQ (restored.getWorkflowSnapshot().render.sections, c.expected);
+    }
 }
 
 TEST (StatePersistence, EmptyObjectResetsButKeepsSettings)

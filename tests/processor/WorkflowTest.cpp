@@ -300,3 +300,39 @@ TEST (Workflow, MidiImportParseDeliversOnTheMessageThread)
                                [&delivered] (MidiImportResult r) { delivered = std::move (r); });
     EXPECT_TRUE (pumpUntil ([&] { return delivered.has_value(); }));
 }
+
+// A count-in asked for where the song has no bar before its first counted bar: the render
+// is made without it and the status says why, reworded with the UI language; with a
+// custom start bar it is counted and the status is the plain one.
+TEST (Workflow, TheStatusSaysWhyNoCountInWasCounted)
+{
+    EnglishUi english;
+    auto p = recordedProcessor();
+    p->setSectionCueOptions ({ true, true });
+    p->startSpeechGeneration();
+    ASSERT_TRUE (pumpUntil ([&] { return isReady (*p) && ! p->getWorkflowSnapshot().previewLoading; }));
+    EXPECT_EQ (
+        p->getWorkflowSnapshot().statusMessage,
+        juce::String (juce::CharPointer_UTF8 ("Generation complete — press play · No count-in: there is no bar before the first counted bar")));
+    {
+        ScopedUiLanguage chinese (UiLanguagePreference::Chinese);
+        p->getSession().relocalizeStatusMessage();
+        EXPECT_EQ (p->getWorkflowSnapshot().statusMessage,
+                   juce::String (juce::CharPointer_UTF8 ("生成完成，请播放 · 无预备拍：首个计数小节之前没有小节")));
+    }
+
+    auto bars = p->getWorkflowSnapshot().render.bars;
+    bars.useCustomStartBar = true;
+    bars.customStartBar = 3;
+    p->setBarCueOptions (bars);
+    EXPECT_EQ (p->getWorkflowSnapshot().state, WorkflowState::Recorded); // the output was for other settings
+    p->startSpeechGeneration();
+    ASSERT_TRUE (pumpUntil ([&] { return isReady (*p) && ! p->getWorkflowSnapshot().previewLoading; }));
+    EXPECT_EQ (p->getWorkflowSnapshot().statusMessage, juce::String (juce::CharPointer_UTF8 ("Generation complete — press play")));
+    settle (*p);
+    int counted = 0;
+    for (const auto& row : p->getCuePreviewRows())
+        if (row.bar == 2)
+            counted += row.cueText.startsWith ("count-in: one two three four") ? 1 : 0;
+    EXPECT_EQ (counted, 1);
+}

@@ -4,6 +4,7 @@
 #include "cues/CuePreviewRows.h"
 #include "cues/CueTrackRender.h"
 #include "cues/SpeechAssetLibrary.h"
+#include "processor/WorkflowMessages.h"
 #include "timeline/AnalysisSnapshot.h"
 #include "timeline/MidiTimelineImporter.h"
 
@@ -51,8 +52,22 @@ const char* kindName (CueKind kind)
     case CueKind::BarNumber: return "barNumber";
     case CueKind::TimeSigPreview: return "timeSigPreview";
     case CueKind::TempoPreview: return "tempoPreview";
+    case CueKind::Section: return "section";
+    case CueKind::CountIn: return "countIn";
     }
     return "unknown";
+}
+
+const char* notSpokenReason (NotSpoken reason)
+{
+    switch (reason)
+    {
+    case NotSpoken::namesNoSection: return "the marker's text names no section";
+    case NotSpoken::noBarBefore: return "it marks the first counted bar and there is no count-in bar to speak it in";
+    case NotSpoken::outsideCuedBars: return "the bar before it has no cues";
+    case NotSpoken::no: break;
+    }
+    return "";
 }
 
 juce::var cueToVar (const GeneratedCue& cue)
@@ -70,6 +85,8 @@ juce::var cueToVar (const GeneratedCue& cue)
         keys.add (k);
     o->setProperty ("atomKeys", keys);
     o->setProperty ("audible", cue.audible);
+    if (cue.notSpoken != NotSpoken::no)
+        o->setProperty ("notSpoken", notSpokenReason (cue.notSpoken));
     return juce::var (o);
 }
 
@@ -111,7 +128,11 @@ std::optional<Prepared> importAndGenerate (const Options& o, juce::OutputStream&
     Prepared p;
     p.timeline = std::move (*imported.timeline);
     p.barOptions = clampForSong (o.render.bars, p.timeline.isValid() ? p.timeline.totalBars : 0, err);
-    p.cues = generateCues (p.timeline, o.render.mode, p.barOptions, o.render.previews, o.render.language);
+    auto settings = o.render;
+    settings.bars = p.barOptions;
+    p.cues = generateCues (p.timeline, settings);
+    if (settings.sections.countIn && ! countInBarOf (p.timeline, settings.bars))
+        writeLine (err, "tollbell: note: " + WorkflowMessages::noCountIn());
     return p;
 }
 
@@ -233,6 +254,8 @@ juce::String usageText()
            "  --no-bars                  keep bar numbers silent\n"
            "  --no-tempo-preview         keep tempo previews silent\n"
            "  --no-timesig-preview       keep time-signature previews silent\n"
+           "  --sections, --no-sections  speak the sections the song's markers name, a bar ahead (default on)\n"
+           "  --count-in                 count the beats of the bar before the first counted bar\n"
            "  --start-bar N              project bar spoken as \"one\"\n"
            "  --end-bar N                last bar with a cue\n"
            "  --help                     this text\n"
@@ -345,6 +368,10 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
                 o.render.bars.customEndBar = bar;
             }
         }
+        else if (a == "--sections" || a == "--no-sections")
+            o.render.sections.announceSections = a == "--sections";
+        else if (a == "--count-in")
+            o.render.sections.countIn = true;
         else if (a == "--no-bars")
             o.render.bars.announceBars = false;
         else if (a == "--no-tempo-preview")

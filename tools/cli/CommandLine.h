@@ -17,7 +17,7 @@ struct Options
     juce::File midiFile;
     juce::File outputFile;        // render: empty = beside the MIDI file, "<name>.cues.wav"
     bool outputPathEmpty = false; // -o "" was given: refused before any work
-    RenderSettings render { BarReadingMode::Standard, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English };
+    RenderSettings render { BarReadingMode::Standard, {}, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English };
     double sampleRate = 48000.0;
     bool json = false;
 };

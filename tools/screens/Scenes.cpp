@@ -212,8 +212,8 @@ const ExampleRender& exampleRender()
             return r;
         r.timeline = *imported.timeline;
         r.wav = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("tollbell-screens-example.cues.wav");
-        if (! renderCueTrack (r.timeline, RenderSettings { BarReadingMode::Standard, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English },
-                              r.wav)
+        if (! renderCueTrack (r.timeline,
+                              RenderSettings { BarReadingMode::Standard, {}, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English }, r.wav)
                   .ok())
             return r;
         juce::FileInputStream stream (r.wav);

@@ -63,6 +63,19 @@ atom_list() {
   echo "atom/en/tempo/slow|slow|slow|en"
   echo "atom/tempo/fast|快|kuai4|zh"
   echo "atom/tempo/slow|慢|man4|zh"
+  # Section words (their numbers are spoken with the digit atoms): name|English|Chinese|pinyin
+  local section name english chars pinyin
+  for section in "intro|intro|前奏|qian2 zou4" "verse|verse|主歌|zhu3 ge1" "prechorus|pre chorus|导歌|dao3 ge1" \
+    "chorus|chorus|副歌|fu4 ge1" "postchorus|post chorus|后副歌|hou4 fu4 ge1" "refrain|refrain|叠句|die2 ju4" \
+    "bridge|bridge|桥段|qiao2 duan4" "middleeight|middle eight|中段|zhong1 duan4" "hook|hook|记忆点|ji4 yi4 dian3" \
+    "solo|solo|独奏|du2 zou4" "interlude|interlude|间奏|jian1 zou4" "instrumental|instrumental|器乐|qi4 yue4" \
+    "breakdown|breakdown|减弱|jian3 ruo4" "build|build|渐强|jian4 qiang2" "drop|drop|高潮|gao1 chao2" \
+    "break|break|停顿|ting2 dun4" "tag|tag|尾句|wei3 ju4" "turnaround|turnaround|回转|hui2 zhuan3" \
+    "vamp|vamp|循环|xun2 huan2" "outro|outro|尾奏|wei3 zou4" "ending|ending|结尾|jie2 wei3" "coda|coda|尾声|wei3 sheng1"; do
+    IFS='|' read -r name english chars pinyin <<< "$section"
+    echo "atom/en/section/$name|$english|$english|en"
+    echo "atom/section/$name|$chars|$pinyin|zh"
+  done
 }
 
 # Runs a synthesizer with an empty environment: espeak-ng's Mandarin voice speaks slightly
