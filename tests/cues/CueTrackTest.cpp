@@ -27,7 +27,11 @@ TEST (CueTrack, HoldsExactlyTheRenderedSamplesInAFractionOfTheirMemory)
                                   + (mode == BarReadingMode::Tactical ? " tactical" : ""));
                     SpeechAssetLibrary library;
                     ASSERT_TRUE (library.load (voice));
-                    const auto cues = generateCues (song, mode, {}, {}, language);
+                    RenderSettings settings; // with the example's sections and its counted-in pickup
+                    settings.mode = mode;
+                    settings.language = language;
+                    settings.sections = { true, true };
+                    const auto cues = generateCues (song, settings);
                     juce::String error;
                     ASSERT_TRUE (renderWavFromCues (wav, song, cues, library, error, {}, language)) << error;
                     const auto track = CueTrack::build (song, cues, library, language);
