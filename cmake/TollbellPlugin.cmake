@@ -1,4 +1,4 @@
-# The plug-in: VST3 and Standalone over one shared-code target ("Tollbell") that holds
+# The plug-in: VST3, LV2 and Standalone over one shared-code target ("Tollbell") that holds
 # our sources and the JUCE modules, compiled once. Tests, benchmarks and tools link it
 # through tollbell_link_shared_code().
 
@@ -13,7 +13,8 @@ juce_add_plugin(Tollbell
     BUNDLE_ID "audio.tollbell.plugin"
     PLUGIN_MANUFACTURER_CODE Tlbl
     PLUGIN_CODE Tbl1
-    FORMATS VST3 Standalone
+    FORMATS VST3 LV2 Standalone
+    LV2URI "https://tollbell.invalid/plugins/tollbell"
     IS_SYNTH TRUE
     NEEDS_MIDI_INPUT TRUE
     NEEDS_MIDI_OUTPUT FALSE
@@ -21,6 +22,11 @@ juce_add_plugin(Tollbell
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE
     VST3_CATEGORIES Instrument Synth
     COPY_PLUGIN_AFTER_BUILD FALSE)
+
+# JUCE 7.0.5's settings check names an LV2 plug-in after its product name before the
+# generated JuceLV2Defines.h is read, so the plug-in's URI is given to every source here.
+get_target_property(TOLLBELL_LV2URI Tollbell JUCE_LV2URI)
+target_compile_definitions(Tollbell PUBLIC "JucePlugin_LV2URI=\"${TOLLBELL_LV2URI}\"")
 
 set(TOLLBELL_SOURCES
     src/support/DiagnosticLog.cpp

@@ -30,13 +30,18 @@ add_custom_command(
 add_custom_target(tollbell_speech_pak ALL DEPENDS ${TOLLBELL_SPEECH_PAK})
 
 get_target_property(TOLLBELL_ARTEFACTS_DIR Tollbell ARCHIVE_OUTPUT_DIRECTORY)
-foreach(format_target Tollbell_VST3 Tollbell_Standalone)
+foreach(format_target Tollbell_VST3 Tollbell_LV2 Tollbell_Standalone)
     add_dependencies(${format_target} tollbell_speech_pak)
 endforeach()
 get_target_property(TOLLBELL_VST3_BUNDLE Tollbell_VST3 JUCE_PLUGIN_ARTEFACT_FILE)
 add_custom_command(TARGET Tollbell_VST3 POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${TOLLBELL_VST3_BUNDLE}/Contents/Resources
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TOLLBELL_SPEECH_PAK} ${TOLLBELL_VST3_BUNDLE}/Contents/Resources/speech.pak
+    VERBATIM)
+# An LV2 bundle keeps its binary at its top, so its speech.pak sits in Resources/ beside it.
+add_custom_command(TARGET Tollbell_LV2 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:Tollbell_LV2>/Resources
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TOLLBELL_SPEECH_PAK} $<TARGET_FILE_DIR:Tollbell_LV2>/Resources/speech.pak
     VERBATIM)
 add_custom_command(TARGET Tollbell_Standalone POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory $<TARGET_FILE_DIR:Tollbell_Standalone>/../Resources

@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth
   fonts-inter fonts-noto-cjk fonts-wqy-microhei fonts-droid-fallback fonts-dejavu-core
   espeak-ng flite sox
+  lilv-utils
   "$@"
 )
 

@@ -27,5 +27,6 @@ Try other voices and readings, for example:
 
 The plug-in:
   VST3 bundle: $ARTEFACTS/VST3/Tollbell.vst3   (install: mkdir -p ~/.vst3 && cp -r "$ARTEFACTS/VST3/Tollbell.vst3" ~/.vst3/)
+  LV2 bundle:  $ARTEFACTS/LV2/Tollbell.lv2     (install: mkdir -p ~/.lv2 && cp -r "$ARTEFACTS/LV2/Tollbell.lv2" ~/.lv2/)
   Standalone:  $ARTEFACTS/Standalone/Tollbell
 MSG

@@ -53,7 +53,12 @@ juce::File SpeechPackReader::resolvePackFile()
     const auto executable = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
     if (executable == juce::File())
         return {};
-    return executable.getParentDirectory().getParentDirectory().getChildFile ("Resources").getChildFile ("speech.pak");
+    // Beside the binary's folder (a VST3 bundle's Contents/Resources, the Standalone's and
+    // the tools' build folders); an LV2 bundle, whose binary sits at its top, keeps it in
+    // Resources/ beside the binary.
+    const auto besideFolder = executable.getParentDirectory().getParentDirectory().getChildFile ("Resources").getChildFile ("speech.pak");
+    const auto inBundle = executable.getParentDirectory().getChildFile ("Resources").getChildFile ("speech.pak");
+    return ! besideFolder.existsAsFile() && inBundle.existsAsFile() ? inBundle : besideFolder;
 }
 
 const SpeechPackReader& SpeechPackReader::shared()

@@ -24,7 +24,8 @@ public:
     // The process-wide reader; the first call reads speech.pak once, whatever the outcome.
     static const SpeechPackReader& shared();
 
-    // Resources/speech.pak beside the folder of the executable (or plug-in binary).
+    // Resources/speech.pak beside the folder of the executable (or plug-in binary); when
+    // there is none there, Resources/speech.pak beside the binary itself (an LV2 bundle).
     static juce::File resolvePackFile();
 
     // Reads a speech pack file into a new reader (what the shared reader does once).
