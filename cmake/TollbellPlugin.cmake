@@ -38,6 +38,7 @@ set(TOLLBELL_SOURCES
     src/timeline/ProjectTimeline.cpp
     src/timeline/HostKind.cpp
     src/timeline/BarTracker.cpp
+    src/timeline/BarStartFromSignature.cpp
     src/timeline/HostProfile.cpp
     src/timeline/TimelineRecorder.cpp
     src/timeline/TimelineRecorderRepair.cpp

@@ -13,7 +13,8 @@ PACKAGES=(
   xvfb xauth
   fonts-inter fonts-noto-cjk fonts-wqy-microhei fonts-droid-fallback fonts-dejavu-core
   espeak-ng flite sox
-  lilv-utils
+  lilv-utils python3
+  ardour
   "$@"
 )
 

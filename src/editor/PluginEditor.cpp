@@ -489,7 +489,7 @@ void TollbellAudioProcessorEditor::updateCustomEndControls (int analysisEndBar)
 //==============================================================================
 juce::String TollbellAudioProcessorEditor::generateWithoutTimelineHint() const
 {
-    if (tollbell.getHostKind() == HostKind::Cubase)
+    if (tollbell.hostRecordsPasses())
         return pick ("Nothing to generate yet: play the project from its start, or drop a MIDI file exported from your DAW on this window",
                      "尚无可生成的内容：请从头播放工程，或把从 DAW 导出的 MIDI 文件拖到此窗口");
     return pick ("Nothing to generate yet: drop a MIDI file exported from your DAW on this window",

@@ -279,7 +279,7 @@ void TollbellAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     {
         animate = true;
     }
-    const bool warning = tollbell.getHostKind() == HostKind::Cubase && ! shownDisplay.isPlaying && shownDisplay.atProjectStartStopped;
+    const bool warning = tollbell.hostRecordsPasses() && ! shownDisplay.isPlaying && shownDisplay.atProjectStartStopped;
     const bool glow = warning || (animate && lit);
     if (military)
     {

@@ -77,7 +77,7 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
         return;
     const bool onWork = currentPage == 0;
     const bool locked = isLocked (w);
-    const auto host = tollbell.getHostKind();
+    const auto host = tollbell.hostRecordsPasses();
 
     const int modeId = EditorDecisions::readingModeItemId (w.render.mode);
     if (well.readingMode.getSelectedId() != modeId)

@@ -10,14 +10,14 @@ namespace
 {
 juce::String pick (const char* english, const char* chinese) { return UiLocale::pick (english, chinese); }
 
-bool atStartWarning (const DisplaySnapshot& d, HostKind host) { return d.atProjectStartStopped && host == HostKind::Cubase; }
+bool atStartWarning (const DisplaySnapshot& d, bool hostRecordsPasses) { return d.atProjectStartStopped && hostRecordsPasses; }
 } // namespace
 
-juce::String statusMessage (const WorkflowSnapshot& w, const DisplaySnapshot& d, HostKind host)
+juce::String statusMessage (const WorkflowSnapshot& w, const DisplaySnapshot& d, bool hostRecordsPasses)
 {
     if (d.barOutsideAnalysis)
         return pick ("Current bar not recorded — clear and re-record", "当前小节未录制，请清空后重新录制");
-    if (atStartWarning (d, host))
+    if (atStartWarning (d, hostRecordsPasses))
         return pick ("Already at project start — play through", "已经处于工程起点，请完整播放");
     return w.statusMessage;
 }
@@ -39,11 +39,11 @@ juce::String optionsSummary (const RenderSettings& r)
     return items.joinIntoString ("  |  ");
 }
 
-juce::String ledText (const WorkflowSnapshot& w, const DisplaySnapshot& d, HostKind host, bool overlayBusy)
+juce::String ledText (const WorkflowSnapshot& w, const DisplaySnapshot& d, bool hostRecordsPasses, bool overlayBusy)
 {
     if (overlayBusy)
         return {};
-    if (atStartWarning (d, host))
+    if (atStartWarning (d, hostRecordsPasses))
         return pick ("Please Play", "请播放");
     if (d.barOutsideAnalysis)
         return pick ("Not Recorded", "未录制");

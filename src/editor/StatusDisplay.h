@@ -11,8 +11,9 @@ namespace tollbell::StatusDisplay
 // snapshots alone: plain functions the editor's refresh calls and tests call without a
 // window. Texts are built in the current UI language.
 
-// The status line: the transport's warnings first, else the workflow's message.
-juce::String statusMessage (const WorkflowSnapshot& workflow, const DisplaySnapshot& display, HostKind host);
+// The status line: the transport's warnings first, else the workflow's message. The
+// warning to play from the project start is for hosts that record passes.
+juce::String statusMessage (const WorkflowSnapshot& workflow, const DisplaySnapshot& display, bool hostRecordsPasses);
 
 // "120 BPM  |  4/4  |  Playing".
 juce::String transportLine (const DisplaySnapshot& display);
@@ -21,7 +22,7 @@ juce::String transportLine (const DisplaySnapshot& display);
 juce::String optionsSummary (const RenderSettings& render);
 
 // The big bar display: empty while busy, else a prompt, the spoken bar or the readiness.
-juce::String ledText (const WorkflowSnapshot& workflow, const DisplaySnapshot& display, HostKind host, bool overlayBusy);
+juce::String ledText (const WorkflowSnapshot& workflow, const DisplaySnapshot& display, bool hostRecordsPasses, bool overlayBusy);
 
 // "Project bar: Bar 7" while the display counts from the custom start bar, else empty.
 juce::String projectBarText (const DisplaySnapshot& display);

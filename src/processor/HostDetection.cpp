@@ -41,4 +41,12 @@ HostKind hostKindFor (juce::PluginHostType::HostType type) noexcept
 
 HostKind detectHostKind() { return hostKindFor (juce::PluginHostType().type); }
 
+std::optional<LinuxHost> detectLinuxHost (juce::AudioProcessor::WrapperType wrapper)
+{
+    const auto format = wrapper == juce::AudioProcessor::wrapperType_VST3 ? "VST3" : wrapper == juce::AudioProcessor::wrapperType_LV2 ? "LV2" : "";
+    if (juce::String (format).isEmpty())
+        return std::nullopt;
+    return linuxHostFor (juce::PluginHostType::getHostPath(), format);
+}
+
 } // namespace tollbell

@@ -13,4 +13,7 @@ HostKind hostKindFor (juce::PluginHostType::HostType type) noexcept;
 // The host this process runs in (asked once, at processor construction).
 HostKind detectHostKind();
 
+// The Linux host this process runs in, by its program's path and the plug-in's format.
+std::optional<LinuxHost> detectLinuxHost (juce::AudioProcessor::WrapperType wrapper);
+
 } // namespace tollbell

@@ -21,9 +21,10 @@ juce::AudioProcessor::BusesProperties TollbellAudioProcessor::makeBusesPropertie
     return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostKind> hostKindOverride)
+TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostKind> hostKindOverride, std::optional<LinuxHost> linuxHostOverride)
     : juce::AudioProcessor (makeBusesProperties()),
-      hostKind (hostKindOverride.value_or (detectHostKind()))
+      hostKind (hostKindOverride.value_or (detectHostKind())),
+      linuxHost (hostKindOverride ? linuxHostOverride : detectLinuxHost (wrapperType))
 {
     formatManager.registerBasicFormats();
     recordingPass.onTimelineRecorded = [this] { startSpeechGeneration(); };
@@ -31,6 +32,8 @@ TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostKind> hostKind
     juce::String startLine;
     startLine << "Tollbell " << TOLLBELL_VERSION_STRING << " buildId=" << TOLLBELL_BUILD_NUMBER << " host=" << hostShortName (hostKind)
               << " recordEngine=" << hostRecordEngineId (hostKind);
+    if (linuxHost)
+        startLine << " linuxHost=" << linuxHost->name << " pass=" << (linuxHost->recordsPasses ? linuxHost->engineId : "midi-only");
     DiagnosticLog::getInstance().log (startLine, "app");
 
     setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());

@@ -58,8 +58,9 @@ namespace tollbell
 class TollbellAudioProcessor : public juce::AudioProcessor
 {
 public:
-    // Tests pass a host kind; in a real host it is detected.
-    explicit TollbellAudioProcessor (std::optional<HostKind> hostKindOverride = std::nullopt);
+    // Tests pass a host kind (and a Linux host); in a real host both are detected.
+    explicit TollbellAudioProcessor (std::optional<HostKind> hostKindOverride = std::nullopt,
+                                     std::optional<LinuxHost> linuxHostOverride = std::nullopt);
     ~TollbellAudioProcessor() override;
 
     //==========================================================================
@@ -97,6 +98,11 @@ public:
     bool isPreviewReady() const { return previewPlayer.isReady(); }
     bool isRecordingPassActive() const { return recordingPass.isActive(); }
     HostKind getHostKind() const noexcept { return hostKind; }
+    // The Linux host, when the plug-in runs in one it knows.
+    std::optional<LinuxHost> getLinuxHost() const noexcept { return linuxHost; }
+    // A recording pass can give this host's project its timeline: a Steinberg host, or a
+    // Linux host measured to report what the pass needs.
+    bool hostRecordsPasses() const noexcept { return hostKind == HostKind::Cubase || (linuxHost && linuxHost->recordsPasses); }
     double getCurrentSampleRate() const noexcept { return currentSampleRate.load(); }
     int32_t getGenerationStartedCount() const noexcept { return generation.startedCount(); }
     int32_t getGenerationFinishedCount() const noexcept { return generation.finishedCount(); }
@@ -189,6 +195,7 @@ private:
     static BusesProperties makeBusesProperties();
 
     const HostKind hostKind;
+    const std::optional<LinuxHost> linuxHost;
     std::atomic<double> currentSampleRate { 44100.0 };
     // Set while the host's last prepareToPlay named a rate outside the supported range;
     // currentSampleRate is 0 then, so nothing records, imports or plays at it.
@@ -199,7 +206,7 @@ private:
     BackgroundJobs jobs;
     Session session;
     OutputSlots outputSlots;
-    RecordingPass recordingPass { session, jobs, hostKind, currentSampleRate };
+    RecordingPass recordingPass { session, jobs, hostKind, linuxHost, currentSampleRate };
     PreviewPlayer previewPlayer;
 
     juce::AudioFormatManager formatManager;

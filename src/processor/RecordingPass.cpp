@@ -39,10 +39,13 @@ juce::String displayTempoText (double bpm)
 }
 } // namespace
 
-RecordingPass::RecordingPass (Session& s, BackgroundJobs& j, HostKind kind, const std::atomic<double>& rate)
+RecordingPass::RecordingPass (Session& s, BackgroundJobs& j, HostKind kind, std::optional<LinuxHost> linuxHost, const std::atomic<double>& rate)
     : session (s),
       jobs (j),
       hostKind (kind),
+      recordsPasses (kind == HostKind::Cubase || (linuxHost && linuxHost->recordsPasses)),
+      engineId (kind != HostKind::Cubase && linuxHost && linuxHost->recordsPasses ? linuxHost->engineId : hostRecordEngineId (kind)),
+      followBarStarts (linuxHost && linuxHost->followBarStarts),
       hostRate (rate)
 {
     recorder.hostKind = hostKind;
@@ -88,6 +91,7 @@ void RecordingPass::reset()
 {
     const juce::ScopedLock sl (transportLock);
     recorder.resetToIdle();
+    barStarts.reset();
     lastPollPlaying = false;
     activePassLogged = false;
 }
@@ -145,8 +149,8 @@ void RecordingPass::updateDisplay (const juce::AudioPlayHead::PositionInfo& posi
     displayTextsShown = true;
 
     const auto count = position.getBarCount();
-    d.atProjectStartStopped = hostKind == HostKind::Cubase && timeline == nullptr && ! playing && ! passActive && hostSample
-                              && *hostSample < projectStartWindow + 1 && (! count || hostBarFromCount (*count) < 2);
+    d.atProjectStartStopped = recordsPasses && timeline == nullptr && ! playing && ! passActive && hostSample && *hostSample < projectStartWindow + 1
+                              && (! count || hostBarFromCount (*count) < 2);
 
     auto clearBar = [&d]
     {
@@ -221,7 +225,9 @@ void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool req
         return;
 
     const juce::ScopedLock transport (transportLock);
-    const auto* position = &pos;
+    // A host that does not report its bar starts gets them followed from its signature.
+    const auto followed = followBarStarts ? barStarts.repair (pos) : juce::AudioPlayHead::PositionInfo {};
+    const auto* position = followBarStarts ? &followed : &pos;
 
     const double rate = hostRate.load();
     const bool playing = position->getIsPlaying();
@@ -241,7 +247,7 @@ void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool req
         updateDisplay (*position, hostSample, nullptr, recorder.active);
 
     // An offline bounce is not a playback pass: it never starts a recording.
-    const bool armed = hostKind == HostKind::Cubase && analysisKnown && ! hasTimeline && ! requestInFlight && ! nonRealtime;
+    const bool armed = recordsPasses && analysisKnown && ! hasTimeline && ! requestInFlight && ! nonRealtime;
 
     if (armed || recorder.active)
     {
@@ -254,7 +260,7 @@ void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool req
                 const auto startSample = std::max<int64_t> (start, 0);
                 recorder.beginPass (*position, startSample, rate);
                 juce::String line;
-                line << "pass start engine=" << hostRecordEngineId (hostKind) << " sample=" << static_cast<juce::int64> (startSample)
+                line << "pass start engine=" << engineId << " sample=" << static_cast<juce::int64> (startSample)
                      << " bar=1 rate=" << juce::String (rate, 1);
                 DiagnosticLog::getInstance().log (line, "record");
             }
@@ -303,8 +309,8 @@ void RecordingPass::finishRecordingIfNeeded()
         {
             activePassLogged = true;
             juce::String line;
-            line << "RecordPass active engine=" << hostRecordEngineId (hostKind)
-                 << " startSample=" << static_cast<juce::int64> (recorder.passStartSample) << " events=" << eventCount();
+            line << "RecordPass active engine=" << engineId << " startSample=" << static_cast<juce::int64> (recorder.passStartSample)
+                 << " events=" << eventCount();
             DiagnosticLog::getInstance().log (line, "state");
         }
         // Written only when the state changes, so a running pass allocates nothing per block.
@@ -336,7 +342,7 @@ void RecordingPass::finishRecordingIfNeeded()
     recorder.ensureBarAnchorBeforeEnd();
     recorder.extendByWallClock (rate);
     const auto timeline = recorder.finalizeTimeline (rate);
-    const auto engine = hostRecordEngineId (hostKind);
+    const auto engine = engineId;
 
     if (timeline)
     {

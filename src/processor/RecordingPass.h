@@ -3,6 +3,7 @@
 #include "processor/BackgroundJobs.h"
 #include "processor/Session.h"
 #include "processor/SessionSnapshots.h"
+#include "timeline/BarStartFromSignature.h"
 #include "timeline/BarTracker.h"
 #include "timeline/HostKind.h"
 #include "timeline/TimelineRecorder.h"
@@ -30,7 +31,9 @@ namespace tollbell
 class RecordingPass
 {
 public:
-    RecordingPass (Session& session, BackgroundJobs& jobs, HostKind hostKind, const std::atomic<double>& hostRate);
+    // A pass is armed in a Steinberg host, or in a Linux host measured to record one.
+    RecordingPass (Session& session, BackgroundJobs& jobs, HostKind hostKind, std::optional<LinuxHost> linuxHost,
+                   const std::atomic<double>& hostRate);
 
     // Message thread, after a recorded timeline was adopted by the session.
     std::function<void()> onTimelineRecorded;
@@ -70,6 +73,10 @@ private:
     Session& session;
     BackgroundJobs& jobs;
     const HostKind hostKind;
+    const bool recordsPasses;
+    const char* const engineId; // the record engine named in the log
+    const bool followBarStarts; // the host's last bar start is followed from its signature
+    BarStartFromSignature barStarts;
     const std::atomic<double>& hostRate;
 
     mutable juce::CriticalSection transportLock;

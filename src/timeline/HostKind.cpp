@@ -27,4 +27,31 @@ const char* hostRecordEngineId (HostKind kind) noexcept
     return "generic";
 }
 
+std::optional<LinuxHost> linuxHostFor (const juce::String& programPath, const juce::String& wrapper)
+{
+    // Ardour's programs: ardour-7.3.0~ds0 (and ardour7, ardour8), its headless hardour and
+    // the Lua session tool, which live in an ardour folder. Its VST3 host reports the
+    // position in quarter notes, the tempo and the signature every block, and in place of
+    // the last bar start the bar's number times four (measured in Ardour 7.3 with a tempo
+    // and metre change): the bar starts are followed from the signature. Under LV2,
+    // JUCE's client passes the bar number and the beat only, no bar start: not measured,
+    // so the MIDI-file flow.
+    struct Known
+    {
+        const char* programName; // in the program's path, any case
+        LinuxHost vst3, lv2;
+    };
+    static const Known known[] = {
+        { "ardour", { "ardour", "ardour-vst3-v1", true, true }, { "ardour", "unmeasured", false } },
+        { "reaper", { "reaper", "unmeasured", false }, { "reaper", "unmeasured", false } },
+        { "bitwig", { "bitwig", "unmeasured", false }, { "bitwig", "unmeasured", false } },
+        { "qtractor", { "qtractor", "unmeasured", false }, { "qtractor", "unmeasured", false } },
+    };
+    const auto path = programPath.toLowerCase();
+    for (const auto& host : known)
+        if (path.contains (host.programName))
+            return wrapper == "VST3" ? host.vst3 : host.lv2;
+    return std::nullopt;
+}
+
 } // namespace tollbell

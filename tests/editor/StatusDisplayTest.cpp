@@ -48,9 +48,9 @@ TEST (StatusDisplay, TextsFollowTheSnapshotsInBothLanguages)
     {
         EnglishUi english;
         const auto ready = workflowIn (WorkflowState::Ready, "Generation complete — press play");
-        EXPECT_EQ (statusMessage (ready, outside, HostKind::Generic), "Current bar not recorded — clear and re-record");
-        EXPECT_EQ (statusMessage (ready, atStart, HostKind::Cubase), "Already at project start — play through");
-        EXPECT_EQ (statusMessage (ready, atStart, HostKind::Logic), ready.statusMessage); // the warning is Steinberg's only
+        EXPECT_EQ (statusMessage (ready, outside, false), "Current bar not recorded — clear and re-record");
+        EXPECT_EQ (statusMessage (ready, atStart, true), "Already at project start — play through");
+        EXPECT_EQ (statusMessage (ready, atStart, false), ready.statusMessage); // the warning is for hosts that record passes
         EXPECT_EQ (transportLine (playingBar (1)), "120 BPM  |  4/4  |  Playing");
         EXPECT_EQ (projectBarText (relative), "Project bar: Bar -2");
         EXPECT_TRUE (projectBarText (playingBar (3)).isEmpty());
@@ -67,31 +67,31 @@ TEST (StatusDisplay, TextsFollowTheSnapshotsInBothLanguages)
         {
             WorkflowState state;
             DisplaySnapshot display;
-            HostKind host;
+            bool recordsPasses;
             bool busy;
             const char* led;
         };
         DisplaySnapshot playingUnresolved;
         playingUnresolved.isPlaying = true;
         const Case cases[] = {
-            { WorkflowState::Ready, playingBar (12), HostKind::Generic, true, "" },
-            { WorkflowState::Idle, atStart, HostKind::Cubase, false, "Please Play" },
-            { WorkflowState::Ready, outside, HostKind::Generic, false, "Not Recorded" },
-            { WorkflowState::Ready, playingBar (12), HostKind::Generic, false, "Bar 12" },
-            { WorkflowState::RecordingActive, playingUnresolved, HostKind::Cubase, false, "Recording" },
-            { WorkflowState::Recorded, {}, HostKind::Generic, false, "Ready" },
-            { WorkflowState::Ready, {}, HostKind::Generic, false, "Ready" },
-            { WorkflowState::Error, {}, HostKind::Generic, false, "Not Ready" },
+            { WorkflowState::Ready, playingBar (12), false, true, "" },
+            { WorkflowState::Idle, atStart, true, false, "Please Play" },
+            { WorkflowState::Ready, outside, false, false, "Not Recorded" },
+            { WorkflowState::Ready, playingBar (12), false, false, "Bar 12" },
+            { WorkflowState::RecordingActive, playingUnresolved, true, false, "Recording" },
+            { WorkflowState::Recorded, {}, false, false, "Ready" },
+            { WorkflowState::Ready, {}, false, false, "Ready" },
+            { WorkflowState::Error, {}, false, false, "Not Ready" },
         };
         for (const auto& c : cases)
-            EXPECT_EQ (ledText (workflowIn (c.state), c.display, c.host, c.busy), juce::String (c.led)) << static_cast<int> (c.state);
+            EXPECT_EQ (ledText (workflowIn (c.state), c.display, c.recordsPasses, c.busy), juce::String (c.led)) << static_cast<int> (c.state);
     }
 
     ChineseUi chinese;
     EXPECT_EQ (transportLine (DisplaySnapshot { .displayBpm = "--", .displayTimeSig = "--/--" }), u ("-- BPM  |  --/--  |  已停止"));
     EXPECT_EQ (projectBarText (relative), u ("工程小节：第 -2 小节"));
-    EXPECT_EQ (ledText (workflowIn (WorkflowState::Idle), {}, HostKind::Generic, false), u ("未就绪"));
-    EXPECT_EQ (statusMessage (workflowIn (WorkflowState::Idle), outside, HostKind::Generic), u ("当前小节未录制，请清空后重新录制"));
+    EXPECT_EQ (ledText (workflowIn (WorkflowState::Idle), {}, false, false), u ("未就绪"));
+    EXPECT_EQ (statusMessage (workflowIn (WorkflowState::Idle), outside, false), u ("当前小节未录制，请清空后重新录制"));
 }
 
 TEST (StatusDisplay, LampTagAndControls)

@@ -224,7 +224,7 @@ TEST (RecordingPass, ThePassOnItsOwnFeedsTheSessionAndGivesBackItsRecordWhenAban
     Session session;
     BackgroundJobs jobs;
     std::atomic<double> rate { 48000.0 };
-    RecordingPass pass (session, jobs, HostKind::Cubase, rate);
+    RecordingPass pass (session, jobs, HostKind::Cubase, std::nullopt, rate);
     int64_t now = 0;
     pass.setRecorderClock ([&now] { return static_cast<uint32_t> (1 + now * 1000 / 48000); });
     int recorded = 0;
@@ -272,4 +272,56 @@ TEST (RecordingPass, ThePassOnItsOwnFeedsTheSessionAndGivesBackItsRecordWhenAban
     stopAt (0);
     poll (0, sim.trueBarStarts()[2]);
     EXPECT_FALSE (pass.isActive());
+}
+
+// In Ardour (its VST3 host reports the bar's number times four as the last bar start, and
+// no bar count) the pass follows the bar starts from the signature: a song with a tempo
+// and metre change (4/4 -> 3/4 -> 7/8, 120 -> 96 bpm) records every bar on the block where
+// it begins, as in a Steinberg host. Under LV2, and in the Linux hosts not measured, no
+// pass starts.
+TEST (RecordingPass, InArdourThePassFollowsTheBarStartsFromTheSignature)
+{
+    EnglishUi english;
+    DiagnosticLog::getInstance().clear();
+    SimulatedProject project;
+    project.bars = 12;
+    project.signatures = { { 1, 4, 4 }, { 5, 3, 4 }, { 9, 7, 8 } };
+    project.tempi = { { 0.0, 120.0 }, { 28.0, 96.0 } };
+    TransportQuirks ardour;
+    ardour.barNumberAsLastBarStart = true;
+    ardour.noBarCount = true;
+    const TransportSimulator sim (project, 1024, ardour);
+
+    const auto host = linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", "VST3");
+    ASSERT_TRUE (host.has_value());
+    Rig rig (HostKind::Generic, host);
+    EXPECT_TRUE (rig.processor.hostRecordsPasses());
+    play (rig.processor, rig.head, sim, 0, sim.projectEndSample(), &rig.now);
+    rig.now = sim.projectEndSample();
+    stop (rig.processor, rig.head, sim, sim.projectEndSample());
+    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getAnalysis().timeline.isValid(); }));
+
+    const auto t = rig.processor.getAnalysis().timeline;
+    ASSERT_EQ (t.totalBars, 12);
+    for (int32_t bar = 1; bar <= 12; ++bar)
+    {
+        const auto truth = sim.trueBarStarts()[static_cast<size_t> (bar - 1)];
+        const auto recorded = t.barBeatToSample (bar, 1.0);
+        EXPECT_GE (recorded, truth) << "bar " << bar;
+        EXPECT_LT (recorded - truth, 1024) << "bar " << bar; // the block the bar begins in
+    }
+    EXPECT_EQ (t.timeSignatureAtBar (5), (TimeSignature { 3, 4 }));
+    EXPECT_EQ (t.timeSignatureAtBar (9), (TimeSignature { 7, 8 }));
+    EXPECT_NEAR (t.tempoAtBar (9), 96.0, 0.01);
+    EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("pass start engine=ardour-vst3-v1 sample=0 bar=1 rate=48000.0"));
+    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getGenerationFinishedCount() >= 1; }));
+
+    for (const auto& [path, format] : { std::pair { "/usr/lib/ardour7/ardour-7.3.0~ds0", "LV2" }, std::pair { "/opt/REAPER/reaper", "VST3" },
+                                        std::pair { "/usr/bin/qtractor", "VST3" } })
+    {
+        Rig other (HostKind::Generic, linuxHostFor (path, format));
+        EXPECT_FALSE (other.processor.hostRecordsPasses()) << path << " " << format;
+        play (other.processor, other.head, sim, 0, sim.trueBarStarts()[2], &other.now);
+        EXPECT_FALSE (other.processor.isRecordingPassActive()) << path << " " << format;
+    }
 }

@@ -98,7 +98,7 @@ juce::AudioPlayHead::PositionInfo TransportSimulator::positionAt (int64_t sample
         bpm += ((sample / blockSize) % 2 == 0 ? quirks.tempoJitter : -quirks.tempoJitter);
 
     info.setPpqPosition (ppq);
-    info.setPpqPositionOfLastBarStart (barStartPpq[static_cast<size_t> (bar - 1)]);
+    info.setPpqPositionOfLastBarStart (quirks.barNumberAsLastBarStart ? bar * 4.0 : barStartPpq[static_cast<size_t> (bar - 1)]);
     info.setBpm (bpm);
     info.setTimeSignature (juce::AudioPlayHead::TimeSignature { sig.num, sig.den });
     if (! quirks.noBarCount)

@@ -42,6 +42,9 @@ struct TransportQuirks
     bool noSamplePosition = false; // neither
     int64_t jumpBackAt = -1;       // once playback reaches this sample it jumps back...
     int64_t jumpBackTo = 0;        // ...to this one and plays on
+    // Ardour 7.3's VST3 host: the bar's 1-based number times four where the last bar
+    // start belongs (4, 8, 12 … whatever the signature).
+    bool barNumberAsLastBarStart = false;
 };
 
 // Plays a project block by block and gives the positions a host would report, with the

@@ -1,6 +1,7 @@
 #include "timeline/HostProfile.h"
 #include "support/AllocationCounter.h"
 #include "support/TimelineFixtures.h"
+#include "timeline/HostKind.h"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +183,37 @@ TEST (HostProfile, MapLookupEdgesAndNoAllocation)
         EXPECT_EQ (allocations.count(), 0u);
     }
     EXPECT_GT (sum, 0);
+}
+
+// Hosts by the path of their program and the plug-in's format.
+TEST (HostProfile, LinuxHostsAreKnownByTheirProgramAndTheFormat)
+{
+    struct Case
+    {
+        const char* path;
+        const char* format;
+        const char* name; // nullptr: not a known Linux host
+        bool recordsPasses;
+    };
+    const Case cases[] = {
+        { "/usr/lib/ardour7/ardour-7.3.0~ds0", "VST3", "ardour", true },
+        { "/usr/lib/ardour7/luasession", "VST3", "ardour", true },
+        { "/opt/Ardour-8.4.0/bin/ardour8", "VST3", "ardour", true },
+        { "/usr/lib/ardour7/ardour-7.3.0~ds0", "LV2", "ardour", false },
+        { "/opt/REAPER/reaper", "VST3", "reaper", false },
+        { "/opt/bitwig-studio/bitwig-studio", "VST3", "bitwig", false },
+        { "/usr/bin/qtractor", "LV2", "qtractor", false },
+        { "/usr/bin/jalv.gtk3", "LV2", nullptr, false },
+        { "/usr/lib/steinberg/Cubase", "VST3", nullptr, false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto host = linuxHostFor (c.path, c.format);
+        ASSERT_EQ (host.has_value(), c.name != nullptr) << c.path;
+        if (host)
+        {
+            EXPECT_STREQ (host->name, c.name);
+            EXPECT_EQ (host->recordsPasses, c.recordsPasses) << c.path << " " << c.format;
+        }
+    }
 }

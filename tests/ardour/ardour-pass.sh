@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# The recording pass in a real host: Ardour 7's Lua session tool, headless on the dummy
+# backend, plays a session with a metre and a tempo change from the project start
+# through Tollbell's VST3 (ardour-pass.lua); the timeline the plug-in recorded and the
+# cue WAV it rendered are compared with Ardour's own tempo map (check-ardour-pass.py).
+# The LV2 build is loaded in the same session. Exit 77 (skipped) without Ardour.
+# Usage: ardour-pass.sh VST3_BUNDLE LV2_BUNDLE
+set -euo pipefail
+vst3=$1 lv2=$2
+here=$(cd "$(dirname "$0")" && pwd)
+if ! command -v ardour7-lua > /dev/null; then
+  echo "SKIP: Ardour 7 is not installed (scripts/install-deps.sh installs it)"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME="$work/home"
+unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR XDG_CACHE_HOME
+mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.config/ardour7"
+cp -r "$vst3" "$HOME/.vst3/"
+cp -r "$lv2" "$HOME/.lv2/"
+# Ardour lists its dummy backend only when asked to.
+cat > "$HOME/.config/ardour7/config" << 'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour><Config><Option name="hide-dummy-backend" value="0"/></Config></Ardour>
+XML
+
+# Ardour takes a VST3 bundle from its scanner's cache; a bundle it meets for the first
+# time is only logged as new, so it is scanned, met once, and scanned again.
+scan() {
+  LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -q "$HOME/.vst3/$(basename "$vst3")"
+}
+cat > "$work/meet.lua" << 'LUA'
+AudioEngine:set_backend ("None (Dummy)", "", "")
+create_session (os.getenv ("TOLLBELL_ARDOUR_SESSION"), "meet", 48000)
+close_session ()
+quit ()
+LUA
+scan
+TOLLBELL_ARDOUR_SESSION="$work/meet" timeout 120 ardour7-lua "$work/meet.lua" > "$work/meet.log" 2>&1 || true
+scan
+
+TOLLBELL_ARDOUR_SESSION="$work/pass" timeout 180 ardour7-lua "$here/ardour-pass.lua" > "$work/ardour.log" 2>&1 || true
+cat "$work/ardour.log"
+python3 "$here/check-ardour-pass.py" "$work/ardour.log" "$work/pass/pass.ardour"

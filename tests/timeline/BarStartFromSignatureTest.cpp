@@ -1,0 +1,53 @@
+#include "timeline/BarStartFromSignature.h"
+
+#include <gtest/gtest.h>
+
+using namespace tollbell;
+
+namespace
+{
+juce::AudioPlayHead::PositionInfo at (double ppq, int num, int den, double reportedLastBar = -1.0)
+{
+    juce::AudioPlayHead::PositionInfo p;
+    p.setPpqPosition (ppq);
+    p.setTimeSignature (juce::AudioPlayHead::TimeSignature { num, den });
+    if (reportedLastBar >= 0.0)
+        p.setPpqPositionOfLastBarStart (reportedLastBar);
+    return p;
+}
+} // namespace
+
+// The bar starts of 4/4 (bars 1-4), 3/4 (5-8), 7/8 (9-): 0, 4, 8, 12, 16, 19, 22, 25, 28,
+// 31.5, 35 quarter notes, whatever the host reports as the last bar start; blocks that
+// straddle a bar start, a signature reported from the first block of its bar, a jump back
+// and a start away from the project start.
+TEST (BarStartFromSignature, FollowsTheBarsFromTheProjectStartThroughMetreChanges)
+{
+    struct Step
+    {
+        double ppq;
+        int num, den;
+        double expected; // -1: no bar start
+    };
+    const Step steps[] = {
+        { 0.0, 4, 4, 0.0 },   { 3.9, 4, 4, 0.0 },   { 4.1, 4, 4, 4.0 },   { 15.99, 4, 4, 12.0 }, { 16.02, 3, 4, 16.0 },
+        { 18.9, 3, 4, 16.0 }, { 19.0, 3, 4, 19.0 }, { 27.5, 3, 4, 25.0 }, { 28.3, 7, 8, 28.0 },  { 31.4, 7, 8, 28.0 },
+        { 31.6, 7, 8, 31.5 }, { 36.0, 7, 8, 35.0 }, { 8.5, 4, 4, -1.0 }, // a jump back: unknown until the project start
+        { 9.0, 4, 4, -1.0 },  { 0.01, 4, 4, 0.0 },  { 4.0, 4, 4, 4.0 },
+    };
+    BarStartFromSignature follow;
+    for (const auto& step : steps)
+    {
+        const auto repaired = follow.repair (at (step.ppq, step.num, step.den, 4.0 * (1 + step.ppq / 4.0)));
+        if (step.expected < 0.0)
+            EXPECT_FALSE (repaired.getPpqPositionOfLastBarStart().hasValue()) << "at " << step.ppq;
+        else
+            EXPECT_DOUBLE_EQ (repaired.getPpqPositionOfLastBarStart().orFallback (-1.0), step.expected) << "at " << step.ppq;
+        EXPECT_EQ (repaired.getPpqPosition(), juce::Optional<double> (step.ppq)); // the rest is as reported
+    }
+
+    // Without a position or a signature there is nothing to follow.
+    BarStartFromSignature fresh;
+    EXPECT_FALSE (fresh.repair (juce::AudioPlayHead::PositionInfo {}).getPpqPositionOfLastBarStart().hasValue());
+    EXPECT_FALSE (fresh.repair (at (0.0, 0, 4, 4.0)).getPpqPositionOfLastBarStart().hasValue());
+}
