@@ -20,8 +20,22 @@ double lengthOf (const juce::AudioPlayHead::TimeSignature& sig) noexcept
 void BarStartFromSignature::reset() noexcept
 {
     known = false;
-    barStart = barLength = 0.0;
+    barStart = barLength = furthest = 0.0;
     lastPpq = -1.0;
+    stretchCount = 0;
+}
+
+bool BarStartFromSignature::placeInKnownBars (double ppq) noexcept
+{
+    if (stretchCount == 0 || ppq > furthest + barLength + sameQuarter)
+        return false;
+    size_t i = stretchCount;
+    while (i > 1 && stretches[i - 1].start > ppq + sameQuarter)
+        --i;
+    const auto& stretch = stretches[i - 1];
+    barLength = stretch.length;
+    barStart = stretch.start + std::floor ((ppq - stretch.start + sameQuarter) / stretch.length) * stretch.length;
+    return true;
 }
 
 juce::AudioPlayHead::PositionInfo BarStartFromSignature::repair (const juce::AudioPlayHead::PositionInfo& position) noexcept
@@ -30,28 +44,57 @@ juce::AudioPlayHead::PositionInfo BarStartFromSignature::repair (const juce::Aud
     repaired.setPpqPositionOfLastBarStart ({});
     const auto ppq = position.getPpqPosition();
     const auto sig = position.getTimeSignature();
-    if (! ppq || ! sig || sig->numerator <= 0 || sig->denominator <= 0 || ! std::isfinite (*ppq))
+    if (! ppq || ! sig || sig->numerator <= 0 || sig->denominator <= 0 || ! std::isfinite (*ppq) || *ppq < 0.0)
         return repaired;
 
-    if (lastPpq >= 0.0 && *ppq - lastPpq < -backwardJumpQuarters)
-        reset();
+    const bool jumpedBack = lastPpq >= 0.0 && *ppq - lastPpq < -backwardJumpQuarters;
+    const bool jumpedAhead = known && *ppq > barStart + 2.0 * barLength;
     lastPpq = *ppq;
 
-    if (! known)
+    if (*ppq < projectStartQuarters && (! known || jumpedBack))
     {
-        if (*ppq < 0.0 || *ppq >= projectStartQuarters)
-            return repaired;
+        // Played from the project start: the bars are learnt afresh (the map may have
+        // changed since an earlier play).
+        reset();
+        lastPpq = *ppq;
         known = true;
-        barStart = 0.0;
         barLength = lengthOf (*sig);
+        stretches[0] = { 0.0, barLength };
+        stretchCount = 1;
     }
+    else if (jumpedBack || jumpedAhead)
+    {
+        known = placeInKnownBars (*ppq);
+    }
+    if (! known)
+        return repaired;
 
     // Bars that began since the last block; the one the position is in takes the reported
-    // signature (a host changes the signature on a bar start).
+    // signature (a host changes the signature on a bar start), unless the bars there are
+    // known from before a jump back.
     while (*ppq >= barStart + barLength - sameQuarter)
     {
         barStart += barLength;
-        barLength = lengthOf (*sig);
+        if (barStart > furthest + sameQuarter)
+        {
+            furthest = barStart;
+            const auto length = lengthOf (*sig);
+            if (std::abs (length - barLength) > sameQuarter)
+            {
+                if (stretchCount == maxStretches)
+                {
+                    known = false; // more signature changes than remembered
+                    return repaired;
+                }
+                stretches[stretchCount++] = { barStart, length };
+            }
+            barLength = length;
+        }
+        else if (! placeInKnownBars (barStart))
+        {
+            known = false;
+            return repaired;
+        }
     }
     repaired.setPpqPositionOfLastBarStart (barStart);
     return repaired;

@@ -274,6 +274,28 @@ TEST (RecordingPass, ThePassOnItsOwnFeedsTheSessionAndGivesBackItsRecordWhenAban
     EXPECT_FALSE (pass.isActive());
 }
 
+namespace
+{
+// 12 bars: 4/4 at 120 bpm, 3/4 from bar 5, 7/8 at 96 bpm from bar 9.
+SimulatedProject metreAndTempoChanges()
+{
+    SimulatedProject project;
+    project.bars = 12;
+    project.signatures = { { 1, 4, 4 }, { 5, 3, 4 }, { 9, 7, 8 } };
+    project.tempi = { { 0.0, 120.0 }, { 28.0, 96.0 } };
+    return project;
+}
+
+// Ardour 7.3's VST3 host: the bar's number times four as the last bar start, no bar count.
+TransportQuirks ardourQuirks()
+{
+    TransportQuirks quirks;
+    quirks.barNumberAsLastBarStart = true;
+    quirks.noBarCount = true;
+    return quirks;
+}
+} // namespace
+
 // In Ardour (its VST3 host reports the bar's number times four as the last bar start, and
 // no bar count) the pass follows the bar starts from the signature: a song with a tempo
 // and metre change (4/4 -> 3/4 -> 7/8, 120 -> 96 bpm) records every bar on the block where
@@ -283,14 +305,7 @@ TEST (RecordingPass, InArdourThePassFollowsTheBarStartsFromTheSignature)
 {
     EnglishUi english;
     DiagnosticLog::getInstance().clear();
-    SimulatedProject project;
-    project.bars = 12;
-    project.signatures = { { 1, 4, 4 }, { 5, 3, 4 }, { 9, 7, 8 } };
-    project.tempi = { { 0.0, 120.0 }, { 28.0, 96.0 } };
-    TransportQuirks ardour;
-    ardour.barNumberAsLastBarStart = true;
-    ardour.noBarCount = true;
-    const TransportSimulator sim (project, 1024, ardour);
+    const TransportSimulator sim (metreAndTempoChanges(), 1024, ardourQuirks());
 
     const auto host = linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", "VST3");
     ASSERT_TRUE (host.has_value());
@@ -323,5 +338,86 @@ TEST (RecordingPass, InArdourThePassFollowsTheBarStartsFromTheSignature)
         EXPECT_FALSE (other.processor.hostRecordsPasses()) << path << " " << format;
         play (other.processor, other.head, sim, 0, sim.trueBarStarts()[2], &other.now);
         EXPECT_FALSE (other.processor.isRecordingPassActive()) << path << " " << format;
+    }
+}
+
+// Nonsense from a host during an Ardour pass (a tempo of 0, a 0/0 signature, negative and
+// non-finite positions, for a few blocks inside bar 6; a jump back from bar 6 to bar 3)
+// never crashes the pass, and what it records is either the whole project, each bar
+// within the block it begins in, or nothing, with the failure said in the status.
+TEST (RecordingPass, NonsenseFromTheHostNeverRecordsAWrongBar)
+{
+    EnglishUi english;
+    const auto project = metreAndTempoChanges();
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::AudioPlayHead::PositionInfo&)> spoil; // applied to a few blocks in bar 6
+        int64_t jumpBackTo = -1;
+    };
+    const Case cases[] = {
+        { "tempo 0", [] (auto& p) { p.setBpm (0.0); } },
+        { "signature 0/0",
+          [] (auto& p) {
+              p.setTimeSignature (juce::AudioPlayHead::TimeSignature { 0, 0 });
+          } },
+        { "a negative position",
+          [] (auto& p)
+          {
+              p.setPpqPosition (-3.0);
+              p.setTimeInSamples (-100000);
+          } },
+        { "a position that is no number", [] (auto& p) { p.setPpqPosition (std::numeric_limits<double>::quiet_NaN()); } },
+        { "a jump back to bar 3", {}, 200000 },
+    };
+    const auto host = linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", "VST3");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto quirks = ardourQuirks();
+        TransportSimulator plain (project, 1024, quirks);
+        if (c.jumpBackTo >= 0)
+        {
+            quirks.jumpBackAt = plain.trueBarStarts()[5] + 5000;
+            quirks.jumpBackTo = c.jumpBackTo;
+        }
+        const TransportSimulator sim (project, 1024, quirks);
+        Rig rig (HostKind::Generic, host);
+        auto blocks = sim.play (0, sim.projectEndSample());
+        if (c.spoil)
+            for (auto& block : blocks)
+                if (block.sample > sim.trueBarStarts()[5] + 2048 && block.sample < sim.trueBarStarts()[5] + 8192)
+                    c.spoil (block.position);
+        onAudioThread (
+            [&]
+            {
+                juce::AudioBuffer<float> buffer (2, 1024);
+                juce::MidiBuffer midi;
+                for (const auto& block : blocks)
+                {
+                    rig.now = block.sample;
+                    rig.head.position = block.position;
+                    rig.processor.processBlock (buffer, midi);
+                }
+            });
+        rig.now = sim.projectEndSample() + 100000;
+        stop (rig.processor, rig.head, sim, sim.projectEndSample());
+        ASSERT_TRUE (pumpUntil (
+            [&] { return ! rig.processor.isRecordingPassActive() && rig.processor.getWorkflowSnapshot().state != WorkflowState::RecordingActive; }));
+        settle (rig.processor);
+
+        const auto t = rig.processor.getAnalysis().timeline;
+        if (! t.isValid())
+        {
+            EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage, "Export the required MIDI file from your DAW's export menu");
+            continue;
+        }
+        for (int32_t bar = 1; bar <= t.totalBars && bar <= 12; ++bar)
+        {
+            const auto late = t.barBeatToSample (bar, 1.0) - sim.trueBarStarts()[static_cast<size_t> (bar - 1)];
+            EXPECT_TRUE (late >= 0 && late < 1024) << "bar " << bar << " recorded " << late << " samples from its start";
+        }
+        EXPECT_EQ (t.totalBars, 12);
     }
 }

@@ -18,9 +18,10 @@ juce::AudioPlayHead::PositionInfo at (double ppq, int num, int den, double repor
 } // namespace
 
 // The bar starts of 4/4 (bars 1-4), 3/4 (5-8), 7/8 (9-): 0, 4, 8, 12, 16, 19, 22, 25, 28,
-// 31.5, 35 quarter notes, whatever the host reports as the last bar start; blocks that
+// 31.5, 35 quarter notes, whatever the host reports as the last bar start: blocks that
 // straddle a bar start, a signature reported from the first block of its bar, a jump back
-// and a start away from the project start.
+// into the bars played (found again), a negative position (passed over), a jump ahead
+// beyond them (unknown) and a new start at the project start.
 TEST (BarStartFromSignature, FollowsTheBarsFromTheProjectStartThroughMetreChanges)
 {
     struct Step
@@ -30,10 +31,11 @@ TEST (BarStartFromSignature, FollowsTheBarsFromTheProjectStartThroughMetreChange
         double expected; // -1: no bar start
     };
     const Step steps[] = {
-        { 0.0, 4, 4, 0.0 },   { 3.9, 4, 4, 0.0 },   { 4.1, 4, 4, 4.0 },   { 15.99, 4, 4, 12.0 }, { 16.02, 3, 4, 16.0 },
-        { 18.9, 3, 4, 16.0 }, { 19.0, 3, 4, 19.0 }, { 27.5, 3, 4, 25.0 }, { 28.3, 7, 8, 28.0 },  { 31.4, 7, 8, 28.0 },
-        { 31.6, 7, 8, 31.5 }, { 36.0, 7, 8, 35.0 }, { 8.5, 4, 4, -1.0 }, // a jump back: unknown until the project start
-        { 9.0, 4, 4, -1.0 },  { 0.01, 4, 4, 0.0 },  { 4.0, 4, 4, 4.0 },
+        { 0.0, 4, 4, 0.0 },    { 3.9, 4, 4, 0.0 },   { 4.1, 4, 4, 4.0 },   { 9.0, 4, 4, 8.0 },   { 13.0, 4, 4, 12.0 }, { 15.99, 4, 4, 12.0 },
+        { 16.02, 3, 4, 16.0 }, { 18.9, 3, 4, 16.0 }, { 19.0, 3, 4, 19.0 }, { 24.0, 3, 4, 22.0 }, { 27.5, 3, 4, 25.0 }, { 28.3, 7, 8, 28.0 },
+        { 31.4, 7, 8, 28.0 },  { 31.6, 7, 8, 31.5 }, { 36.0, 7, 8, 35.0 }, { 20.5, 3, 4, 19.0 }, // a jump back: the bars played are known
+        { 23.0, 3, 4, 22.0 },  { -3.0, 3, 4, -1.0 }, { 25.5, 3, 4, 25.0 }, { 29.0, 7, 8, 28.0 }, { 60.0, 7, 8, -1.0 }, // a jump ahead beyond them: unknown
+        { 60.5, 7, 8, -1.0 },  { 0.01, 4, 4, 0.0 },  { 4.0, 4, 4, 4.0 },
     };
     BarStartFromSignature follow;
     for (const auto& step : steps)
@@ -46,8 +48,9 @@ TEST (BarStartFromSignature, FollowsTheBarsFromTheProjectStartThroughMetreChange
         EXPECT_EQ (repaired.getPpqPosition(), juce::Optional<double> (step.ppq)); // the rest is as reported
     }
 
-    // Without a position or a signature there is nothing to follow.
+    // Without a usable position or signature there is nothing to follow.
     BarStartFromSignature fresh;
+    EXPECT_FALSE (fresh.repair (at (std::numeric_limits<double>::quiet_NaN(), 4, 4)).getPpqPositionOfLastBarStart().hasValue());
     EXPECT_FALSE (fresh.repair (juce::AudioPlayHead::PositionInfo {}).getPpqPositionOfLastBarStart().hasValue());
     EXPECT_FALSE (fresh.repair (at (0.0, 0, 4, 4.0)).getPpqPositionOfLastBarStart().hasValue());
 }
