@@ -39,6 +39,7 @@ set(TOLLBELL_SOURCES
     src/timeline/HostKind.cpp
     src/timeline/BarTracker.cpp
     src/timeline/BarStartFromSignature.cpp
+    src/timeline/QuarterNotesFromSamples.cpp
     src/timeline/HostProfile.cpp
     src/timeline/TimelineRecorder.cpp
     src/timeline/TimelineRecorderRepair.cpp

@@ -46,6 +46,7 @@ RecordingPass::RecordingPass (Session& s, BackgroundJobs& j, HostKind kind, std:
       recordsPasses (kind == HostKind::Cubase || (linuxHost && linuxHost->recordsPasses)),
       engineId (kind != HostKind::Cubase && linuxHost && linuxHost->recordsPasses ? linuxHost->engineId : hostRecordEngineId (kind)),
       followBarStarts (linuxHost && linuxHost->followBarStarts),
+      quarterNotesFromSamples (linuxHost && linuxHost->quarterNotesFromSamples),
       hostRate (rate)
 {
     recorder.hostKind = hostKind;
@@ -92,6 +93,7 @@ void RecordingPass::reset()
     const juce::ScopedLock sl (transportLock);
     recorder.resetToIdle();
     barStarts.reset();
+    quarterNotes.reset();
     lastPollPlaying = false;
     activePassLogged = false;
 }
@@ -226,8 +228,10 @@ void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool req
 
     const juce::ScopedLock transport (transportLock);
     // A host that does not report its bar starts gets them followed from its signature.
-    const auto followed = followBarStarts ? barStarts.repair (pos) : juce::AudioPlayHead::PositionInfo {};
-    const auto* position = followBarStarts ? &followed : &pos;
+    const auto integrated = quarterNotesFromSamples ? quarterNotes.repair (pos, hostRate.load()) : juce::AudioPlayHead::PositionInfo {};
+    const auto& reported = quarterNotesFromSamples ? integrated : pos;
+    const auto followed = followBarStarts ? barStarts.repair (reported) : juce::AudioPlayHead::PositionInfo {};
+    const auto* position = followBarStarts ? &followed : &reported;
 
     const double rate = hostRate.load();
     const bool playing = position->getIsPlaying();

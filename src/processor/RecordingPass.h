@@ -6,6 +6,7 @@
 #include "timeline/BarStartFromSignature.h"
 #include "timeline/BarTracker.h"
 #include "timeline/HostKind.h"
+#include "timeline/QuarterNotesFromSamples.h"
 #include "timeline/TimelineRecorder.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -74,9 +75,11 @@ private:
     BackgroundJobs& jobs;
     const HostKind hostKind;
     const bool recordsPasses;
-    const char* const engineId; // the record engine named in the log
-    const bool followBarStarts; // the host's last bar start is followed from its signature
+    const char* const engineId;         // the record engine named in the log
+    const bool followBarStarts;         // the host's last bar start is followed from its signature
+    const bool quarterNotesFromSamples; // the host's position is integrated from its samples
     BarStartFromSignature barStarts;
+    QuarterNotesFromSamples quarterNotes;
     const std::atomic<double>& hostRate;
 
     mutable juce::CriticalSection transportLock;

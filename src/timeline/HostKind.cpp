@@ -33,16 +33,17 @@ std::optional<LinuxHost> linuxHostFor (const juce::String& programPath, const ju
     // the Lua session tool, which live in an ardour folder. Its VST3 host reports the
     // position in quarter notes, the tempo and the signature every block, and in place of
     // the last bar start the bar's number times four (measured in Ardour 7.3 with a tempo
-    // and metre change): the bar starts are followed from the signature. Under LV2,
-    // JUCE's client passes the bar number and the beat only, no bar start: not measured,
-    // so the MIDI-file flow.
+    // and metre change): the bar starts are followed from the signature. Its LV2 host,
+    // through JUCE's LV2 client, reports the sample, the tempo, the signature and a bar
+    // number counted from 0, and no position in quarter notes: the position is integrated
+    // from the samples, and then the bar starts are followed the same way.
     struct Known
     {
         const char* programName; // in the program's path, any case
         LinuxHost vst3, lv2;
     };
     static const Known known[] = {
-        { "ardour", { "ardour", "ardour-vst3-v1", true, true }, { "ardour", "unmeasured", false } },
+        { "ardour", { "ardour", "ardour-vst3-v1", true, true }, { "ardour", "ardour-lv2-v1", true, true, true } },
         { "reaper", { "reaper", "unmeasured", false }, { "reaper", "unmeasured", false } },
         { "bitwig", { "bitwig", "unmeasured", false }, { "bitwig", "unmeasured", false } },
         { "qtractor", { "qtractor", "unmeasured", false }, { "qtractor", "unmeasured", false } },

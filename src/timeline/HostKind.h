@@ -33,6 +33,9 @@ struct LinuxHost
     // Measured: what it reports as the last bar start is not one (the bar starts are
     // followed from the signature instead: BarStartFromSignature).
     bool followBarStarts = false;
+    // Measured: it reports no position in quarter notes (and counts bars from 0): the
+    // position is integrated from the samples and the tempo (QuarterNotesFromSamples).
+    bool quarterNotesFromSamples = false;
 };
 
 // The Linux host whose program is `programPath` (any folder, any version suffix), under

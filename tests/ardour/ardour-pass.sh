@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The recording pass in a real host: Ardour 7's Lua session tool, headless on the dummy
 # backend, plays a session with a metre and a tempo change from the project start
-# through Tollbell's VST3 (ardour-pass.lua); the timeline the plug-in recorded and the
-# cue WAV it rendered are compared with Ardour's own tempo map (check-ardour-pass.py).
-# The LV2 build is loaded in the same session. Exit 77 (skipped) without Ardour.
+# through Tollbell's VST3 and its LV2 (ardour-pass.lua); the timeline each recorded and the
+# cue WAV each rendered are compared with Ardour's own tempo map (check-ardour-pass.py).
+# Exit 77 (skipped) without Ardour.
 # Usage: ardour-pass.sh VST3_BUNDLE LV2_BUNDLE
 set -euo pipefail
 vst3=$1 lv2=$2

@@ -2,19 +2,24 @@
 """Checks what Tollbell recorded in Ardour against Ardour's tempo map.
 
 Arguments: the Lua session tool's output (Ardour's bar starts, "bar N SAMPLE") and the
-saved session. The VST3 instance's state (base64 in the session) holds the recorded
-timeline and the cue WAV's path. Every bar must start on the sample Ardour puts it, or
-later by less than one of Ardour's blocks (the pass sees the transport once per block).
+saved session file. The VST3 instance's state is base64 in the session file; the LV2
+instance's is in the session's plugins/ folder (JUCE's own base64 form). Each holds the
+recorded timeline and the cue WAV's path. Every bar must start on the sample Ardour puts
+it, or later by less than one of Ardour's blocks (the pass sees the transport once per
+block), and the cue WAV must sound on each recorded bar start.
 """
 
 import base64
+import glob
 import json
+import os
 import re
 import sys
 import wave
 
 BLOCK = 1024  # the dummy backend's period
-log, session = open(sys.argv[1]).read(), open(sys.argv[2]).read()
+log, session_file = open(sys.argv[1]).read(), sys.argv[2]
+session = open(session_file).read()
 failures = []
 
 
@@ -23,47 +28,74 @@ def check(condition, what):
         failures.append(what)
 
 
-check("plugin vst3 loaded" in log, "Ardour did not load the VST3")
-check("plugin lv2 loaded" in log, "Ardour did not load the LV2")
+def plugin_json(raw):
+    text = raw[raw.find(b'{"render"'):].decode("utf-8", "replace")
+    return json.loads(text[: text.rfind("}") + 1])
+
+
+def juce_base64(text):
+    """JUCE's MemoryBlock::toBase64Encoding form: "SIZE." then 6 bits a character, low bits first."""
+    size, data = text.split(".", 1)
+    table = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    out, pos = bytearray(int(size)), 0
+    for ch in data:
+        value = table.find(ch)
+        if value < 0:
+            continue
+        for b in range(6):
+            byte = (pos + b) // 8
+            if byte < len(out) and value >> b & 1:
+                out[byte] |= 1 << ((pos + b) % 8)
+        pos += 6
+    return bytes(out)
+
+
 ardour = {int(m.group(1)): int(m.group(2)) for m in re.finditer(r"^bar (\d+) (\d+)$", log, re.M)}
 check(len(ardour) == 13, "Ardour's bar starts were not printed")
 
+states = {}
 chunk = re.search(r'type="vst3"[^>]*>.*?<chunk>([^<]+)</chunk>', session, re.S)
-check(chunk is not None, "no VST3 state in the session")
-state = {}
+check("plugin vst3 loaded" in log and chunk is not None, "Ardour did not load the VST3 or saved no state for it")
 if chunk:
     raw = base64.b64decode(chunk.group(1))
-    text = raw[raw.find(b'{"render"'):raw.find(b"JUCEPrivateData")].decode("utf-8", "replace")
-    state = json.loads(text[: text.rfind("}") + 1])
-recording = state.get("recording", {})
-check(recording, "the plug-in recorded no timeline")
+    states["VST3"] = plugin_json(raw[: raw.find(b"JUCEPrivateData")])
+lv2_files = glob.glob(os.path.join(os.path.dirname(session_file), "plugins", "*", "state*", "state.ttl"))
+lv2 = [re.search(r'StateString> "([^"]+)"', open(f).read()) for f in lv2_files]
+lv2 = [m for m in lv2 if m]
+check("plugin lv2 loaded" in log and lv2, "Ardour did not load the LV2 or saved no state for it")
+if lv2:
+    states["LV2"] = plugin_json(juce_base64(lv2[0].group(1)))
 
-if recording:
+for name, state in states.items():
+    recording = state.get("recording", {})
+    check(recording, f"{name}: the plug-in recorded no timeline")
+    if not recording:
+        continue
     starts = dict(recording["barSampleMap"])
-    print(f"{'bar':>4} {'Ardour':>9} {'recorded':>9} {'late by':>8}")
+    print(f"{name}\n{'bar':>4} {'Ardour':>9} {'recorded':>9} {'late by':>8}")
     for bar in range(1, 13):
         delta = starts.get(bar, -10**9) - ardour.get(bar, 0)
         print(f"{bar:>4} {ardour.get(bar, 0):>9} {starts.get(bar, -1):>9} {delta:>8}")
-        check(0 <= delta < BLOCK, f"bar {bar} recorded {delta} samples from Ardour's")
-    check(recording["totalBars"] >= 12, f"{recording['totalBars']} bars recorded")
+        check(0 <= delta < BLOCK, f"{name}: bar {bar} recorded {delta} samples from Ardour's")
+    check(recording["totalBars"] >= 12, f"{name}: {recording['totalBars']} bars recorded")
     check([(c["bar"], c["num"], c["den"]) for c in recording["timeSigChanges"]] == [(1, 4, 4), (5, 3, 4), (9, 7, 8)],
-          f"signatures {recording['timeSigChanges']}")
+          f"{name}: signatures {recording['timeSigChanges']}")
     check([(c["bar"], round(c["bpm"], 2)) for c in recording["tempoChanges"]] == [(1, 120.0), (9, 96.0)],
-          f"tempi {recording['tempoChanges']}")
+          f"{name}: tempi {recording['tempoChanges']}")
 
     output = state.get("outputWav")
-    check(output, "no cue WAV was rendered")
+    check(output, f"{name}: no cue WAV was rendered")
     if output:
         with wave.open(output) as w:
             frames = w.getnframes()
             data = w.readframes(frames)
         samples = memoryview(data).cast("h")
-        check(frames == recording["totalSamples"], f"the WAV has {frames} samples, the timeline {recording['totalSamples']}")
+        check(frames == recording["totalSamples"], f"{name}: the WAV has {frames} samples, the timeline {recording['totalSamples']}")
         for bar in range(1, 13):
             at = starts[bar]
             loud = max(abs(samples[i]) for i in range(at, min(at + 960, frames)))
-            check(samples[at] != 0 and loud > 0.02 * 32768, f"no cue sounds on bar {bar}'s recorded sample")
-        print(f"cue WAV: {frames} samples, a cue on each of the 12 bars' recorded samples")
+            check(samples[at] != 0 and loud > 0.02 * 32768, f"{name}: no cue sounds on bar {bar}'s recorded sample")
+        print(f"{name} cue WAV: {frames} samples, a cue on each of the 12 bars' recorded samples")
 
 for failure in failures:
     print("FAIL:", failure)

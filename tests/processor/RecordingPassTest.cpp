@@ -299,40 +299,47 @@ TransportQuirks ardourQuirks()
 // In Ardour (its VST3 host reports the bar's number times four as the last bar start, and
 // no bar count) the pass follows the bar starts from the signature: a song with a tempo
 // and metre change (4/4 -> 3/4 -> 7/8, 120 -> 96 bpm) records every bar on the block where
-// it begins, as in a Steinberg host. Under LV2, and in the Linux hosts not measured, no
-// pass starts.
+// it begins, as in a Steinberg host; so does its LV2 host (no position in quarter notes,
+// the bar counted from 0), its position integrated from the samples. In the Linux hosts
+// not measured no pass starts.
 TEST (RecordingPass, InArdourThePassFollowsTheBarStartsFromTheSignature)
 {
     EnglishUi english;
-    DiagnosticLog::getInstance().clear();
-    const TransportSimulator sim (metreAndTempoChanges(), 1024, ardourQuirks());
-
-    const auto host = linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", "VST3");
-    ASSERT_TRUE (host.has_value());
-    Rig rig (HostKind::Generic, host);
-    EXPECT_TRUE (rig.processor.hostRecordsPasses());
-    play (rig.processor, rig.head, sim, 0, sim.projectEndSample(), &rig.now);
-    rig.now = sim.projectEndSample();
-    stop (rig.processor, rig.head, sim, sim.projectEndSample());
-    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getAnalysis().timeline.isValid(); }));
-
-    const auto t = rig.processor.getAnalysis().timeline;
-    ASSERT_EQ (t.totalBars, 12);
-    for (int32_t bar = 1; bar <= 12; ++bar)
+    auto lv2Quirks = TransportQuirks {};
+    lv2Quirks.barCountFromZeroOnly = true;
+    for (const auto& [format, quirks, engine] :
+         { std::tuple { "VST3", ardourQuirks(), "ardour-vst3-v1" }, std::tuple { "LV2", lv2Quirks, "ardour-lv2-v1" } })
     {
-        const auto truth = sim.trueBarStarts()[static_cast<size_t> (bar - 1)];
-        const auto recorded = t.barBeatToSample (bar, 1.0);
-        EXPECT_GE (recorded, truth) << "bar " << bar;
-        EXPECT_LT (recorded - truth, 1024) << "bar " << bar; // the block the bar begins in
-    }
-    EXPECT_EQ (t.timeSignatureAtBar (5), (TimeSignature { 3, 4 }));
-    EXPECT_EQ (t.timeSignatureAtBar (9), (TimeSignature { 7, 8 }));
-    EXPECT_NEAR (t.tempoAtBar (9), 96.0, 0.01);
-    EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("pass start engine=ardour-vst3-v1 sample=0 bar=1 rate=48000.0"));
-    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getGenerationFinishedCount() >= 1; }));
+        SCOPED_TRACE (format);
+        DiagnosticLog::getInstance().clear();
+        const TransportSimulator sim (metreAndTempoChanges(), 1024, quirks);
+        const auto host = linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", format);
+        ASSERT_TRUE (host.has_value());
+        Rig rig (HostKind::Generic, host);
+        EXPECT_TRUE (rig.processor.hostRecordsPasses());
+        play (rig.processor, rig.head, sim, 0, sim.projectEndSample(), &rig.now);
+        rig.now = sim.projectEndSample();
+        stop (rig.processor, rig.head, sim, sim.projectEndSample());
+        ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getAnalysis().timeline.isValid(); }));
 
-    for (const auto& [path, format] : { std::pair { "/usr/lib/ardour7/ardour-7.3.0~ds0", "LV2" }, std::pair { "/opt/REAPER/reaper", "VST3" },
-                                        std::pair { "/usr/bin/qtractor", "VST3" } })
+        const auto t = rig.processor.getAnalysis().timeline;
+        ASSERT_EQ (t.totalBars, 12);
+        for (int32_t bar = 1; bar <= 12; ++bar)
+        {
+            const auto truth = sim.trueBarStarts()[static_cast<size_t> (bar - 1)];
+            const auto recorded = t.barBeatToSample (bar, 1.0);
+            EXPECT_GE (recorded, truth) << "bar " << bar;
+            EXPECT_LT (recorded - truth, 1024) << "bar " << bar; // the block the bar begins in
+        }
+        EXPECT_EQ (t.timeSignatureAtBar (5), (TimeSignature { 3, 4 }));
+        EXPECT_EQ (t.timeSignatureAtBar (9), (TimeSignature { 7, 8 }));
+        EXPECT_NEAR (t.tempoAtBar (9), 96.0, 0.01);
+        EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("pass start engine=" + juce::String (engine) + " sample=0 bar=1 rate=48000.0"));
+        ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getGenerationFinishedCount() >= 1; }));
+    }
+
+    const TransportSimulator sim (metreAndTempoChanges(), 1024, ardourQuirks());
+    for (const auto& [path, format] : { std::pair { "/opt/REAPER/reaper", "VST3" }, std::pair { "/usr/bin/qtractor", "VST3" } })
     {
         Rig other (HostKind::Generic, linuxHostFor (path, format));
         EXPECT_FALSE (other.processor.hostRecordsPasses()) << path << " " << format;

@@ -97,11 +97,16 @@ juce::AudioPlayHead::PositionInfo TransportSimulator::positionAt (int64_t sample
     if (quirks.tempoJitter != 0.0)
         bpm += ((sample / blockSize) % 2 == 0 ? quirks.tempoJitter : -quirks.tempoJitter);
 
-    info.setPpqPosition (ppq);
-    info.setPpqPositionOfLastBarStart (quirks.barNumberAsLastBarStart ? bar * 4.0 : barStartPpq[static_cast<size_t> (bar - 1)]);
+    if (! quirks.barCountFromZeroOnly)
+    {
+        info.setPpqPosition (ppq);
+        info.setPpqPositionOfLastBarStart (quirks.barNumberAsLastBarStart ? bar * 4.0 : barStartPpq[static_cast<size_t> (bar - 1)]);
+    }
     info.setBpm (bpm);
     info.setTimeSignature (juce::AudioPlayHead::TimeSignature { sig.num, sig.den });
-    if (! quirks.noBarCount)
+    if (quirks.barCountFromZeroOnly)
+        info.setBarCount (bar - 1);
+    else if (! quirks.noBarCount)
         info.setBarCount (bar);
     if (! quirks.secondsOnly && ! quirks.noSamplePosition)
         info.setTimeInSamples (sample);

@@ -45,6 +45,9 @@ struct TransportQuirks
     // Ardour 7.3's VST3 host: the bar's 1-based number times four where the last bar
     // start belongs (4, 8, 12 … whatever the signature).
     bool barNumberAsLastBarStart = false;
+    // Ardour 7.3's LV2 host through JUCE's LV2 client: no position in quarter notes and no
+    // last bar start, the bar counted from 0.
+    bool barCountFromZeroOnly = false;
 };
 
 // Plays a project block by block and gives the positions a host would report, with the

@@ -1,6 +1,9 @@
 #include "timeline/BarStartFromSignature.h"
+#include "timeline/QuarterNotesFromSamples.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 using namespace tollbell;
 
@@ -53,4 +56,43 @@ TEST (BarStartFromSignature, FollowsTheBarsFromTheProjectStartThroughMetreChange
     EXPECT_FALSE (fresh.repair (at (std::numeric_limits<double>::quiet_NaN(), 4, 4)).getPpqPositionOfLastBarStart().hasValue());
     EXPECT_FALSE (fresh.repair (juce::AudioPlayHead::PositionInfo {}).getPpqPositionOfLastBarStart().hasValue());
     EXPECT_FALSE (fresh.repair (at (0.0, 0, 4, 4.0)).getPpqPositionOfLastBarStart().hasValue());
+}
+
+// The position of a transport that reports none, integrated from its samples and tempo:
+// 120 bpm, then 96 from the block after the one holding sample 672000 (28 quarter notes),
+// so 0.032 quarter notes late there at most; the bar counted from 0 becomes 1-based; a jump
+// back leaves it unknown until the project start; a reported position is kept.
+TEST (BarStartFromSignature, QuarterNotesFromSamplesIntegrateTheReportedTempo)
+{
+    auto block = [] (int64_t sample, double bpm, int64_t barFromZero)
+    {
+        juce::AudioPlayHead::PositionInfo p;
+        p.setTimeInSamples (sample);
+        p.setBpm (bpm);
+        p.setBarCount (barFromZero);
+        return p;
+    };
+    QuarterNotesFromSamples integrate;
+    // Block by block (1024 samples); the block that holds sample 672000 still reports 120.
+    std::map<int64_t, double> expected { { 0, 0.0 },         { 1024, 0.0426667 }, { 96256, 4.0106667 }, { 671744, 27.989333 },
+                                         { 672768, 28.032 }, { 777216, 31.5136 } };
+    for (int64_t sample = 0; sample <= 777216; sample += 1024)
+    {
+        const auto repaired = integrate.repair (block (sample, sample <= 671744 ? 120.0 : 96.0, 3), 48000.0);
+        ASSERT_TRUE (repaired.getPpqPosition().hasValue()) << sample;
+        EXPECT_EQ (repaired.getBarCount(), juce::Optional<int64_t> (4)) << sample;
+        if (const auto e = expected.find (sample); e != expected.end())
+        {
+            EXPECT_NEAR (*repaired.getPpqPosition(), e->second, 1.0e-5) << sample;
+        }
+    }
+    // A jump back: unknown until the project start.
+    EXPECT_FALSE (integrate.repair (block (500000, 96.0, 3), 48000.0).getPpqPosition().hasValue());
+    EXPECT_FALSE (integrate.repair (block (501024, 96.0, 3), 48000.0).getPpqPosition().hasValue());
+    EXPECT_NEAR (integrate.repair (block (0, 120.0, 0), 48000.0).getPpqPosition().orFallback (-1.0), 0.0, 1.0e-9);
+
+    auto reported = block (96000, 120.0, 1);
+    reported.setPpqPosition (7.5);
+    EXPECT_EQ (integrate.repair (reported, 48000.0).getPpqPosition(), juce::Optional<double> (7.5));
+    EXPECT_FALSE (QuarterNotesFromSamples().repair (block (0, 0.0, 0), 48000.0).getPpqPosition().hasValue()); // no tempo
 }

@@ -199,7 +199,7 @@ TEST (HostProfile, LinuxHostsAreKnownByTheirProgramAndTheFormat)
         { "/usr/lib/ardour7/ardour-7.3.0~ds0", "VST3", "ardour", true },
         { "/usr/lib/ardour7/luasession", "VST3", "ardour", true },
         { "/opt/Ardour-8.4.0/bin/ardour8", "VST3", "ardour", true },
-        { "/usr/lib/ardour7/ardour-7.3.0~ds0", "LV2", "ardour", false },
+        { "/usr/lib/ardour7/ardour-7.3.0~ds0", "LV2", "ardour", true },
         { "/opt/REAPER/reaper", "VST3", "reaper", false },
         { "/opt/bitwig-studio/bitwig-studio", "VST3", "bitwig", false },
         { "/usr/bin/qtractor", "LV2", "qtractor", false },

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace tollbell
+{
+
+// The position in quarter notes for a transport that reports none: integrated from the
+// sample position and the reported tempo, from the project start. Ardour's LV2 host, as
+// JUCE's LV2 client passes it on, gives the sample, the tempo, the signature and LV2's
+// bar number (counted from 0) and no beat position (measured in Ardour 7.3); its bar
+// number is made 1-based here, as the other formats count. After a jump (back, or ahead by
+// more than a second) the position is unknown until play starts at the project start
+// again; a block without a sample or a positive tempo passes unchanged. Audio thread; no
+// allocation.
+class QuarterNotesFromSamples
+{
+public:
+    void reset() noexcept;
+
+    juce::AudioPlayHead::PositionInfo repair (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) noexcept;
+
+private:
+    bool known = false;
+    int64_t lastSample = 0;
+    double lastBpm = 0.0;
+    double ppq = 0.0;
+};
+
+} // namespace tollbell
