@@ -1,4 +1,5 @@
 #include "timeline/BarStartFromSignature.h"
+#include "support/AllocationCounter.h"
 #include "timeline/QuarterNotesFromSamples.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +96,28 @@ TEST (BarStartFromSignature, QuarterNotesFromSamplesIntegrateTheReportedTempo)
     reported.setPpqPosition (7.5);
     EXPECT_EQ (integrate.repair (reported, 48000.0).getPpqPosition(), juce::Optional<double> (7.5));
     EXPECT_FALSE (QuarterNotesFromSamples().repair (block (0, 0.0, 0), 48000.0).getPpqPosition().hasValue()); // no tempo
+}
+
+// Both repairs run on the audio thread: following a whole song allocates nothing.
+TEST (BarStartFromSignature, TheRepairsDoNotAllocate)
+{
+    BarStartFromSignature follow;
+    QuarterNotesFromSamples integrate;
+    size_t allocations = 1;
+    bool followedToTheEnd = false;
+    {
+        test::ScopedAllocationCounter counter;
+        for (int64_t sample = 0; sample < 48000 * 60; sample += 1024)
+        {
+            juce::AudioPlayHead::PositionInfo p;
+            p.setTimeInSamples (sample);
+            p.setBpm (sample < 48000 * 20 ? 120.0 : 96.0);
+            p.setTimeSignature (juce::AudioPlayHead::TimeSignature { sample < 48000 * 30 ? 4 : 7, sample < 48000 * 30 ? 4 : 8 });
+            p.setBarCount (0);
+            followedToTheEnd = follow.repair (integrate.repair (p, 48000.0)).getPpqPositionOfLastBarStart().hasValue();
+        }
+        allocations = counter.count();
+    }
+    EXPECT_EQ (allocations, 0u);
+    EXPECT_TRUE (followedToTheEnd);
 }
