@@ -48,10 +48,13 @@ std::optional<LinuxHost> linuxHostFor (const juce::String& programPath, const ju
         { "bitwig", { "bitwig", "unmeasured", false }, { "bitwig", "unmeasured", false } },
         { "qtractor", { "qtractor", "unmeasured", false }, { "qtractor", "unmeasured", false } },
     };
-    const auto path = programPath.toLowerCase();
-    for (const auto& host : known)
-        if (path.contains (host.programName))
-            return wrapper == "VST3" ? host.vst3 : host.lv2;
+    // The program's name first, then the folder it lives in (Ardour's tools live in an
+    // ardour folder under other names); never the rest of the path.
+    const juce::File program (programPath);
+    for (const auto& name : { program.getFileName().toLowerCase(), program.getParentDirectory().getFileName().toLowerCase() })
+        for (const auto& host : known)
+            if (name.contains (host.programName))
+                return wrapper == "VST3" ? host.vst3 : host.lv2;
     return std::nullopt;
 }
 

@@ -38,7 +38,8 @@ struct LinuxHost
     bool quarterNotesFromSamples = false;
 };
 
-// The Linux host whose program is `programPath` (any folder, any version suffix), under
+// The Linux host whose program is `programPath` (by its file name, or the folder it lives
+// in, with any version suffix), under
 // the plug-in format `wrapper` ("VST3", "LV2"), or nothing for any other host.
 std::optional<LinuxHost> linuxHostFor (const juce::String& programPath, const juce::String& wrapper);
 

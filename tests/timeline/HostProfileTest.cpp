@@ -204,6 +204,8 @@ TEST (HostProfile, LinuxHostsAreKnownByTheirProgramAndTheFormat)
         { "/opt/bitwig-studio/bitwig-studio", "VST3", "bitwig", false },
         { "/usr/bin/qtractor", "LV2", "qtractor", false },
         { "/usr/bin/jalv.gtk3", "LV2", nullptr, false },
+        { "/home/ardour-fan/daws/REAPER/reaper", "VST3", "reaper", false }, // the program, not the rest of its path
+        { "/home/ardour-fan/bin/jalv", "LV2", nullptr, false },
         { "/usr/lib/steinberg/Cubase", "VST3", nullptr, false },
     };
     for (const auto& c : cases)
