@@ -122,6 +122,7 @@ public:
           previewOptions (p),
           language (l),
           sectionOptions (s),
+          countInBar (s && s->countIn ? countInBarOf (t, b) : std::nullopt),
           first (firstCuedBar (t)),
           last (b.useCustomEndBar ? std::min (t.totalBars, b.customEndBar) : t.totalBars),
           tempoAt (t.tempoChanges, std::max (1, first - 1), std::max (t.totalBars, 1)),
@@ -417,7 +418,6 @@ private:
     void addSectionCues()
     {
         const bool english = language == AnnouncementLanguage::English;
-        const auto countInBar = sectionOptions->countIn ? countInBarOf (timeline, barOptions) : std::nullopt;
         for (const auto& marker : timeline.markers)
         {
             const auto section = SectionVocabulary::sectionOf (marker.text);
@@ -452,7 +452,7 @@ private:
     // One number per beat of the count-in bar, on the beat's sample.
     void addCountInCues()
     {
-        const auto bar = countInBarOf (timeline, barOptions);
+        const auto bar = countInBar;
         if (! bar)
             return;
         const bool english = language == AnnouncementLanguage::English;
@@ -473,6 +473,7 @@ private:
     const PreviewCueOptions previewOptions;
     const AnnouncementLanguage language;
     const std::optional<SectionCueOptions> sectionOptions;
+    const std::optional<int32_t> countInBar; // when the count-in is on and the timeline has the bar
     const int32_t first;
     const int32_t last;
     const TempoAtBarStart tempoAt;

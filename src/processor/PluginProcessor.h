@@ -102,7 +102,7 @@ public:
     std::optional<LinuxHost> getLinuxHost() const noexcept { return linuxHost; }
     // A recording pass can give this host's project its timeline: a Steinberg host, or a
     // Linux host measured to report what the pass needs.
-    bool hostRecordsPasses() const noexcept { return hostKind == HostKind::Cubase || (linuxHost && linuxHost->recordsPasses); }
+    bool hostRecordsPasses() const noexcept { return recordingPass.hostRecordsPasses(); }
     double getCurrentSampleRate() const noexcept { return currentSampleRate.load(); }
     int32_t getGenerationStartedCount() const noexcept { return generation.startedCount(); }
     int32_t getGenerationFinishedCount() const noexcept { return generation.finishedCount(); }

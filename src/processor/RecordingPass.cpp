@@ -44,7 +44,7 @@ RecordingPass::RecordingPass (Session& s, BackgroundJobs& j, HostKind kind, std:
       jobs (j),
       hostKind (kind),
       recordsPasses (kind == HostKind::Cubase || (linuxHost && linuxHost->recordsPasses)),
-      engineId (kind != HostKind::Cubase && linuxHost && linuxHost->recordsPasses ? linuxHost->engineId : hostRecordEngineId (kind)),
+      engineId (recordsPasses && kind != HostKind::Cubase ? linuxHost->engineId : hostRecordEngineId (kind)),
       followBarStarts (linuxHost && linuxHost->followBarStarts),
       quarterNotesFromSamples (linuxHost && linuxHost->quarterNotesFromSamples),
       hostRate (rate)

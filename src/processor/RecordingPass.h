@@ -49,6 +49,9 @@ public:
     // Audio thread: true when no pass runs (false too when the transport lock was busy).
     bool isIdleNow() const;
 
+    // A pass can start in this host (any thread).
+    bool hostRecordsPasses() const noexcept { return recordsPasses; }
+
     DisplaySnapshot display() const; // displayLock
     bool isActive() const;           // transportLock
 
