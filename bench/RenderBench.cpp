@@ -65,7 +65,7 @@ static void BM_Render300BarsToFile (benchmark::State& state)
     {
         if (const auto render = renderCueTrack (timeline, cues, englishMale, out); ! render.ok())
         {
-            state.SkipWithError (render.error.toRawUTF8());
+            state.SkipWithError (render.error.text().toRawUTF8());
             break;
         }
     }

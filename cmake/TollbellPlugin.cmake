@@ -59,11 +59,13 @@ set(TOLLBELL_SOURCES
     src/cues/PcmWav.cpp
     src/locale/UiLocale.cpp
     src/locale/UiStrings.cpp
+    src/locale/UiMessage.cpp
     src/support/UserPreferences.cpp
     src/processor/HostDetection.cpp
     src/processor/BackgroundJobs.cpp
     src/processor/PluginProcessor.cpp
     src/processor/Session.cpp
+    src/processor/SessionSnapshots.cpp
     src/processor/GenerationService.cpp
     src/processor/OutputSlots.cpp
     src/processor/Workflow.cpp
@@ -73,7 +75,6 @@ set(TOLLBELL_SOURCES
     src/processor/RecordingPass.cpp
     src/processor/PreviewLoading.cpp
     src/processor/PreviewPlayer.cpp
-    src/processor/StatusRewording.cpp
     src/processor/FeedbackReport.cpp
     src/processor/FeedbackSubmission.cpp
     src/style/ThemePalette.cpp

@@ -34,7 +34,7 @@ std::shared_ptr<const CueTrack> CueTrack::build (const ProjectTimeline& timeline
     auto track = std::make_shared<CueTrack>();
     track->total = timeline.totalSamples;
     std::map<juce::String, uint32_t> atomOf;
-    juce::String error;
+    UiMessage error;
     const bool placed =
         WavRendererDetail::placeCues (timeline, cues, library, language, shouldCancel, error, {},
                                       [&] (int32_t, const juce::String& key, std::vector<float>& samples, const CuePlacement::Placement& placement)

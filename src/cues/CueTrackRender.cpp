@@ -29,7 +29,7 @@ CueTrackRender renderCueTrack (const ProjectTimeline& timeline, std::vector<Gene
     if (! library.load (settings.voice))
     {
         result.outcome = CueTrackRender::Outcome::voiceMissing;
-        result.error = library.getLastError();
+        result.error = library.getLastErrorMessage();
         return result;
     }
     if (cancelled())

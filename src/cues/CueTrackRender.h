@@ -2,6 +2,7 @@
 
 #include "cues/CueGenerator.h"
 #include "cues/CueOptions.h"
+#include "locale/UiMessage.h"
 
 #include <juce_core/juce_core.h>
 
@@ -25,7 +26,7 @@ struct CueTrackRender
     };
 
     Outcome outcome = Outcome::renderFailed;
-    juce::String error;
+    UiMessage error;
     // Every cue of the render; those that gave way for room are marked `yielded`.
     std::vector<GeneratedCue> cues;
 

@@ -3,7 +3,6 @@
 #include "cues/PcmWav.h"
 
 #include "locale/UiLocale.h"
-#include "locale/UiStrings.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -47,7 +46,7 @@ bool SpeechAssetLibrary::load (SpeechVoicePack voice)
     ready = false;
     entries.clear();
     cache.clear();
-    lastError.clear();
+    lastError = {};
     packId = packIdFor (voice);
 
     if (! ensurePackLoaded (reader, lastError))
@@ -55,14 +54,14 @@ bool SpeechAssetLibrary::load (SpeechVoicePack voice)
 
     if (! reader.hasPack (packId))
     {
-        lastError = UiStrings::errorSpeechPackNotInReleaseBundle (packId);
+        lastError = { UiMessage::Kind::speechPackNotInRelease, packId };
         return false;
     }
 
     const auto manifest = reader.getManifest (packId).value_or (juce::var());
     if (manifest.getDynamicObject() == nullptr)
     {
-        lastError = UiLocale::pick ("Speech manifest format is invalid", "语音清单格式无效");
+        lastError = UiMessage::Kind::manifestInvalid;
         return false;
     }
 
@@ -70,14 +69,14 @@ bool SpeechAssetLibrary::load (SpeechVoicePack voice)
     sampleRate = static_cast<double> (manifest.getProperty ("sampleRate", defaultPackRate));
     if (! (sampleRate >= minPackRate && sampleRate <= maxPackRate))
     {
-        lastError = UiLocale::pick ("Speech manifest format is invalid", "语音清单格式无效");
+        lastError = UiMessage::Kind::manifestInvalid;
         return false;
     }
 
     const auto* list = manifest.getProperty ("entries", {}).getArray();
     if (list == nullptr || list->isEmpty())
     {
-        lastError = UiLocale::pick ("Speech manifest is empty", "语音清单为空");
+        lastError = UiMessage::Kind::manifestEmpty;
         return false;
     }
 
@@ -94,7 +93,7 @@ bool SpeechAssetLibrary::load (SpeechVoicePack voice)
         const auto fileName = file.fromLastOccurrenceOf ("/", false, false).fromLastOccurrenceOf ("\\", false, false);
         if (! reader.getAtomWavBytes (packId, fileName).has_value())
         {
-            lastError = UiStrings::errorSpeechFileMissing (packId + "/" + fileName);
+            lastError = { UiMessage::Kind::speechFileMissing, packId + "/" + fileName };
             return false;
         }
         entries.emplace (key.toStdString(), Entry { text, fileName });
@@ -102,7 +101,7 @@ bool SpeechAssetLibrary::load (SpeechVoicePack voice)
 
     if (entries.empty())
     {
-        lastError = UiLocale::pick ("Speech manifest contains no audio entries", "语音清单未包含任何音频条目");
+        lastError = UiMessage::Kind::manifestHasNoAudio;
         return false;
     }
 
@@ -124,21 +123,21 @@ std::optional<std::vector<float>> SpeechAssetLibrary::getAtom (const juce::Strin
 {
     if (! ready)
     {
-        lastError = UiLocale::pick ("Speech library not loaded", "语音资源库未加载");
+        lastError = UiMessage::Kind::libraryNotLoaded;
         return std::nullopt;
     }
 
     const auto entry = entries.find (key.toStdString());
     if (entry == entries.end())
     {
-        lastError = UiStrings::errorSpeechAtomMissing (key);
+        lastError = { UiMessage::Kind::speechAtomMissing, key };
         return std::nullopt;
     }
 
     const auto cacheKey = std::make_pair (key.toStdString(), outputRate);
     if (const auto cached = cache.find (cacheKey); cached != cache.end())
     {
-        lastError.clear();
+        lastError = {};
         return cached->second;
     }
 
@@ -146,14 +145,14 @@ std::optional<std::vector<float>> SpeechAssetLibrary::getAtom (const juce::Strin
     const auto bytes = reader.getAtomWavBytes (packId, fileName);
     if (! bytes)
     {
-        lastError = UiStrings::errorSpeechFileUnreadable (packId + "/" + fileName);
+        lastError = { UiMessage::Kind::speechFileUnreadable, packId + "/" + fileName };
         return std::nullopt;
     }
 
     auto audio = decodeMono (*bytes);
     if (! audio)
     {
-        lastError = UiStrings::errorSpeechFileUnreadable (fileName);
+        lastError = { UiMessage::Kind::speechFileUnreadable, fileName };
         return std::nullopt;
     }
 
@@ -161,7 +160,7 @@ std::optional<std::vector<float>> SpeechAssetLibrary::getAtom (const juce::Strin
         audio = resample (*audio, sampleRate, outputRate);
 
     cache[cacheKey] = *audio;
-    lastError.clear();
+    lastError = {};
     return audio;
 }
 
@@ -182,7 +181,7 @@ std::vector<SpeechPackCatalogEntry> SpeechAssetLibrary::buildVoicePackCatalog (c
 
 bool SpeechAssetLibrary::isVoicePackInstalled (SpeechVoicePack voice, const SpeechPackReader& reader)
 {
-    juce::String ignored;
+    UiMessage ignored;
     return ensurePackLoaded (reader, ignored) && reader.hasPack (packIdFor (voice));
 }
 

@@ -42,7 +42,9 @@ public:
     bool isReady() const noexcept { return ready; }
     double getSampleRate() const noexcept { return sampleRate; }
     const juce::String& getPackId() const noexcept { return packId; }
-    const juce::String& getLastError() const noexcept { return lastError; }
+    // Why the last load or atom failed (empty when it did not), and the same as text.
+    const UiMessage& getLastErrorMessage() const noexcept { return lastError; }
+    juce::String getLastError() const { return lastError.text(); }
 
     static juce::String packIdFor (SpeechVoicePack voice);
     static std::vector<SpeechPackCatalogEntry> buildVoicePackCatalog (const SpeechPackReader& reader = SpeechPackReader::shared());
@@ -56,7 +58,7 @@ private:
     bool ready = false;
     double sampleRate = 48000.0;
     juce::String packId;
-    juce::String lastError;
+    UiMessage lastError;
     std::map<std::string, Entry> entries;
     std::map<std::pair<std::string, double>, std::vector<float>> cache;
 };

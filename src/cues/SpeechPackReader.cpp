@@ -1,8 +1,6 @@
 #include "cues/SpeechPackReader.h"
 
 #include "cues/SpeechPackFormat.h"
-#include "locale/UiLocale.h"
-#include "locale/UiStrings.h"
 #include "support/BoundedJson.h"
 #include "support/OutsideText.h"
 
@@ -11,7 +9,7 @@ namespace tollbell
 
 namespace
 {
-juce::String corruptMessage() { return UiLocale::pick ("Speech pack file is corrupt or version incompatible.", "语音资源包文件损坏或版本不兼容。"); }
+UiMessage corruptMessage() { return UiMessage::Kind::speechPackCorrupt; }
 
 uint32_t readLE (const juce::uint8* p, int bytes)
 {
@@ -79,18 +77,18 @@ SpeechPackReader SpeechPackReader::readFrom (const juce::File& file)
 void SpeechPackReader::read()
 {
     packs.clear();
-    lastError.clear();
+    lastError = {};
 
     if (! packFile.existsAsFile())
     {
-        lastError = UiStrings::errorSpeechPakNotFound (packFile.getFullPathName());
+        lastError = { UiMessage::Kind::speechPakNotFound, packFile.getFullPathName() };
         return;
     }
 
     juce::MemoryBlock data;
     if (! packFile.loadFileAsData (data))
     {
-        lastError = UiLocale::pick ("Cannot read speech pack.", "无法读取语音资源包。");
+        lastError = UiMessage::Kind::speechPackUnreadable;
         return;
     }
 
@@ -131,7 +129,7 @@ void SpeechPackReader::read()
         const auto parsed = decodePayload (bytes + e + 6 + nameLength, static_cast<size_t> (payloadLength));
         if (parsed.getDynamicObject() == nullptr)
         {
-            lastError = UiStrings::errorSpeechPakDecodeFailed (name);
+            lastError = { UiMessage::Kind::speechPakDecodeFailed, name };
             return;
         }
 
@@ -139,7 +137,7 @@ void SpeechPackReader::read()
         const auto atoms = parsed.getProperty ("atoms", {});
         if (manifest.getDynamicObject() == nullptr || atoms.getDynamicObject() == nullptr)
         {
-            lastError = UiStrings::errorSpeechPakMissingData (name);
+            lastError = { UiMessage::Kind::speechPakMissingData, name };
             return;
         }
 
@@ -179,22 +177,22 @@ std::optional<juce::var> SpeechPackReader::getManifest (const juce::String& pack
     return pack->second.manifest;
 }
 
-bool ensurePackLoaded (const SpeechPackReader& reader, juce::String& error)
+bool ensurePackLoaded (const SpeechPackReader& reader, UiMessage& error)
 {
     const auto& file = reader.getPackFile();
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
     {
-        error = UiStrings::errorSpeechManifestNotFound (file.getFullPathName());
+        error = { UiMessage::Kind::speechManifestNotFound, file.getFullPathName() };
         return false;
     }
     if (! reader.hasPack (malePackId))
     {
-        error = reader.getLastError().isNotEmpty() ? reader.getLastError() : UiLocale::pick ("Speech manifest format is invalid", "语音清单格式无效");
+        error = ! reader.getLastErrorMessage().isEmpty() ? reader.getLastErrorMessage() : UiMessage (UiMessage::Kind::manifestInvalid);
         return false;
     }
     return true;
 }
 
-bool ensurePackLoaded (juce::String& error) { return ensurePackLoaded (SpeechPackReader::shared(), error); }
+bool ensurePackLoaded (UiMessage& error) { return ensurePackLoaded (SpeechPackReader::shared(), error); }
 
 } // namespace tollbell

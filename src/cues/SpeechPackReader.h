@@ -1,5 +1,7 @@
 #pragma once
 
+#include "locale/UiMessage.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -35,7 +37,9 @@ public:
     std::optional<juce::MemoryBlock> getAtomWavBytes (const juce::String& packName, const juce::String& atomFile) const;
     std::optional<juce::var> getManifest (const juce::String& packName) const;
 
-    const juce::String& getLastError() const noexcept { return lastError; }
+    // Why the last read failed (empty when it did not), and the same as text in the UI language.
+    const UiMessage& getLastErrorMessage() const noexcept { return lastError; }
+    juce::String getLastError() const { return lastError.text(); }
     const juce::File& getPackFile() const noexcept { return packFile; }
 
 private:
@@ -43,12 +47,12 @@ private:
 
     juce::File packFile;
     std::map<std::string, PackData> packs;
-    juce::String lastError;
+    UiMessage lastError;
 };
 
 // The male pack is the probe that speech.pak is usable. False with a message otherwise.
-bool ensurePackLoaded (juce::String& error);
-bool ensurePackLoaded (const SpeechPackReader& reader, juce::String& error);
+bool ensurePackLoaded (UiMessage& error);
+bool ensurePackLoaded (const SpeechPackReader& reader, UiMessage& error);
 
 inline constexpr const char* malePackId = "cosyvoice_male_prompt_batch";
 inline constexpr const char* femalePackId = "cosyvoice_female_prompt_batch";

@@ -2,7 +2,7 @@
 
 #include "cues/CuePlacement.h"
 #include "locale/UiLocale.h"
-#include "locale/UiStrings.h"
+#include "locale/UiMessage.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -15,8 +15,6 @@ namespace tollbell
 namespace
 {
 constexpr int outputBufferBytes = 32768;
-
-juce::String pickText (const char* english, const char* chinese) { return UiLocale::pick (english, chinese); }
 
 // The keys that say a signature number a voice has no atom of (a pack holds 1 to 32 and
 // 64): English digit by digit ("three three" for 33); Chinese as a number word below 100
@@ -176,22 +174,22 @@ void prepareAtomAudio (std::vector<float>& audio, double sampleRate)
 namespace
 {
 // Why a timeline or a library cannot be rendered (empty when they can).
-bool canRender (const ProjectTimeline& timeline, const SpeechAssetLibrary& library, juce::String& errorText)
+bool canRender (const ProjectTimeline& timeline, const SpeechAssetLibrary& library, UiMessage& errorText)
 {
-    errorText.clear();
+    errorText = {};
     if (timeline.totalSamples <= 0 || ! (timeline.sampleRate > 0.0))
     {
-        errorText = pickText ("Invalid timeline length or sample rate", "无效的时间轴长度或采样率");
+        errorText = UiMessage::Kind::invalidTimeline;
         return false;
     }
     if (timeline.totalSamples > ProjectTimeline::maxTotalSamples)
     {
-        errorText = pickText ("Project is too long to render (2^31 samples or more)", "工程过长，无法渲染（超过 2^31 个采样）");
+        errorText = UiMessage::Kind::projectTooLong;
         return false;
     }
     if (! library.isReady())
     {
-        errorText = pickText ("Speech library is not ready", "语音资源库尚未就绪");
+        errorText = UiMessage::Kind::libraryNotReady;
         return false;
     }
     return true;
@@ -199,8 +197,8 @@ bool canRender (const ProjectTimeline& timeline, const SpeechAssetLibrary& libra
 } // namespace
 
 bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
-                        SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
-                        AnnouncementLanguage language, std::vector<size_t>* yieldedCues)
+                        SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
+                        std::vector<size_t>* yieldedCues)
 {
     WavRendererDetail::YieldObserver collect;
     if (yieldedCues != nullptr)
@@ -212,11 +210,11 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
 }
 
 bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library,
-                                   AnnouncementLanguage language, const std::function<bool()>& shouldCancel, juce::String& errorText,
+                                   AnnouncementLanguage language, const std::function<bool()>& shouldCancel, UiMessage& errorText,
                                    const YieldObserver& yielded, const PlacedWordSink& sink)
 {
     auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
-    errorText.clear();
+    errorText = {};
     if (! canRender (timeline, library, errorText))
         return false;
     const auto totalSamples = timeline.totalSamples;
@@ -275,7 +273,8 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
                 auto audio = atomOrNumberWords (library, key, rate);
                 if (! audio || audio->empty())
                 {
-                    errorText = library.getLastError().isNotEmpty() ? library.getLastError() : UiStrings::errorCueSynthesisFailed (cue->spokenText);
+                    errorText = ! library.getLastErrorMessage().isEmpty() ? library.getLastErrorMessage()
+                                                                          : UiMessage (UiMessage::Kind::cueSynthesisFailed, cue->spokenText);
                     return false;
                 }
                 prepareAtomAudio (*audio, rate);
@@ -357,11 +356,11 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
 }
 
 bool WavRendererDetail::renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
-                                        SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
+                                        SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel,
                                         AnnouncementLanguage language, const PlacementObserver& observer, const YieldObserver& yielded)
 {
     auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
-    errorText.clear();
+    errorText = {};
     if (! canRender (timeline, library, errorText))
         return false;
     const auto totalSamples = timeline.totalSamples;
@@ -371,7 +370,7 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
     // written beside it under another name and moved into place at the end.
     if (outputFile.isDirectory())
     {
-        errorText = pickText ("Cannot create output file", "无法创建输出文件");
+        errorText = UiMessage::Kind::cannotCreateOutput;
         return false;
     }
     const auto partFile = outputFile.getSiblingFile (outputFile.getFileName() + ".part");
@@ -379,7 +378,7 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
     auto stream = std::make_unique<juce::FileOutputStream> (partFile, outputBufferBytes);
     if (! stream->openedOk())
     {
-        errorText = pickText ("Cannot create output file", "无法创建输出文件");
+        errorText = UiMessage::Kind::cannotCreateOutput;
         return false;
     }
     juce::WavAudioFormat wav;
@@ -388,7 +387,7 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
     {
         stream.reset();
         partFile.deleteFile();
-        errorText = pickText ("Cannot create audio writer", "无法创建音频写入器");
+        errorText = UiMessage::Kind::cannotCreateWriter;
         return false;
     }
     stream.release(); // the writer owns it now
@@ -418,7 +417,7 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
         return abandon();
     if (! mix.flushTo (totalSamples))
     {
-        errorText = pickText ("Cannot create output file", "无法创建输出文件");
+        errorText = UiMessage::Kind::cannotCreateOutput;
         return abandon();
     }
     writer.reset(); // completes the header
@@ -432,7 +431,7 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
     if (outputFile.isDirectory() || ! partFile.moveFileTo (outputFile))
     {
         partFile.deleteFile();
-        errorText = pickText ("Cannot create output file", "无法创建输出文件");
+        errorText = UiMessage::Kind::cannotCreateOutput;
         return false;
     }
     return outputFile.existsAsFile();

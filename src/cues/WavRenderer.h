@@ -1,5 +1,7 @@
 #pragma once
 
+#include "locale/UiMessage.h"
+
 #include "cues/CueGenerator.h"
 #include "cues/CuePlacement.h"
 #include "cues/SpeechAssetLibrary.h"
@@ -16,8 +18,8 @@ namespace tollbell
 // Words never sound over each other: an English bar whose words do not fit lets its
 // previews yield (see the renderer); their places in `cues` go to `yieldedCues`.
 bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
-                        SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel,
-                        AnnouncementLanguage language, std::vector<size_t>* yieldedCues = nullptr);
+                        SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
+                        std::vector<size_t>* yieldedCues = nullptr);
 
 namespace WavRendererDetail
 {
@@ -48,11 +50,11 @@ using PlacedWordSink =
 // False with an error text on failure, false with the text empty when cancelled or
 // stopped by the sink.
 bool placeCues (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library, AnnouncementLanguage language,
-                const std::function<bool()>& shouldCancel, juce::String& errorText, const YieldObserver& yielded, const PlacedWordSink& sink);
+                const std::function<bool()>& shouldCancel, UiMessage& errorText, const YieldObserver& yielded, const PlacedWordSink& sink);
 
 // renderWavFromCues, telling the observers where each atom went and which cues yielded.
 bool renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
-                     SpeechAssetLibrary& library, juce::String& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
+                     SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
                      const PlacementObserver& observer, const YieldObserver& yielded = {});
 } // namespace WavRendererDetail
 

@@ -223,7 +223,6 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
 //==============================================================================
 void TollbellAudioProcessorEditor::refreshLocalizedUi()
 {
-    tollbell.relocalizeStatusMessage();
     if (! tollbell.isAnnouncementLanguageOverridden())
         tollbell.setAnnouncementLanguage (UiLocale::isEnglish() ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese);
 

@@ -19,12 +19,13 @@ juce::String statusMessage (const WorkflowSnapshot& w, const DisplaySnapshot& d,
         return pick ("Current bar not recorded — clear and re-record", "当前小节未录制，请清空后重新录制");
     if (atStartWarning (d, hostRecordsPasses))
         return pick ("Already at project start — play through", "已经处于工程起点，请完整播放");
-    return w.statusMessage;
+    return w.statusMessage();
 }
 
 juce::String transportLine (const DisplaySnapshot& d)
 {
-    return d.displayBpm + " BPM  |  " + d.displayTimeSig + "  |  " + (d.isPlaying ? pick ("Playing", "播放中") : pick ("Stopped", "已停止"));
+    return displayTempoText (d) + " BPM  |  " + displayTimeSigText (d) + "  |  "
+           + (d.isPlaying ? pick ("Playing", "播放中") : pick ("Stopped", "已停止"));
 }
 
 juce::String optionsSummary (const RenderSettings& r)

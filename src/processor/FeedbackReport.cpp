@@ -134,7 +134,7 @@ juce::String buildReportText (const FeedbackContext& c, const juce::String& desc
         barOptions << ", customEnd=" << bars.customEndBar;
     r << "[Workflow]\n"
       << "state: " << workflowStateName (w.state) << "\n"
-      << "status: " << w.statusMessage << "\n"
+      << "status: " << w.statusMessage() << "\n"
       << "hasCachedRecording: " << yesNo (w.hasCachedRecording) << "\n"
       << "recordedBarEvents: " << w.recordedBarEvents << "\n"
       << "tempoChanges: " << w.tempoChanges << "\n"

@@ -29,8 +29,8 @@ FeedbackContext TollbellAudioProcessor::buildFeedbackContext() const
     c.analysis = getAnalysis();
     const auto d = getDisplaySnapshot();
     c.displayBar = d.displayBar;
-    c.displayBpm = d.displayBpm;
-    c.displayTimeSig = d.displayTimeSig;
+    c.displayBpm = displayTempoText (d);
+    c.displayTimeSig = displayTimeSigText (d);
     return c;
 }
 

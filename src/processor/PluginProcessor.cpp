@@ -52,7 +52,6 @@ void TollbellAudioProcessor::signalShutdownToJobs()
     cuePreviewBusy = false;
     requestInFlight = false;
     generation.dropAnotherRequest();
-    recordingPass.dropScheduledFinish();
     recordingPass.abandon();
 }
 

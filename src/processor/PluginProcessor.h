@@ -126,12 +126,10 @@ public:
     void setPreviewMuted (bool muted);
     void startSpeechGeneration();
     void clearSession();
-    // Says the current status message again in the UI language now chosen.
-    void relocalizeStatusMessage() { session.relocalizeStatusMessage(); }
     void setRequestInFlight (bool inFlight) noexcept { requestInFlight = inFlight; } // any thread
 
     // The workflow's state and status text (any thread; logged when they change).
-    void setWorkflowState (WorkflowState state, const juce::String& message) { session.setState (state, message); }
+    void setWorkflowState (WorkflowState state, const UiMessage& message) { session.setState (state, message); }
     // Installs an analysis (recorded, imported or restored): the record summarises it and
     // the bar options are clamped to it. The state is the caller's to set.
     void applyRecordingSnapshot (const AnalysisSnapshot& snapshot) { session.adoptAnalysis (snapshot); }

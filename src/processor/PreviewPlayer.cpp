@@ -7,46 +7,25 @@ void PreviewPlayer::install (std::shared_ptr<const CueTrack> newTrack, std::shar
 {
     if (newSamples != nullptr && newSamples->empty())
         newSamples.reset();
+    if (newTrack != nullptr)
+        newSamples.reset(); // the cue track plays when there is one
+    const auto newLength = newTrack != nullptr ? newTrack->length() : (newSamples != nullptr ? static_cast<int64_t> (newSamples->size()) : 0);
+    const auto newMemory = newTrack != nullptr ? newTrack->memoryBytes() : (newSamples != nullptr ? newSamples->size() * sizeof (int16_t) : 0);
     {
         const juce::ScopedLock sl (lock);
         std::swap (track, newTrack);
         std::swap (samples, newSamples);
+        shownLength = newLength;
+        shownMemory = newMemory;
+        shownPlaysTrack = track != nullptr;
     }
     // the old ones are released here, outside the lock the audio thread takes
 }
 
-bool PreviewPlayer::isReady() const
-{
-    const juce::ScopedLock sl (lock);
-    return track != nullptr || samples != nullptr;
-}
-
-int64_t PreviewPlayer::length() const
-{
-    const juce::ScopedLock sl (lock);
-    if (track != nullptr)
-        return track->length();
-    return samples != nullptr ? static_cast<int64_t> (samples->size()) : 0;
-}
-
-size_t PreviewPlayer::memoryBytes() const
-{
-    const juce::ScopedLock sl (lock);
-    if (track != nullptr)
-        return track->memoryBytes();
-    return samples != nullptr ? samples->size() * sizeof (int16_t) : 0;
-}
-
-bool PreviewPlayer::playsCueTrack() const
-{
-    const juce::ScopedLock sl (lock);
-    return track != nullptr;
-}
-
 void PreviewPlayer::render (int64_t index, juce::AudioBuffer<float>& buffer) const noexcept
 {
-    const juce::ScopedLock sl (lock);
-    if (track == nullptr && samples == nullptr)
+    const juce::ScopedTryLock sl (lock);
+    if (! sl.isLocked() || (track == nullptr && samples == nullptr))
         return;
 
     const auto available = track != nullptr ? track->length() : static_cast<int64_t> (samples->size());

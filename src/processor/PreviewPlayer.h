@@ -4,6 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -12,8 +13,9 @@ namespace tollbell
 
 // The audio preview: what plays the cue WAV in sync with the host. It holds either the cue
 // track (when it is exactly the WAV's samples, in a small fraction of their memory) or the
-// WAV's 16-bit samples. Its lock is the innermost of the instance: the audio thread holds
-// it while it writes a block, so nothing is taken, allocated or released while it is held.
+// WAV's 16-bit samples. Its lock is the innermost of the instance and guards only the swap
+// of what plays: the audio thread tries it while it writes a block (a block during a swap
+// is silent), the questions below read numbers published with each swap.
 class PreviewPlayer
 {
 public:
@@ -22,10 +24,11 @@ public:
     void install (std::shared_ptr<const CueTrack> track, std::shared_ptr<const std::vector<int16_t>> samples);
     void clear() { install (nullptr, nullptr); }
 
-    bool isReady() const;
-    int64_t length() const;
-    size_t memoryBytes() const;
-    bool playsCueTrack() const;
+    // Any thread, without the lock.
+    bool isReady() const noexcept { return shownLength.load() > 0 || shownPlaysTrack.load(); }
+    int64_t length() const noexcept { return shownLength.load(); }
+    size_t memoryBytes() const noexcept { return shownMemory.load(); }
+    bool playsCueTrack() const noexcept { return shownPlaysTrack.load(); }
 
     // Audio thread: writes the samples from `index` on into every channel of `buffer` (which
     // is silent before); nothing past the end. Never allocates or waits on other threads.
@@ -35,6 +38,9 @@ private:
     mutable juce::CriticalSection lock;
     std::shared_ptr<const CueTrack> track;
     std::shared_ptr<const std::vector<int16_t>> samples;
+    std::atomic<int64_t> shownLength { 0 };
+    std::atomic<size_t> shownMemory { 0 };
+    std::atomic<bool> shownPlaysTrack { false };
 };
 
 } // namespace tollbell

@@ -28,15 +28,7 @@ std::optional<int64_t> hostSampleOf (const juce::AudioPlayHead::PositionInfo& po
     return std::nullopt;
 }
 
-// The display's tempo text: the integer part when the tempo is within 0.01 of it,
-// else one decimal.
-juce::String displayTempoText (double bpm)
-{
-    const double whole = std::trunc (bpm);
-    if (std::abs (bpm - whole) < 0.01 || ! std::isfinite (bpm))
-        return juce::String (static_cast<juce::int64> (roundToInt64 (whole)));
-    return juce::String (bpm, 1);
-}
+constexpr int handOverIntervalMs = 10;
 } // namespace
 
 RecordingPass::RecordingPass (Session& s, BackgroundJobs& j, HostKind kind, std::optional<LinuxHost> linuxHost, const std::atomic<double>& rate)
@@ -51,24 +43,16 @@ RecordingPass::RecordingPass (Session& s, BackgroundJobs& j, HostKind kind, std:
 {
     recorder.hostKind = hostKind;
     recorder.resetToIdle();
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimer (handOverIntervalMs);
 }
+
+RecordingPass::~RecordingPass() { stopTimer(); }
 
 DisplaySnapshot RecordingPass::display() const
 {
     const juce::ScopedLock sl (displayLock);
     return displayRecord;
-}
-
-bool RecordingPass::isActive() const
-{
-    const juce::ScopedLock sl (transportLock);
-    return recorder.active;
-}
-
-bool RecordingPass::isIdleNow() const
-{
-    const juce::ScopedTryLock transport (transportLock);
-    return transport.isLocked() && ! recorder.active;
 }
 
 void RecordingPass::setRecorderClock (TimelineRecorder::MillisecondCounter counter)
@@ -78,77 +62,75 @@ void RecordingPass::setRecorderClock (TimelineRecorder::MillisecondCounter count
     recorder.hostKind = hostKind;
 }
 
-void RecordingPass::pollWithoutPosition()
+void RecordingPass::pollWithoutPosition() noexcept
 {
     if (jobs.isSuspended() || onMessageThread())
         return;
-    const juce::ScopedLock transport (transportLock);
-    if (! recorder.active)
+    const juce::ScopedTryLock transport (transportLock);
+    if (transport.isLocked() && ! recorder.active)
         lastPollPlaying = false;
-    finishRecordingIfNeeded();
+}
+
+void RecordingPass::dropPassLocked()
+{
+    recorder.resetToIdle();
+    passRunning = false;
+    finishing = false;
+    activePassHandedOver = false;
+    droppedThrough = passSerial;
 }
 
 void RecordingPass::reset()
 {
-    const juce::ScopedLock sl (transportLock);
-    recorder.resetToIdle();
-    barStarts.reset();
-    quarterNotes.reset();
-    lastPollPlaying = false;
-    activePassLogged = false;
+    {
+        const juce::ScopedLock sl (transportLock);
+        dropPassLocked();
+        barStarts.reset();
+        quarterNotes.reset();
+        lastPollPlaying = false;
+    }
+    session.forgetStateBeforePass();
 }
 
 void RecordingPass::abandon()
 {
-    const juce::ScopedLock sl (transportLock);
-    abandonLocked();
+    {
+        const juce::ScopedLock sl (transportLock);
+        dropPassLocked();
+    }
+    session.restoreStateBeforePass();
 }
 
 void RecordingPass::abandonForImport()
 {
-    const juce::ScopedLock sl (transportLock);
-    if (! recorder.active)
-        return;
+    {
+        const juce::ScopedLock sl (transportLock);
+        if (! recorder.active)
+            return;
+        dropPassLocked();
+    }
     DiagnosticLog::getInstance().log ("Aborting active recording pass for MIDI import", "import");
-    abandonLocked();
+    session.restoreStateBeforePass();
 }
 
 void RecordingPass::updateDisplay (const juce::AudioPlayHead::PositionInfo& position, std::optional<int64_t> hostSample,
-                                   const ProjectTimeline* timeline, bool passActive)
+                                   const ProjectTimeline* timeline, bool passActive) noexcept
 {
-    const juce::ScopedLock sl (displayLock);
-    auto& d = displayRecord;
+    auto& d = workingDisplay;
     const bool playing = position.getIsPlaying();
     d.isPlaying = playing;
     d.hostSample = hostSample.value_or (-1);
 
-    // Texts are rebuilt only when the value they show changes.
-    const auto bpm = position.getBpm();
-    const std::optional<double> bpmShown = bpm ? std::optional<double> (*bpm) : std::nullopt;
-    if (! displayTextsShown || bpmShown != shownBpm)
-    {
-        d.displayBpm = bpm ? displayTempoText (*bpm) : juce::String ("--");
-        shownBpm = bpmShown;
-    }
-    if (bpm)
-    {
+    if (const auto bpm = position.getBpm())
         d.bpmValue = *bpm;
-        d.bpmValid = true;
-    }
-    else
-    {
-        d.bpmValid = false;
-    }
-
+    d.bpmValid = position.getBpm().hasValue();
     const auto sig = position.getTimeSignature();
-    const std::optional<std::pair<int, int>> sigShown =
-        sig ? std::optional<std::pair<int, int>> ({ sig->numerator, sig->denominator }) : std::nullopt;
-    if (! displayTextsShown || sigShown != shownTimeSig)
+    d.timeSigValid = sig.hasValue();
+    if (sig)
     {
-        d.displayTimeSig = sig ? juce::String (sig->numerator) + "/" + juce::String (sig->denominator) : juce::String ("--/--");
-        shownTimeSig = sigShown;
+        d.timeSigNumerator = sig->numerator;
+        d.timeSigDenominator = sig->denominator;
     }
-    displayTextsShown = true;
 
     const auto count = position.getBarCount();
     d.atProjectStartStopped = recordsPasses && timeline == nullptr && ! playing && ! passActive && hostSample && *hostSample < projectStartWindow + 1
@@ -221,12 +203,27 @@ void RecordingPass::updateDisplay (const juce::AudioPlayHead::PositionInfo& posi
     d.displayBarValid = true;
 }
 
-void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool requestInFlight, bool nonRealtime)
+void RecordingPass::publishDisplay() noexcept
+{
+    // A reader copying the record makes this block skip publishing; the next one does.
+    const juce::ScopedTryLock sl (displayLock);
+    if (sl.isLocked())
+        displayRecord = workingDisplay;
+}
+
+void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool requestInFlight, bool nonRealtime) noexcept
 {
     if (jobs.isSuspended() || onMessageThread())
         return;
+    const juce::ScopedTryLock transport (transportLock);
+    if (! transport.isLocked())
+        return; // the message thread is copying or resetting the recorder: the next block polls
+    pollLocked (pos, requestInFlight, nonRealtime);
+    publishDisplay();
+}
 
-    const juce::ScopedLock transport (transportLock);
+void RecordingPass::pollLocked (const juce::AudioPlayHead::PositionInfo& pos, bool requestInFlight, bool nonRealtime) noexcept
+{
     // A host that does not report its bar starts gets them followed from its signature.
     const auto integrated = quarterNotesFromSamples ? quarterNotes.repair (pos, hostRate.load()) : juce::AudioPlayHead::PositionInfo {};
     const auto& reported = quarterNotesFromSamples ? integrated : pos;
@@ -238,8 +235,7 @@ void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool req
     const auto hostSample = hostSampleOf (*position, rate);
 
     // The analysis is only tried: when the message thread is swapping it, this poll
-    // proceeds as if there were none. It is released before the pass is finished, which
-    // takes stateLock (see the lock order).
+    // proceeds as if there were none.
     bool hasTimeline = false;
     const bool analysisKnown = session.tryWithTimeline (
         [&] (const ProjectTimeline* timeline)
@@ -250,8 +246,9 @@ void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool req
     if (! analysisKnown)
         updateDisplay (*position, hostSample, nullptr, recorder.active);
 
-    // An offline bounce is not a playback pass: it never starts a recording.
-    const bool armed = recordsPasses && analysisKnown && ! hasTimeline && ! requestInFlight && ! nonRealtime;
+    // An offline bounce is not a playback pass: it never starts a recording, and neither
+    // does a transport that plays while the last pass is still being finished.
+    const bool armed = recordsPasses && analysisKnown && ! hasTimeline && ! requestInFlight && ! nonRealtime && ! finishing.load();
 
     if (armed || recorder.active)
     {
@@ -263,10 +260,10 @@ void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool req
             {
                 const auto startSample = std::max<int64_t> (start, 0);
                 recorder.beginPass (*position, startSample, rate);
-                juce::String line;
-                line << "pass start engine=" << engineId << " sample=" << static_cast<juce::int64> (startSample)
-                     << " bar=1 rate=" << juce::String (rate, 1);
-                DiagnosticLog::getInstance().log (line, "record");
+                ++passSerial;
+                activePassHandedOver = false;
+                passRunning = true;
+                handOverEvent ({ Event::Kind::started, passSerial, juce::Time::currentTimeMillis(), startSample, 0, 0, 0, rate });
             }
         }
 
@@ -274,6 +271,7 @@ void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool req
             recorder.observe (*position, hostSample, rate);
     }
 
+    const bool wasActive = recorder.active;
     if (recorder.active)
     {
         if (! playing && recorder.wasPlaying)
@@ -294,71 +292,100 @@ void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool req
     }
     lastPollPlaying = playing;
 
-    finishRecordingIfNeeded();
+    if (recorder.active && ! activePassHandedOver)
+    {
+        activePassHandedOver = true;
+        const auto eventCount = static_cast<int32_t> (! recorder.boundaries.empty() ? recorder.boundaries.size() : recorder.barEvents.size());
+        handOverEvent ({ Event::Kind::active, passSerial, juce::Time::currentTimeMillis(), recorder.passStartSample, eventCount, 0, 0, rate });
+    }
+    if (wasActive && ! recorder.active && recorder.passEnded)
+    {
+        passRunning = false;
+        finishing = true;
+        handOverEvent ({ Event::Kind::ended, passSerial, juce::Time::currentTimeMillis(), recorder.maxSample,
+                         static_cast<int32_t> (recorder.boundaries.size()), static_cast<int32_t> (recorder.barEvents.size()), recorder.pollCount,
+                         recorder.sampleRate });
+    }
 }
 
-void RecordingPass::finishRecordingIfNeeded()
+void RecordingPass::handOverEvent (const Event& event) noexcept
 {
-    if (jobs.isSuspended())
+    if (! events.push (event))
+        ++eventsLost; // the message thread is stalled; the finish still runs from `finishing`
+}
+
+void RecordingPass::logEvent (const Event& e) const
+{
+    const auto when = juce::Time (e.timeMs);
+    juce::String line;
+    switch (e.kind)
     {
-        abandonLocked();
+    case Event::Kind::started:
+        line << "pass start engine=" << engineId << " sample=" << static_cast<juce::int64> (e.sample) << " bar=1 rate=" << juce::String (e.rate, 1);
+        DiagnosticLog::getInstance().log (line, "record", when);
+        return;
+    case Event::Kind::active:
+        line << "RecordPass active engine=" << engineId << " startSample=" << static_cast<juce::int64> (e.sample) << " events=" << e.count;
+        DiagnosticLog::getInstance().log (line, "state", when);
+        return;
+    case Event::Kind::ended:
+        line << "pass end engine=" << hostRecordEngineId (hostKind) << " boundaries=" << e.count << " events=" << e.events
+             << " maxSample=" << static_cast<juce::int64> (e.sample) << " polls=" << e.polls;
+        DiagnosticLog::getInstance().log (line, "record", when);
         return;
     }
+}
 
-    auto eventCount = [this] { return static_cast<int> (! recorder.boundaries.empty() ? recorder.boundaries.size() : recorder.barEvents.size()); };
-
-    if (recorder.active)
+void RecordingPass::handOver()
+{
+    Event event;
+    while (events.pop (event))
     {
-        if (! activePassLogged)
-        {
-            activePassLogged = true;
-            juce::String line;
-            line << "RecordPass active engine=" << engineId << " startSample=" << static_cast<juce::int64> (recorder.passStartSample)
-                 << " events=" << eventCount();
-            DiagnosticLog::getInstance().log (line, "state");
-        }
-        // Written only when the state changes, so a running pass allocates nothing per block.
-        session.enterRecordingActive();
-        return;
+        logEvent (event);
+        if (event.pass <= droppedThrough.load() || jobs.isSuspended())
+            continue;
+        if (event.kind == Event::Kind::active)
+            session.enterRecordingActive();
     }
+    if (const auto lost = eventsLost.exchange (0); lost > 0)
+        DiagnosticLog::getInstance().log ("pass events lost=" + juce::String (lost), "record");
+    if (finishing.load() && ! jobs.isSuspended())
+        finishEndedPass();
+}
 
-    activePassLogged = false;
-    if (! recorder.passEnded)
-        return;
-
-    if (! onMessageThread())
+void RecordingPass::finishEndedPass()
+{
+    // The recorder is copied under the lock and reset at once; everything slow (the
+    // repairs, the adoption, the log lines, the generation it starts) runs on the copy
+    // while the audio thread polls on.
+    TimelineRecorder pass;
     {
-        if (! finalizeScheduled.exchange (true))
-            jobs.post (
-                [this, alive = jobs.token()]
-                {
-                    finalizeScheduled = false;
-                    if (! alive->load())
-                        return;
-                    const juce::ScopedLock sl (transportLock);
-                    finishRecordingIfNeeded();
-                });
-        return;
+        const juce::ScopedLock sl (transportLock);
+        if (! finishing.load() || ! recorder.passEnded)
+            return;
+        pass = recorder;
+        recorder.resetToIdle();
     }
 
     session.forgetStateBeforePass();
-    const double rate = hostRate.load() > 0.0 ? hostRate.load() : recorder.sampleRate;
-    recorder.ensureBarAnchorBeforeEnd();
-    recorder.extendByWallClock (rate);
-    const auto timeline = recorder.finalizeTimeline (rate);
-    const auto engine = engineId;
+    const double rate = hostRate.load() > 0.0 ? hostRate.load() : pass.sampleRate;
+    pass.ensureBarAnchorBeforeEnd();
+    pass.extendByWallClock (rate);
+    const auto timeline = pass.finalizeTimeline (rate);
+    const auto eventCount = static_cast<int> (! pass.boundaries.empty() ? pass.boundaries.size() : pass.barEvents.size());
 
     if (timeline)
     {
         AnalysisSnapshot snapshot;
         snapshot.timeline = *timeline;
         snapshot.recordedAtMs = juce::Time::currentTimeMillis();
-        snapshot.barEventCount = eventCount();
+        snapshot.barEventCount = eventCount;
         session.adoptAnalysis (snapshot);
-        recorder.resetToIdle();
+        finishing = false;
 
         juce::String ok;
-        ok << "pass ok engine=" << engine << " events=" << snapshot.barEventCount << " samples=" << static_cast<juce::int64> (timeline->totalSamples);
+        ok << "pass ok engine=" << engineId << " events=" << snapshot.barEventCount
+           << " samples=" << static_cast<juce::int64> (timeline->totalSamples);
         DiagnosticLog::getInstance().log (ok, "record");
         DiagnosticLog::getInstance().log (snapshot.buildSummaryText().replace ("\n", " | "), "record");
         logDebugLines (snapshot, "record");
@@ -367,26 +394,19 @@ void RecordingPass::finishRecordingIfNeeded()
             onTimelineRecorded();
         return;
     }
+    finishing = false;
 
     juce::String fail;
-    fail << "pass fail engine=" << engine << " events=" << eventCount() << " maxSample=" << static_cast<juce::int64> (recorder.maxSample)
-         << " startSample=" << static_cast<juce::int64> (recorder.passStartSample) << " polls=" << recorder.pollCount
+    fail << "pass fail engine=" << engineId << " events=" << eventCount << " maxSample=" << static_cast<juce::int64> (pass.maxSample)
+         << " startSample=" << static_cast<juce::int64> (pass.passStartSample) << " polls=" << pass.pollCount
          << " rate=" << juce::String (hostRate.load(), 1);
     DiagnosticLog::getInstance().log (fail, "record");
-    recorder.resetToIdle();
     DiagnosticLog::getInstance().log ("finalizeTimeline failed", "record");
 
     if (session.hasTimeline())
         session.setState (WorkflowState::Error, WorkflowMessages::recordingFailed());
     else
         session.setState (WorkflowState::Idle, WorkflowMessages::exportHint());
-}
-
-void RecordingPass::abandonLocked()
-{
-    recorder.resetToIdle();
-    activePassLogged = false;
-    session.restoreStateBeforePass();
 }
 
 } // namespace tollbell

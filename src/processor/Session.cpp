@@ -1,6 +1,5 @@
 #include "processor/Session.h"
 
-#include "processor/StatusRewording.h"
 #include "processor/WorkflowMessages.h"
 #include "support/DiagnosticLog.h"
 
@@ -86,25 +85,19 @@ std::optional<int32_t> Session::displayCountsFrom() const noexcept
 }
 
 //==============================================================================
-void Session::setState (WorkflowState state, const juce::String& message)
+void Session::setState (WorkflowState state, const UiMessage& message)
 {
     const juce::ScopedLock sl (stateLock);
     setStateLocked (state, message);
 }
 
-void Session::setStateLocked (WorkflowState state, const juce::String& message)
+void Session::setStateLocked (WorkflowState state, const UiMessage& message)
 {
-    if (workflow.state == state && workflow.statusMessage == message)
+    if (workflow.state == state && workflow.status == message)
         return;
     workflow.state = state;
-    workflow.statusMessage = message;
-    DiagnosticLog::getInstance().log (juce::String (workflowStateName (state)) + ": " + message, "state");
-}
-
-void Session::relocalizeStatusMessage()
-{
-    const juce::ScopedLock sl (stateLock);
-    workflow.statusMessage = rewordStatusMessage (workflow.state, workflow.statusMessage);
+    workflow.status = message;
+    DiagnosticLog::getInstance().log (juce::String (workflowStateName (state)) + ": " + message.text(), "state");
 }
 
 bool Session::isLanguageOverridden() const
@@ -236,7 +229,7 @@ void Session::finishGenerating (const juce::String& output, int32_t cueCount, bo
     workflow.previewLoading = true;
     ++workflow.outputRevision;
     workflow.state = WorkflowState::Ready;
-    workflow.statusMessage = countInMissing ? WorkflowMessages::doneWithoutCountIn() : WorkflowMessages::done();
+    workflow.status = countInMissing ? WorkflowMessages::doneWithoutCountIn() : WorkflowMessages::done();
 }
 
 bool Session::settleCancelledGeneration()
@@ -275,7 +268,7 @@ std::optional<juce::String> Session::discardOutput()
         if (workflow.state == WorkflowState::Ready || workflow.state == WorkflowState::Recorded)
         {
             workflow.state = WorkflowState::Recorded;
-            workflow.statusMessage = WorkflowMessages::settingsChanged();
+            workflow.status = WorkflowMessages::settingsChanged();
         }
     }
     if (! discard)
@@ -409,7 +402,7 @@ void Session::enterRecordingActive()
     const juce::ScopedLock sl (stateLock);
     if (workflow.state == WorkflowState::RecordingActive)
         return;
-    beforePass = std::make_pair (workflow.state, workflow.statusMessage);
+    beforePass = std::make_pair (workflow.state, workflow.status);
     setStateLocked (WorkflowState::RecordingActive, WorkflowMessages::recording());
 }
 

@@ -66,9 +66,7 @@ public:
 
     //==========================================================================
     // The state machine.
-    void setState (WorkflowState state, const juce::String& message); // logged when it changes
-    // Says the status message again in the UI language now chosen.
-    void relocalizeStatusMessage();
+    void setState (WorkflowState state, const UiMessage& message); // logged when it changes
     bool isLanguageOverridden() const;
     void setLanguageOverridden (bool overridden);
     void setPreviewMuted (bool muted);
@@ -142,7 +140,7 @@ public:
     void forgetStateBeforePass();
 
 private:
-    void setStateLocked (WorkflowState state, const juce::String& message);
+    void setStateLocked (WorkflowState state, const UiMessage& message);
     void writeBarCueOptionsLocked (const BarCueOptions& options);
     void dropRenderedCues();
     void clearCuePreviewRows();
@@ -154,7 +152,7 @@ private:
     // Set while the output stands for another sample rate than the host's.
     bool outputStaleForRate = false;
     // What the record showed when the running pass began.
-    std::optional<std::pair<WorkflowState, juce::String>> beforePass;
+    std::optional<std::pair<WorkflowState, UiMessage>> beforePass;
     std::atomic<bool> displayUsesCustomStart { false };
     std::atomic<int32_t> displayCustomStart { 1 };
 

@@ -95,7 +95,7 @@ void TollbellAudioProcessor::runGenerationJob (const std::function<bool()>& stop
         const auto message =
             render.outcome == CueTrackRender::Outcome::renderFailed && render.error.isEmpty() ? WorkflowMessages::generationFailed() : render.error;
         setWorkflowState (WorkflowState::Error, message);
-        DiagnosticLog::getInstance().log ("failed: " + render.error, "generate");
+        DiagnosticLog::getInstance().log ("failed: " + render.error.text(), "generate");
         jobs.post ([this] { regenerationCheck(); });
         return;
     }

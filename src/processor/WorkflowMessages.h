@@ -1,29 +1,28 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "locale/UiMessage.h"
 
 namespace tollbell
 {
 
-// Status texts of the workflow, built in the UI language when called.
+// The workflow's status messages, as values (they become text where they are shown).
 namespace WorkflowMessages
 {
-juce::String exportHint();
-juce::String generating();
-juce::String done();
+inline UiMessage exportHint() { return UiMessage::Kind::exportHint; }
+inline UiMessage generating() { return UiMessage::Kind::generating; }
+inline UiMessage done() { return UiMessage::Kind::done; }
 // Done, with why the count-in asked for was not counted.
-juce::String doneWithoutCountIn();
-juce::String noCountIn();
-juce::String generationFailed();
-juce::String rateMismatch();
-juce::String settingsChanged();
-juce::String loadedFromProject();
-juce::String recording();
-juce::String recordingFailed();
-juce::String importedFromMidi();
-// The host's rate as the first word of `rateText` (the rest is ignored, so a message in
-// the other language can be rebuilt from its tail).
-juce::String unsupportedHostRate (const juce::String& rateText);
+inline UiMessage doneWithoutCountIn() { return UiMessage::Kind::doneWithoutCountIn; }
+inline UiMessage noCountIn() { return UiMessage::Kind::noCountIn; }
+inline UiMessage generationFailed() { return UiMessage::Kind::generationFailed; }
+inline UiMessage rateMismatch() { return UiMessage::Kind::rateMismatch; }
+inline UiMessage settingsChanged() { return UiMessage::Kind::settingsChanged; }
+inline UiMessage loadedFromProject() { return UiMessage::Kind::loadedFromProject; }
+inline UiMessage recording() { return UiMessage::Kind::recording; }
+inline UiMessage recordingFailed() { return UiMessage::Kind::recordingFailed; }
+inline UiMessage importedFromMidi() { return UiMessage::Kind::importedFromMidi; }
+// The host's rate as it is shown (`rateText`), with the range Tollbell works at.
+UiMessage unsupportedHostRate (const juce::String& rateText);
 } // namespace WorkflowMessages
 
 } // namespace tollbell

@@ -19,13 +19,15 @@ juce::String DiagnosticLog::formatLine (juce::Time time, const juce::String& mes
     return line;
 }
 
-void DiagnosticLog::log (const juce::String& message, const juce::String& category)
+void DiagnosticLog::log (const juce::String& message, const juce::String& category) { log (message, category, juce::Time::getCurrentTime()); }
+
+void DiagnosticLog::log (const juce::String& message, const juce::String& category, juce::Time when)
 {
     if (message.isEmpty())
         return;
 
     // Formatting happens outside the lock; the lock covers only the append and trim.
-    auto line = formatLine (juce::Time::getCurrentTime(), message, category);
+    auto line = formatLine (when, message, category);
 
     const std::lock_guard<std::mutex> guard (lock);
     lines.push_back (std::move (line));

@@ -20,6 +20,9 @@ public:
     // Appends "[YYYY-MM-DD HH:MM:SS] [category] message"; the category part is left out
     // when it is empty, and an empty message adds nothing.
     void log (const juce::String& message, const juce::String& category = {});
+    // The same, for something that happened at `when` (a line handed over from the audio
+    // thread and written later).
+    void log (const juce::String& message, const juce::String& category, juce::Time when);
 
     // All lines joined with "\n".
     juce::String getText() const;

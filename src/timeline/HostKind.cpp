@@ -1,5 +1,7 @@
 #include "timeline/HostKind.h"
 
+#include <cstring>
+
 namespace tollbell
 {
 
@@ -39,22 +41,35 @@ std::optional<LinuxHost> linuxHostFor (const juce::String& programPath, const ju
     // from the samples, and then the bar starts are followed the same way.
     struct Known
     {
-        const char* programName; // in the program's path, any case
+        const char* names[2]; // a program's or folder's name (lower case), with any version after it; the second may be null
         LinuxHost vst3, lv2;
     };
     static const Known known[] = {
-        { "ardour", { "ardour", "ardour-vst3-v1", true, true }, { "ardour", "ardour-lv2-v1", true, true, true } },
-        { "reaper", { "reaper", "unmeasured", false }, { "reaper", "unmeasured", false } },
-        { "bitwig", { "bitwig", "unmeasured", false }, { "bitwig", "unmeasured", false } },
-        { "qtractor", { "qtractor", "unmeasured", false }, { "qtractor", "unmeasured", false } },
+        { { "ardour", "hardour" }, { "ardour", "ardour-vst3-v1", true, true }, { "ardour", "ardour-lv2-v1", true, true, true } },
+        { { "reaper", nullptr }, { "reaper", "unmeasured", false }, { "reaper", "unmeasured", false } },
+        { { "bitwig-studio", "bitwig" }, { "bitwig", "unmeasured", false }, { "bitwig", "unmeasured", false } },
+        { { "qtractor", nullptr }, { "qtractor", "unmeasured", false }, { "qtractor", "unmeasured", false } },
+    };
+    // "ardour", "ardour8", "ardour-7.3.0~ds0", "ardour7-lua": the name, then nothing or a
+    // version (a digit, or a separator and a digit) and whatever follows it; not
+    // "ardour-sessions" or "myardour", which are a user's names.
+    auto isHostName = [] (const juce::String& name, const char* hostName)
+    {
+        if (! name.startsWith (hostName))
+            return false;
+        const auto rest = name.substring (static_cast<int> (std::strlen (hostName)));
+        if (rest.isEmpty() || juce::CharacterFunctions::isDigit (rest[0]))
+            return true;
+        return rest.length() >= 2 && juce::String ("-_.").containsChar (rest[0]) && juce::CharacterFunctions::isDigit (rest[1]);
     };
     // The program's name first, then the folder it lives in (Ardour's tools live in an
     // ardour folder under other names); never the rest of the path.
     const juce::File program (programPath);
     for (const auto& name : { program.getFileName().toLowerCase(), program.getParentDirectory().getFileName().toLowerCase() })
         for (const auto& host : known)
-            if (name.contains (host.programName))
-                return wrapper == "VST3" ? host.vst3 : host.lv2;
+            for (const auto* hostName : host.names)
+                if (hostName != nullptr && isHostName (name, hostName))
+                    return wrapper == "VST3" ? host.vst3 : host.lv2;
     return std::nullopt;
 }
 

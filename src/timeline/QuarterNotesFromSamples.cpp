@@ -1,5 +1,6 @@
 #include "timeline/QuarterNotesFromSamples.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tollbell
@@ -8,6 +9,18 @@ namespace tollbell
 namespace
 {
 constexpr int64_t projectStartSamples = 2048; // as a pass starts
+// How far before its bar line a position held in its bar stays: far below a sample's worth
+// of quarter notes at any tempo a host plays, far above the rounding of the sums.
+constexpr double insideBarMargin = 1.0e-6;
+// More bars than this between two blocks is a jump, not play.
+constexpr int64_t mostBarsInOneBlock = 64;
+
+double quartersOf (const juce::Optional<juce::AudioPlayHead::TimeSignature>& signature) noexcept
+{
+    if (! signature || signature->numerator < 1 || signature->denominator < 1)
+        return 4.0;
+    return 4.0 * signature->numerator / signature->denominator;
+}
 } // namespace
 
 void QuarterNotesFromSamples::reset() noexcept
@@ -15,6 +28,38 @@ void QuarterNotesFromSamples::reset() noexcept
     known = false;
     lastSample = 0;
     lastBpm = ppq = 0.0;
+    hostBar = 0;
+    hostBarStartPpq = 0.0;
+    hostBarQuarters = 4.0;
+}
+
+void QuarterNotesFromSamples::keepInsideHostBar (int64_t bar, const juce::Optional<juce::AudioPlayHead::TimeSignature>& signature) noexcept
+{
+    if (hostBar == 0 || bar < hostBar || bar - hostBar > mostBarsInOneBlock)
+    {
+        // The first bar number of the pass (at the project start: bar 1 from 0), or one that
+        // cannot follow the last: the integrated position alone from here.
+        hostBar = bar == 1 && ppq < quartersOf (signature) ? 1 : 0;
+        hostBarStartPpq = 0.0;
+        hostBarQuarters = quartersOf (signature);
+        return;
+    }
+    if (bar > hostBar)
+    {
+        // The host starts a bar in this block: it starts here, whatever the integration
+        // says (a tempo change inside the last block may have moved it either way). Each
+        // bar passed lasted the signature reported while it played.
+        for (; hostBar < bar; ++hostBar)
+        {
+            hostBarStartPpq += hostBarQuarters;
+            hostBarQuarters = quartersOf (signature);
+        }
+        ppq = hostBarStartPpq;
+        return;
+    }
+    // Inside the host's bar the position never reaches the next bar line.
+    hostBarQuarters = quartersOf (signature);
+    ppq = std::clamp (ppq, hostBarStartPpq, hostBarStartPpq + hostBarQuarters - insideBarMargin);
 }
 
 juce::AudioPlayHead::PositionInfo QuarterNotesFromSamples::repair (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) noexcept
@@ -37,6 +82,7 @@ juce::AudioPlayHead::PositionInfo QuarterNotesFromSamples::repair (const juce::A
         ppq = 0.0;
         lastSample = 0;
         lastBpm = *bpm;
+        hostBar = 0;
     }
     if (! known)
         return repaired;
@@ -46,6 +92,8 @@ juce::AudioPlayHead::PositionInfo QuarterNotesFromSamples::repair (const juce::A
     ppq += static_cast<double> (*sample - lastSample) * lastBpm / (60.0 * sampleRate);
     lastSample = *sample;
     lastBpm = *bpm;
+    if (const auto bar = repaired.getBarCount())
+        keepInsideHostBar (*bar, position.getTimeSignature());
     repaired.setPpqPosition (ppq);
     return repaired;
 }

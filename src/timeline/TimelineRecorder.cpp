@@ -1,6 +1,5 @@
 #include "timeline/TimelineRecorder.h"
 
-#include "support/DiagnosticLog.h"
 #include "timeline/TimelineRecorderRules.h"
 
 #include <algorithm>
@@ -239,11 +238,6 @@ void TimelineRecorder::endPass (double rate)
     extendByWallClock (rate);
     active = false;
     passEnded = true;
-
-    juce::String line;
-    line << "pass end engine=" << hostRecordEngineId (hostKind) << " boundaries=" << static_cast<int> (boundaries.size())
-         << " events=" << static_cast<int> (barEvents.size()) << " maxSample=" << static_cast<juce::int64> (maxSample) << " polls=" << pollCount;
-    DiagnosticLog::getInstance().log (line, "record");
 }
 
 } // namespace tollbell

@@ -32,7 +32,7 @@ TEST (CueTrack, HoldsExactlyTheRenderedSamplesInAFractionOfTheirMemory)
                     settings.language = language;
                     settings.sections = { true, true };
                     const auto cues = generateCues (song, settings);
-                    juce::String error;
+                    UiMessage error;
                     ASSERT_TRUE (renderWavFromCues (wav, song, cues, library, error, {}, language)) << error;
                     const auto track = CueTrack::build (song, cues, library, language);
                     ASSERT_NE (track, nullptr);
@@ -80,7 +80,7 @@ TEST (CueTrack, HoldsExactlyTheRenderedSamplesInAFractionOfTheirMemory)
                          AnnouncementLanguage::English);
     SpeechAssetLibrary male;
     ASSERT_TRUE (male.load (SpeechVoicePack::Male));
-    juce::String error;
+    UiMessage error;
     ASSERT_TRUE (renderWavFromCues (wav, *example.timeline,
                                     generateCues (*example.timeline, BarReadingMode::Standard, {}, {}, AnnouncementLanguage::English), male, error,
                                     {}, AnnouncementLanguage::English));

@@ -148,7 +148,7 @@ TEST (ShippedVoices, WordsOfABarDoNotOverlapAt60To120Bpm)
         [&] (const ProjectTimeline& song, SpeechAssetLibrary& library, BarReadingMode mode, AnnouncementLanguage language, const std::string& run)
         {
             std::map<int32_t, std::vector<std::pair<int64_t, int64_t>>> words; // bar -> (start, count)
-            juce::String error;
+            UiMessage error;
             const auto cues = cuesFor (song, mode, language);
             ASSERT_TRUE (WavRendererDetail::renderObserved (file, song, cues, library, error, {}, language,
                                                             [&words] (int32_t bar, int64_t start, int64_t count) {
@@ -205,7 +205,7 @@ TEST (ShippedVoices, DenseFastSongsNeitherClipNorSpeakWordsOverEachOther)
             const auto cues = cuesFor (song, mode, language);
             std::map<int32_t, std::vector<std::pair<int64_t, int64_t>>> words;
             std::vector<size_t> yielded;
-            juce::String error;
+            UiMessage error;
             ASSERT_TRUE (WavRendererDetail::renderObserved (
                 file, song, cues, library, error, {}, language,
                 [&words] (int32_t bar, int64_t start, int64_t count) {

@@ -40,7 +40,7 @@ TEST (SpeechPackReader, ReadsPacksAndTheirAtoms)
     ASSERT_TRUE (reader.getManifest (malePackId).has_value());
     EXPECT_EQ (reader.getManifest (malePackId)->getProperty ("sampleRate", 0).toString(), "48000.0");
 
-    juce::String error;
+    UiMessage error;
     EXPECT_TRUE (ensurePackLoaded (reader, error)) << error;
 }
 
@@ -71,9 +71,9 @@ TEST (SpeechPackReader, DamagedContainersAreReported)
         const auto reader = SpeechPackReader::readFrom (writePackFile (c.bytes));
         EXPECT_EQ (reader.getLastError(), corrupt) << c.name;
         EXPECT_FALSE (reader.hasPack (malePackId)) << c.name;
-        juce::String error;
+        UiMessage error;
         EXPECT_FALSE (ensurePackLoaded (reader, error));
-        EXPECT_EQ (error, corrupt) << c.name;
+        EXPECT_EQ (error.text(), corrupt) << c.name;
     }
 }
 
@@ -128,19 +128,19 @@ TEST (SpeechPackReader, MissingEmptyOrFemaleOnlyFilesAreUnusable)
     const auto missingPath = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("nowhere/speech.pak");
     const auto missing = SpeechPackReader::readFrom (missingPath);
     EXPECT_TRUE (missing.getLastError().isEmpty());
-    juce::String error;
+    UiMessage error;
     EXPECT_FALSE (ensurePackLoaded (missing, error));
-    EXPECT_EQ (error, "Speech manifest not found: " + missingPath.getFullPathName());
+    EXPECT_EQ (error.text(), "Speech manifest not found: " + missingPath.getFullPathName());
 
     const auto empty = SpeechPackReader::readFrom (writePackFile (SpeechPackWriter::buildContainer ({})));
     EXPECT_TRUE (empty.getLastError().isEmpty());
     EXPECT_FALSE (ensurePackLoaded (empty, error));
-    EXPECT_EQ (error, "Speech manifest format is invalid");
+    EXPECT_EQ (error.text(), "Speech manifest format is invalid");
 
     const auto femaleOnly = readerFor ({ smallPack (femalePackId) });
     EXPECT_TRUE (femaleOnly.hasPack (femalePackId));
     EXPECT_FALSE (ensurePackLoaded (femaleOnly, error));
-    EXPECT_EQ (error, "Speech manifest format is invalid");
+    EXPECT_EQ (error.text(), "Speech manifest format is invalid");
 }
 
 TEST (SpeechPackReader, HexWithSeparatorsAndRepeatedPackNames)
@@ -169,7 +169,7 @@ TEST (SpeechPackReader, TheShippedPackHasEveryAtomCuesCanAskFor)
 {
     const auto& reader = SpeechPackReader::shared();
     EXPECT_EQ (SpeechPackReader::resolvePackFile().getFileName(), "speech.pak");
-    juce::String error;
+    UiMessage error;
     ASSERT_TRUE (ensurePackLoaded (reader, error)) << error;
 
     // Every key of every reading, language and preview kind, over a song that uses all

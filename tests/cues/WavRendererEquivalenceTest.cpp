@@ -140,7 +140,7 @@ TEST (WavRendererEquivalence, EveryProjectRendersTheSameBytesAsBefore)
         {
             const auto name = std::string (project.name) + (language == AnnouncementLanguage::English ? " / en" : " / zh");
             SCOPED_TRACE (name);
-            juce::String error;
+            UiMessage error;
             ASSERT_TRUE (renderWavFromCues (file, project.timeline, project.cues, *voice.library, error, {}, language)) << error;
             const auto sum = fingerprint (file);
             const auto found = expected.find (name);

@@ -50,7 +50,7 @@ juce::File outputFile() { return juce::File::getSpecialLocation (juce::File::use
 
 std::vector<float> render (const ProjectTimeline& t, const std::vector<GeneratedCue>& cues, TestVoice& voice, AnnouncementLanguage language)
 {
-    juce::String error;
+    UiMessage error;
     EXPECT_TRUE (renderWavFromCues (outputFile(), t, cues, *voice.library, error, {}, language)) << error;
     return readWav (outputFile()).samples;
 }
@@ -212,14 +212,14 @@ TEST (WavRenderer, FailuresLeaveThePreviousFileAlone)
     const auto t = steadyTimeline (8);
     ASSERT_TRUE (outputFile().replaceWithText ("previous render"));
 
-    juce::String error;
+    UiMessage error;
     EXPECT_FALSE (renderWavFromCues (outputFile(), t, { cue (3, CueKind::BarNumber, { "atom/en/concise/7" }) }, *voice.library, error, {},
                                      AnnouncementLanguage::English));
-    EXPECT_EQ (error, "Missing speech asset: atom/en/concise/7");
+    EXPECT_EQ (error.text(), "Missing speech asset: atom/en/concise/7");
     EXPECT_EQ (outputFile().loadFileAsString(), "previous render");
 
     int asked = 0;
-    error = "stale";
+    error = UiMessage::verbatim ("stale");
     const auto a = TestVoice::key (2000, 0.5f);
     EXPECT_FALSE (renderWavFromCues (
         outputFile(), t, { cue (2, CueKind::BarNumber, { a }), cue (3, CueKind::BarNumber, { a }) }, *voice.library, error,
@@ -231,17 +231,17 @@ TEST (WavRenderer, FailuresLeaveThePreviousFileAlone)
 
     SpeechAssetLibrary notLoaded (voice.reader);
     EXPECT_FALSE (renderWavFromCues (outputFile(), t, {}, notLoaded, error, {}, AnnouncementLanguage::English));
-    EXPECT_EQ (error, "Speech library is not ready");
+    EXPECT_EQ (error.text(), "Speech library is not ready");
 
     auto empty = t;
     empty.totalSamples = 0;
     EXPECT_FALSE (renderWavFromCues (outputFile(), empty, {}, *voice.library, error, {}, AnnouncementLanguage::English));
-    EXPECT_EQ (error, "Invalid timeline length or sample rate");
+    EXPECT_EQ (error.text(), "Invalid timeline length or sample rate");
 
     auto huge = t;
     huge.totalSamples = int64_t { 1 } << 31;
     EXPECT_FALSE (renderWavFromCues (outputFile(), huge, {}, *voice.library, error, {}, AnnouncementLanguage::English));
-    EXPECT_TRUE (error.startsWith ("Project is too long to render"));
+    EXPECT_TRUE (error.text().startsWith ("Project is too long to render"));
     EXPECT_EQ (outputFile().loadFileAsString(), "previous render");
 }
 
@@ -250,7 +250,7 @@ TEST (WavRenderer, NoCuesGiveASilentFileOfTheProjectLength)
     TestVoice voice ({ { 100, 0.5f } });
     auto t = steadyTimeline (3, 120.0, {}, 44100.0);
     t.totalSamples += 17;
-    juce::String error;
+    UiMessage error;
     ASSERT_TRUE (renderWavFromCues (outputFile(), t, {}, *voice.library, error, {}, AnnouncementLanguage::Chinese)) << error;
 
     const auto wav = readWav (outputFile());
@@ -366,7 +366,7 @@ TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
                                                cue (2, CueKind::TempoPreview, words (c.tempoWords)), cue (3, CueKind::BarNumber, { shortWord }) };
         std::vector<std::pair<int64_t, int64_t>> placed;
         std::vector<size_t> yielded;
-        juce::String error;
+        UiMessage error;
         ASSERT_TRUE (WavRendererDetail::renderObserved (
             outputFile(), t, cues, *voice.library, error, {}, AnnouncementLanguage::English,
             [&placed] (int32_t, int64_t start, int64_t count) {
@@ -389,7 +389,7 @@ TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
 
     // The public form lists the yielded cues by their place in the list.
     std::vector<size_t> yielded { 7 };
-    juce::String error;
+    UiMessage error;
     ASSERT_TRUE (renderWavFromCues (outputFile(), t,
                                     { cue (2, CueKind::BarNumber, { word, word, word, word, word }),
                                       cue (2, CueKind::TimeSigPreview, { word, word, word, word }), cue (2, CueKind::TempoPreview, { word, word }) },
@@ -429,7 +429,7 @@ TEST (WavRenderer, SignatureNumbersWithoutAnAtomAreSaidInNumberWords)
         SCOPED_TRACE (c.key);
         GeneratedCue preview = cue (2, CueKind::TimeSigPreview, { c.key });
         std::vector<std::pair<int64_t, int64_t>> placed;
-        juce::String error;
+        UiMessage error;
         ASSERT_TRUE (WavRendererDetail::renderObserved (outputFile(), t, { preview }, library, error, {}, c.language,
                                                         [&placed] (int32_t, int64_t start, int64_t count) {
                                                             placed.push_back ({ start, count });
@@ -439,13 +439,13 @@ TEST (WavRenderer, SignatureNumbersWithoutAnAtomAreSaidInNumberWords)
         EXPECT_NEAR (static_cast<double> (placed[0].second), static_cast<double> (c.spoken), 0.02 * static_cast<double> (c.spoken));
     }
 
-    juce::String error;
+    UiMessage error;
     EXPECT_FALSE (renderWavFromCues (outputFile(), t, { cue (2, CueKind::TimeSigPreview, { "atom/en/timesig/5" }) }, library, error, {},
                                      AnnouncementLanguage::English));
-    EXPECT_TRUE (error.contains ("atom/en/timesig/5")) << error;
+    EXPECT_TRUE (error.text().contains ("atom/en/timesig/5")) << error;
     EXPECT_FALSE (renderWavFromCues (outputFile(), t, { cue (2, CueKind::TimeSigPreview, { "atom/en/timesig/55" }) }, library, error, {},
                                      AnnouncementLanguage::English));
-    EXPECT_TRUE (error.contains ("atom/en/timesig/55")) << error;
+    EXPECT_TRUE (error.text().contains ("atom/en/timesig/55")) << error;
 }
 
 // A count-in word sounds on its beat's sample and stops (faded) at the next beat; a count
@@ -497,7 +497,7 @@ TEST (WavRenderer, CountWordsSoundOnTheirBeatsAndGiveWayToTheSectionStillSoundin
             SCOPED_TRACE (std::string (c.what) + (language == AnnouncementLanguage::English ? " (en)" : " (zh)"));
             std::vector<std::pair<int64_t, int64_t>> placed;
             std::vector<size_t> yielded;
-            juce::String error;
+            UiMessage error;
             ASSERT_TRUE (WavRendererDetail::renderObserved (
                 outputFile(), t, c.cues, *voice.library, error, {}, language,
                 [&placed] (int32_t, int64_t start, int64_t count) {

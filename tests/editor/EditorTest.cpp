@@ -375,7 +375,7 @@ TEST (Editor, GenerateWithoutATimelineSaysWhatToDoAndErrorsReadAsErrors)
 
         processor.prepareToPlay (5.0e9, 512); // an error: a rate no project has
         ASSERT_TRUE (pumpUntil ([&] { return widget<juce::Label> (editor, "statusMessage").getText().contains ("5000000000"); }))
-            << widget<juce::Label> (editor, "statusMessage").getText() << " / " << processor.getWorkflowSnapshot().statusMessage;
+            << widget<juce::Label> (editor, "statusMessage").getText() << " / " << processor.getWorkflowSnapshot().statusMessage();
         EXPECT_EQ (widget<juce::Label> (editor, "statusMessage").findColour (juce::Label::textColourId), editor.getPalette().error);
         processor.prepareToPlay (48000.0, 512);
         ASSERT_TRUE (pumpUntil ([&] { return ! widget<juce::Label> (editor, "statusMessage").getText().contains ("5000000000"); }));

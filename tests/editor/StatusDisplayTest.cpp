@@ -3,7 +3,6 @@
 #include "editor/StatusDisplay.h"
 #include "editor/EditorDecisions.h"
 #include "processor/PluginProcessor.h"
-#include "processor/StatusRewording.h"
 #include "support/ProcessorHarness.h"
 #include "support/ScopedUiLanguage.h"
 
@@ -19,7 +18,7 @@ WorkflowSnapshot workflowIn (WorkflowState state, const juce::String& message = 
 {
     WorkflowSnapshot w;
     w.state = state;
-    w.statusMessage = message;
+    w.status = UiMessage::verbatim (message);
     return w;
 }
 
@@ -29,8 +28,9 @@ DisplaySnapshot playingBar (int bar)
     d.isPlaying = true;
     d.displayBar = bar;
     d.displayBarValid = true;
-    d.displayBpm = "120";
-    d.displayTimeSig = "4/4";
+    d.bpmValue = 120.0;
+    d.bpmValid = true;
+    d.timeSigValid = true;
     return d;
 }
 } // namespace
@@ -50,7 +50,7 @@ TEST (StatusDisplay, TextsFollowTheSnapshotsInBothLanguages)
         const auto ready = workflowIn (WorkflowState::Ready, "Generation complete — press play");
         EXPECT_EQ (statusMessage (ready, outside, false), "Current bar not recorded — clear and re-record");
         EXPECT_EQ (statusMessage (ready, atStart, true), "Already at project start — play through");
-        EXPECT_EQ (statusMessage (ready, atStart, false), ready.statusMessage); // the warning is for hosts that record passes
+        EXPECT_EQ (statusMessage (ready, atStart, false), ready.statusMessage()); // the warning is for hosts that record passes
         EXPECT_EQ (transportLine (playingBar (1)), "120 BPM  |  4/4  |  Playing");
         EXPECT_EQ (projectBarText (relative), "Project bar: Bar -2");
         EXPECT_TRUE (projectBarText (playingBar (3)).isEmpty());
@@ -88,7 +88,7 @@ TEST (StatusDisplay, TextsFollowTheSnapshotsInBothLanguages)
     }
 
     ChineseUi chinese;
-    EXPECT_EQ (transportLine (DisplaySnapshot { .displayBpm = "--", .displayTimeSig = "--/--" }), u ("-- BPM  |  --/--  |  已停止"));
+    EXPECT_EQ (transportLine (DisplaySnapshot {}), u ("-- BPM  |  --/--  |  已停止"));
     EXPECT_EQ (projectBarText (relative), u ("工程小节：第 -2 小节"));
     EXPECT_EQ (ledText (workflowIn (WorkflowState::Idle), {}, false, false), u ("未就绪"));
     EXPECT_EQ (statusMessage (workflowIn (WorkflowState::Idle), outside, false), u ("当前小节未录制，请清空后重新录制"));
@@ -150,45 +150,32 @@ TEST (StatusDisplay, LampTagAndControls)
     EXPECT_FALSE (isLocked (workflowIn (WorkflowState::Ready), false));
 }
 
+// The processor keeps its status as a value: what it said in English before a language
+// switch, the status line says in Chinese after it (and back), with its arguments.
 TEST (StatusDisplay, StatusMessagesAreSaidAgainInTheNewLanguage)
 {
-    struct Case
-    {
-        WorkflowState state;
-        const char* old;
-        const char* english;
-        const char* chinese;
-    };
-    const Case cases[] = {
-        { WorkflowState::Recorded, "Timeline imported from MIDI", "Timeline imported from MIDI", "已从 MIDI 导入时间轴" },
-        { WorkflowState::Recorded, "已从 MIDI 导入时间轴", "Timeline imported from MIDI", "已从 MIDI 导入时间轴" },
-        { WorkflowState::Recorded, "设置已更新，请点击「生成报号」重新生成", "Settings updated — click \"Generate Cues\" to regenerate",
-          "设置已更新，请点击「生成报号」重新生成" },
-        { WorkflowState::Recorded, "Loaded recording data from project", "Loaded recording data from project", "已从工程加载录制数据" },
-        { WorkflowState::Recorded, "something else", "Click \"Generate Cues\"", "请点击「生成报号」" },
-        { WorkflowState::Error, "", "", "" },
-        { WorkflowState::Error, "采样率与录制时不同，请重新录制", "Sample rate differs from recording — please re-record",
-          "采样率与录制时不同，请重新录制" },
-        { WorkflowState::Error, "Missing speech asset: atom/en/7", "Missing speech asset: atom/en/7", "缺少语音资源: atom/en/7" },
-        { WorkflowState::Error, "Something nobody wrote", "Something nobody wrote", "Something nobody wrote" },
-        { WorkflowState::Ready, "生成完成，请播放", "Generation complete — press play", "生成完成，请播放" },
-    };
-    for (const auto& c : cases)
+    TollbellAudioProcessor p (HostKind::Generic);
+    for (const auto& [state, message, english, chinese] :
+         { std::tuple { WorkflowState::Recorded, UiMessage (UiMessage::Kind::importedFromMidi), "Timeline imported from MIDI",
+                        "已从 MIDI 导入时间轴" },
+           std::tuple { WorkflowState::Error, UiMessage (UiMessage::Kind::speechAtomMissing, "atom/en/7"), "Missing speech asset: atom/en/7",
+                        "缺少语音资源: atom/en/7" },
+           std::tuple { WorkflowState::Ready, UiMessage (UiMessage::Kind::doneWithoutCountIn),
+                        "Generation complete — press play · No count-in: there is no bar before the first counted bar",
+                        "生成完成，请播放 · 无预备拍：首个计数小节之前没有小节" } })
     {
         {
-            EnglishUi english;
-            EXPECT_EQ (rewordStatusMessage (c.state, u (c.old)), u (c.english)) << c.old;
+            EnglishUi englishUi;
+            p.setWorkflowState (state, message);
+            EXPECT_EQ (statusMessage (p.getWorkflowSnapshot(), {}, false), u (english));
         }
-        ChineseUi chinese;
-        EXPECT_EQ (rewordStatusMessage (c.state, u (c.old)), u (c.chinese)) << c.old;
+        {
+            ChineseUi chineseUi;
+            EXPECT_EQ (statusMessage (p.getWorkflowSnapshot(), {}, false), u (chinese));
+        }
+        EnglishUi back;
+        EXPECT_EQ (statusMessage (p.getWorkflowSnapshot(), {}, false), u (english));
     }
-
-    // Through the processor: the one write the editor makes into the workflow record.
-    TollbellAudioProcessor p (HostKind::Generic);
-    p.setWorkflowState (WorkflowState::Recorded, "Timeline imported from MIDI");
-    ChineseUi chinese;
-    p.relocalizeStatusMessage();
-    EXPECT_EQ (p.getWorkflowSnapshot().statusMessage, u ("已从 MIDI 导入时间轴"));
 }
 
 // The lamp blinks while a pass records, a generation runs or an error stands, and only

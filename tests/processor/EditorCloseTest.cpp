@@ -1,3 +1,4 @@
+#include "support/DiagnosticLog.h"
 // Closing the plug-in window (prepareForShutdown) while the instance is busy. Message
 // thread with a real message loop; the audio callback on a thread of its own. No GUI.
 #include "cues/ProjectOutputPaths.h"
@@ -19,7 +20,7 @@ TEST (EditorClose, DuringAGenerationTheInstanceEndsRecordedAndTakesSettingsAgain
     TollbellAudioProcessor p (HostKind::Generic);
     p.prepareToPlay (48000.0, 512);
     p.applyRecordingSnapshot (steadyAnalysis (2000));
-    p.setWorkflowState (WorkflowState::Recorded, "imported");
+    p.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("imported"));
 
     p.startSpeechGeneration();
     ASSERT_EQ (p.getWorkflowSnapshot().state, WorkflowState::Generating);
@@ -27,11 +28,11 @@ TEST (EditorClose, DuringAGenerationTheInstanceEndsRecordedAndTakesSettingsAgain
 
     auto w = p.getWorkflowSnapshot();
     EXPECT_EQ (w.state, WorkflowState::Recorded);
-    EXPECT_EQ (w.statusMessage, "Settings updated — click \"Generate Cues\" to regenerate");
+    EXPECT_EQ (w.statusMessage(), "Settings updated — click \"Generate Cues\" to regenerate");
     EXPECT_TRUE (w.outputWav.isEmpty());
     EXPECT_TRUE (w.hasCachedRecording);
     EXPECT_TRUE (p.getAnalysis().timeline.isValid());
-    EXPECT_FALSE (ProjectOutputPaths::cueWavFile (1).existsAsFile()); // the unfinished render is gone
+    EXPECT_FALSE (ProjectOutputPaths::cueWavFile (1).existsAsFile()) << DiagnosticLog::getInstance().getText(); // the unfinished render is gone
 
     // Not stuck: a setter is taken and its generation runs to the end with the window closed.
     p.applyRecordingSnapshot (steadyAnalysis (8));
@@ -49,13 +50,13 @@ TEST (EditorClose, DuringARecordingPassTheWorkflowReturnsToWhatItWas)
     const TransportSimulator sim (project, 512);
 
     play (rig.processor, rig.head, sim, 0, sim.trueBarStarts()[1], &rig.now);
-    ASSERT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::RecordingActive);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getWorkflowSnapshot().state == WorkflowState::RecordingActive; }));
 
     rig.processor.prepareForShutdown();
     const auto w = rig.processor.getWorkflowSnapshot();
     EXPECT_FALSE (rig.processor.isRecordingPassActive());
     EXPECT_EQ (w.state, WorkflowState::Idle);
-    EXPECT_EQ (w.statusMessage, "Export the required MIDI file from your DAW's export menu");
+    EXPECT_EQ (w.statusMessage(), "Export the required MIDI file from your DAW's export menu");
 
     // The transport is still followed with the window closed, and the next pass from the
     // project start records.
@@ -78,7 +79,7 @@ TEST (EditorClose, AStateRestoredWithTheWindowClosedLoadsAndPlaysItsPreview)
         TollbellAudioProcessor first (HostKind::Generic);
         first.prepareToPlay (48000.0, 512);
         first.applyRecordingSnapshot (steadyAnalysis (4));
-        first.setWorkflowState (WorkflowState::Recorded, "imported");
+        first.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("imported"));
         first.startSpeechGeneration();
         ASSERT_TRUE (pumpUntil ([&] { return first.isPreviewReady(); }));
         first.getStateInformation (state);

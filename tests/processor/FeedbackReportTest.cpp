@@ -96,7 +96,7 @@ TEST (FeedbackReport, TheSavedReportHoldsNoPersonalPath)
     const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
     processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
     ASSERT_TRUE (pumpUntil ([&] { return processor.getWorkflowSnapshot().state == WorkflowState::Ready; }, 20000))
-        << processor.getWorkflowSnapshot().statusMessage;
+        << processor.getWorkflowSnapshot().statusMessage();
     DiagnosticLog::getInstance().log ("opened " + home + "/Documents/Gig/set.mid for jdoe", "import");
     DiagnosticLog::getInstance().log ("scratch " + temp + "/tb-123/x.wav", "render");
 

@@ -68,7 +68,14 @@ int recordWhileChangingBarOptions (double seconds)
     stopPlaying = true;
     audio.join();
 
-    const bool finished = pumpUntil ([&] { return processor.getAnalysis().timeline.isValid(); }, 20000);
+    // (The forked child has no timer thread: the pass's hand-over is run from the wait.)
+    const bool finished = pumpUntil (
+        [&]
+        {
+            processor.getRecordingPass().handOver();
+            return processor.getAnalysis().timeline.isValid();
+        },
+        20000);
     return sawPass && finished && stoppedAt.load() > 0 ? childPassed : childFailed;
 }
 } // namespace

@@ -31,7 +31,7 @@ TEST (PluginProcessor, NewInstanceIsIdleWithTheExportHintInTheUiLanguage)
         TollbellAudioProcessor processor (HostKind::Generic);
         const auto w = processor.getWorkflowSnapshot();
         EXPECT_EQ (w.state, WorkflowState::Idle);
-        EXPECT_EQ (w.statusMessage, u (c.hint));
+        EXPECT_EQ (w.statusMessage(), u (c.hint));
         EXPECT_EQ (w.render.language, c.cueLanguage);
         EXPECT_FALSE (processor.isAnnouncementLanguageOverridden());
 
@@ -212,9 +212,9 @@ TEST (PluginProcessor, WorkflowTransitionsLogOnlyWhenSomethingChanges)
     TollbellAudioProcessor processor (HostKind::Generic);
     DiagnosticLog::getInstance().clear();
 
-    processor.setWorkflowState (WorkflowState::Error, "boom");
-    processor.setWorkflowState (WorkflowState::Error, "boom");
-    processor.setWorkflowState (WorkflowState::Ready, "boom");
+    processor.setWorkflowState (WorkflowState::Error, UiMessage::verbatim ("boom"));
+    processor.setWorkflowState (WorkflowState::Error, UiMessage::verbatim ("boom"));
+    processor.setWorkflowState (WorkflowState::Ready, UiMessage::verbatim ("boom"));
 
     const auto lines = DiagnosticLog::getInstance().getLines();
     ASSERT_EQ (lines.size(), 2);

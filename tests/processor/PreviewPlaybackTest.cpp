@@ -217,7 +217,7 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
     generated.setPlayHead (&generatedHead);
     generated.prepareToPlay (48000.0, 512);
     generated.applyRecordingSnapshot (steadyAnalysis (8));
-    generated.setWorkflowState (WorkflowState::Recorded, "recorded");
+    generated.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("recorded"));
     generated.startSpeechGeneration();
     ASSERT_TRUE (pumpUntil ([&] { return generated.isPreviewReady() && generated.getPreviewPlayer().playsCueTrack(); }));
     allocations = 1;
@@ -259,14 +259,8 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
             juce::AudioBuffer<float> buffer (2, 512);
             juce::MidiBuffer midi;
             const auto blocks = sim.play (0, 30 * 96000);
-            size_t i = 0;
-            for (; i < 8; ++i) // the pass starts and logs its first lines
-            {
-                head.position = blocks[i].position;
-                recorderHost.processBlock (buffer, midi);
-            }
-            ScopedAllocationCounter counter;
-            for (; i < blocks.size(); ++i)
+            ScopedAllocationCounter counter; // from the pass's first block on
+            for (size_t i = 0; i < blocks.size(); ++i)
             {
                 head.position = blocks[i].position;
                 recorderHost.processBlock (buffer, midi);
@@ -286,7 +280,7 @@ TEST (PreviewPlayback, ASampleRateChangeMarksTheOutputStaleUntilTheRateIsBack)
     rig.processor.prepareToPlay (44100.0, 512);
     auto w = rig.processor.getWorkflowSnapshot();
     EXPECT_EQ (w.state, WorkflowState::Error);
-    EXPECT_EQ (w.statusMessage, "Sample rate differs from recording — please re-record");
+    EXPECT_EQ (w.statusMessage(), "Sample rate differs from recording — please re-record");
     EXPECT_EQ (peak (playBlock (rig.processor, rig.head, playingAt (100000, 44100.0))), 0.0f); // not at the wrong places
 
     rig.processor.prepareToPlay (48000.0, 512);

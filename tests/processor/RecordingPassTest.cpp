@@ -22,8 +22,9 @@ TEST (RecordingPass, SteinbergPassFromTheStartEndsInAnAnalysisAndGeneration)
     const auto stopAt = sim.trueBarStarts()[4] + 20000; // inside bar 5
     play (rig.processor, rig.head, sim, 0, sim.trueBarStarts()[1], &rig.now);
     EXPECT_TRUE (rig.processor.isRecordingPassActive());
-    EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::RecordingActive);
-    EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage, "Recording");
+    // The audio thread hands the pass over; the message thread sets the state and logs.
+    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getWorkflowSnapshot().state == WorkflowState::RecordingActive; }));
+    EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage(), "Recording");
     EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("[record] pass start engine=cubase-rec-deferred-v5 sample=0 bar=1 rate=48000.0"));
     EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("[state] RecordPass active engine=cubase-rec-deferred-v5 startSample=0 events=1"));
 
@@ -40,7 +41,10 @@ TEST (RecordingPass, SteinbergPassFromTheStartEndsInAnAnalysisAndGeneration)
     EXPECT_TRUE (rig.processor.getWorkflowSnapshot().hasCachedRecording);
     EXPECT_GE (rig.processor.getGenerationStartedCount(), 1);
     const auto log = DiagnosticLog::getInstance().getText();
-    EXPECT_TRUE (log.contains ("[record] pass ok engine=cubase-rec-deferred-v5 events=5 samples="));
+    // The audio thread's lines reach the log in the order they happened, before the finish's.
+    const auto passEnd = log.indexOf ("[record] pass end engine=cubase-rec-deferred-v5 boundaries=5 events=0 maxSample=");
+    EXPECT_GT (passEnd, log.indexOf ("[state] RecordPass active engine=cubase-rec-deferred-v5 startSample=0 events=1"));
+    EXPECT_GT (log.indexOf ("[record] pass ok engine=cubase-rec-deferred-v5 events=5 samples="), passEnd);
     EXPECT_TRUE (log.contains (juce::String (juce::CharPointer_UTF8 ("[record] 录制完成 | 工程 1 至 5 小节"))));
     ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getGenerationFinishedCount() >= 1; }));
 }
@@ -74,8 +78,8 @@ TEST (RecordingPass, OtherHostsNeverRecordButShowTheTransport)
         EXPECT_FALSE (rig.processor.isRecordingPassActive());
         auto d = rig.processor.getDisplaySnapshot();
         EXPECT_TRUE (d.isPlaying);
-        EXPECT_EQ (d.displayBpm, "120");
-        EXPECT_EQ (d.displayTimeSig, "4/4");
+        EXPECT_EQ (displayTempoText (d), "120");
+        EXPECT_EQ (displayTimeSigText (d), "4/4");
         EXPECT_EQ (d.displayBar, 0); // no analysis yet
 
         rig.processor.applyRecordingSnapshot (steadyAnalysis (8));
@@ -128,7 +132,7 @@ TEST (RecordingPass, TempoAndSignatureTexts)
         auto p = playingAt (1000);
         p.setBpm (c.bpm);
         playBlock (rig.processor, rig.head, p);
-        EXPECT_EQ (rig.processor.getDisplaySnapshot().displayBpm, c.text);
+        EXPECT_EQ (displayTempoText (rig.processor.getDisplaySnapshot()), c.text);
         EXPECT_EQ (rig.processor.getDisplaySnapshot().bpmValue, c.bpm);
     }
 
@@ -136,8 +140,8 @@ TEST (RecordingPass, TempoAndSignatureTexts)
     bare.setIsPlaying (false);
     playBlock (rig.processor, rig.head, bare);
     const auto d = rig.processor.getDisplaySnapshot();
-    EXPECT_EQ (d.displayBpm, "--");
-    EXPECT_EQ (d.displayTimeSig, "--/--");
+    EXPECT_EQ (displayTempoText (d), "--");
+    EXPECT_EQ (displayTimeSigText (d), "--/--");
     EXPECT_FALSE (d.bpmValid);
     EXPECT_EQ (d.bpmValue, 97.5); // keeps its old value
 }
@@ -164,7 +168,7 @@ TEST (RecordingPass, APassThatNeverAdvancedFailsBackToTheExportHint)
         });
     ASSERT_TRUE (pumpUntil ([&] { return DiagnosticLog::getInstance().getText().contains ("finalizeTimeline failed"); }));
     EXPECT_EQ (rig.processor.getWorkflowSnapshot().state, WorkflowState::Idle);
-    EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage, "Export the required MIDI file from your DAW's export menu");
+    EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage(), "Export the required MIDI file from your DAW's export menu");
 }
 
 TEST (RecordingPass, AnOfflineBounceNeverStartsAPass)
@@ -251,14 +255,15 @@ TEST (RecordingPass, ThePassOnItsOwnFeedsTheSessionAndGivesBackItsRecordWhenAban
         onAudioThread ([&] { pass.poll (sim.positionAt (at, false), false, false); });
     };
 
-    session.setState (WorkflowState::Idle, "before the pass");
+    session.setState (WorkflowState::Idle, UiMessage::verbatim ("before the pass"));
     poll (0, sim.trueBarStarts()[1]);
     EXPECT_TRUE (pass.isActive());
+    pass.handOver();
     EXPECT_EQ (session.state(), WorkflowState::RecordingActive);
     EXPECT_TRUE (pass.display().isPlaying);
     pass.abandon();
     EXPECT_FALSE (pass.isActive());
-    EXPECT_EQ (session.record().statusMessage, "before the pass");
+    EXPECT_EQ (session.record().statusMessage(), "before the pass");
 
     stopAt (sim.trueBarStarts()[1]);
     poll (0, sim.trueBarStarts()[3] + 1000);
@@ -294,6 +299,19 @@ TransportQuirks ardourQuirks()
     quirks.noBarCount = true;
     return quirks;
 }
+
+// Every recorded bar starts in the block where the host starts it: never before the true bar
+// line, and less than a block after it.
+void expectEachBarInTheBlockItBeginsIn (const ProjectTimeline& t, const TransportSimulator& sim, int64_t blockSize)
+{
+    for (int32_t bar = 1; bar <= t.totalBars; ++bar)
+    {
+        const auto truth = sim.trueBarStarts()[static_cast<size_t> (bar - 1)];
+        const auto recorded = t.barBeatToSample (bar, 1.0);
+        EXPECT_GE (recorded, truth) << "bar " << bar << " recorded before the host starts it";
+        EXPECT_LT (recorded - truth, blockSize) << "bar " << bar;
+    }
+}
 } // namespace
 
 // In Ardour (its VST3 host reports the bar's number times four as the last bar start, and
@@ -324,13 +342,7 @@ TEST (RecordingPass, InArdourThePassFollowsTheBarStartsFromTheSignature)
 
         const auto t = rig.processor.getAnalysis().timeline;
         ASSERT_EQ (t.totalBars, 12);
-        for (int32_t bar = 1; bar <= 12; ++bar)
-        {
-            const auto truth = sim.trueBarStarts()[static_cast<size_t> (bar - 1)];
-            const auto recorded = t.barBeatToSample (bar, 1.0);
-            EXPECT_GE (recorded, truth) << "bar " << bar;
-            EXPECT_LT (recorded - truth, 1024) << "bar " << bar; // the block the bar begins in
-        }
+        expectEachBarInTheBlockItBeginsIn (t, sim, 1024);
         EXPECT_EQ (t.timeSignatureAtBar (5), (TimeSignature { 3, 4 }));
         EXPECT_EQ (t.timeSignatureAtBar (9), (TimeSignature { 7, 8 }));
         EXPECT_NEAR (t.tempoAtBar (9), 96.0, 0.01);
@@ -345,6 +357,52 @@ TEST (RecordingPass, InArdourThePassFollowsTheBarStartsFromTheSignature)
         EXPECT_FALSE (other.processor.hostRecordsPasses()) << path << " " << format;
         play (other.processor, other.head, sim, 0, sim.trueBarStarts()[2], &other.now);
         EXPECT_FALSE (other.processor.isRecordingPassActive()) << path << " " << format;
+    }
+}
+
+// Ardour's LV2 host gives no position, only the sample, the tempo at the block's start and
+// the bar number: a tempo change inside a block must not pull the next bar lines earlier.
+// The map Ardour was measured with (5/4 at 132 -> 6/8 at 96 -> 2/4 at 150 -> 7/8 at 110 ->
+// 4/4 at 84, every change inside a 1,024-sample block) at 44.1 and 48 kHz: each bar
+// recorded on the block the host starts it in, never before.
+TEST (RecordingPass, InArdoursLv2HostNoBarIsRecordedBeforeTheHostStartsIt)
+{
+    SimulatedProject project;
+    project.bars = 32;
+    project.signatures = { { 1, 5, 4 }, { 7, 6, 8 }, { 13, 2, 4 }, { 19, 7, 8 }, { 25, 4, 4 } };
+    project.tempi = { { 0.0, 132.0 }, { 30.0, 96.0 }, { 48.0, 150.0 }, { 60.0, 110.0 }, { 81.0, 84.0 } };
+    TransportQuirks lv2;
+    lv2.barCountFromZeroOnly = true;
+    const auto host = linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", "LV2");
+    for (const double rate : { 44100.0, 48000.0 })
+    {
+        SCOPED_TRACE (rate);
+        project.sampleRate = rate;
+        const TransportSimulator sim (project, 1024, lv2);
+        Rig rig (HostKind::Generic, host);
+        rig.processor.prepareToPlay (rate, 1024);
+        rig.processor.getRecordingPass().setRecorderClock ([&rig, rate]
+                                                           { return static_cast<uint32_t> (1 + rig.now * 1000 / static_cast<int64_t> (rate)); });
+        onAudioThread (
+            [&]
+            {
+                juce::AudioBuffer<float> buffer (2, 1024);
+                juce::MidiBuffer midi;
+                for (const auto& block : sim.play (0, sim.projectEndSample()))
+                {
+                    rig.now = block.sample;
+                    rig.head.position = block.position;
+                    rig.processor.processBlock (buffer, midi);
+                }
+            });
+        rig.now = sim.projectEndSample();
+        stop (rig.processor, rig.head, sim, sim.projectEndSample());
+        ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getAnalysis().timeline.isValid(); }));
+
+        const auto t = rig.processor.getAnalysis().timeline;
+        ASSERT_EQ (t.totalBars, 32);
+        expectEachBarInTheBlockItBeginsIn (t, sim, 1024);
+        settle (rig.processor);
     }
 }
 
@@ -417,7 +475,7 @@ TEST (RecordingPass, NonsenseFromTheHostNeverRecordsAWrongBar)
         const auto t = rig.processor.getAnalysis().timeline;
         if (! t.isValid())
         {
-            EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage, "Export the required MIDI file from your DAW's export menu");
+            EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage(), "Export the required MIDI file from your DAW's export menu");
             continue;
         }
         for (int32_t bar = 1; bar <= t.totalBars && bar <= 12; ++bar)

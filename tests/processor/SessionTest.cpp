@@ -68,7 +68,7 @@ TEST (Session, TheStateMachineFromAnAnalysisToAnOutputAndBack)
     EXPECT_EQ (session.discardOutput(), juce::String ("/tmp/out.wav"));
     record = session.record();
     EXPECT_EQ (record.state, WorkflowState::Recorded);
-    EXPECT_EQ (record.statusMessage, WorkflowMessages::settingsChanged());
+    EXPECT_EQ (record.status, WorkflowMessages::settingsChanged());
     EXPECT_TRUE (record.outputWav.isEmpty());
     EXPECT_GT (record.outputRevision, revision);
     EXPECT_TRUE (session.renderedCues().empty());
@@ -131,7 +131,7 @@ TEST (Session, TheHostRateHoldsAndReleasesTheOutput)
         if (c.refusedBefore)
             session.refuseHostRate ("5000000000");
         else
-            session.setState (c.before, "before");
+            session.setState (c.before, UiMessage::verbatim ("before"));
         session.hostRateChanged (c.hostRate, c.refusedBefore);
         EXPECT_EQ (session.state(), c.after);
     }
@@ -139,25 +139,25 @@ TEST (Session, TheHostRateHoldsAndReleasesTheOutput)
     // Held for the rate, then the rates agree again: back to what the output allows.
     Session session;
     session.adoptAnalysis (analysisOf (steadyTimeline (4, 120.0, {}, 48000.0)));
-    session.setState (WorkflowState::Recorded, "before");
+    session.setState (WorkflowState::Recorded, UiMessage::verbatim ("before"));
     session.hostRateChanged (44100.0, false);
-    ASSERT_EQ (session.record().statusMessage, WorkflowMessages::rateMismatch());
+    ASSERT_EQ (session.record().status, WorkflowMessages::rateMismatch());
     session.hostRateChanged (48000.0, false);
     EXPECT_EQ (session.state(), WorkflowState::Recorded); // no WAV on disk
-    EXPECT_EQ (session.record().statusMessage, WorkflowMessages::settingsChanged());
+    EXPECT_EQ (session.record().status, WorkflowMessages::settingsChanged());
 }
 
 TEST (Session, ARecordingPassShowsRecordingAndGivesBackWhatTheRecordShowedBefore)
 {
     Session session;
-    session.setState (WorkflowState::Error, "an earlier error");
+    session.setState (WorkflowState::Error, UiMessage::verbatim ("an earlier error"));
     session.enterRecordingActive();
-    session.enterRecordingActive(); // every block of the pass asks again
+    session.enterRecordingActive(); // asked twice: entered once
     EXPECT_EQ (session.state(), WorkflowState::RecordingActive);
-    EXPECT_EQ (session.record().statusMessage, WorkflowMessages::recording());
+    EXPECT_EQ (session.record().status, WorkflowMessages::recording());
     session.restoreStateBeforePass();
     EXPECT_EQ (session.state(), WorkflowState::Error);
-    EXPECT_EQ (session.record().statusMessage, "an earlier error");
+    EXPECT_EQ (session.record().statusMessage(), "an earlier error");
 
     // A finished pass forgets it: a later restore changes nothing.
     session.enterRecordingActive();

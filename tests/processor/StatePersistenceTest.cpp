@@ -193,7 +193,7 @@ TEST (StatePersistence, RoundTripRestoresSettingsAnalysisSlotAndPreview)
     TollbellAudioProcessor first (HostKind::Generic);
     first.prepareToPlay (48000.0, 512);
     first.applyRecordingSnapshot (steadyAnalysis (8));
-    first.setWorkflowState (WorkflowState::Recorded, "imported");
+    first.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("imported"));
     first.setSpeechVoicePack (SpeechVoicePack::Female); // starts a generation
     ASSERT_TRUE (pumpUntil ([&] { return first.getWorkflowSnapshot().state == WorkflowState::Ready && first.isPreviewReady(); }));
     BarCueOptions bars;
@@ -267,7 +267,7 @@ TEST (StatePersistence, AStateWithoutSlotOrOutputNeverKeepsThePreviousInstancesW
     TollbellAudioProcessor p (HostKind::Generic);
     p.prepareToPlay (48000.0, 512);
     p.applyRecordingSnapshot (steadyAnalysis (4));
-    p.setWorkflowState (WorkflowState::Recorded, "imported");
+    p.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("imported"));
     p.startSpeechGeneration();
     ASSERT_TRUE (pumpUntil ([&] { return p.isPreviewReady() && ! p.getWorkflowSnapshot().previewLoading; }));
     ASSERT_EQ (p.getCueSlotId(), 1);

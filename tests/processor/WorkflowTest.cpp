@@ -19,7 +19,7 @@ std::unique_ptr<TollbellAudioProcessor> recordedProcessor (int32_t bars = 8, dou
     auto p = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
     p->prepareToPlay (48000.0, 512);
     p->applyRecordingSnapshot (steadyAnalysis (bars, analysisRate));
-    p->setWorkflowState (WorkflowState::Recorded, "recorded");
+    p->setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("recorded"));
     return p;
 }
 
@@ -34,11 +34,11 @@ TEST (Workflow, GenerationEndToEndWithTheShippedVoices)
 
     p->startSpeechGeneration();
     EXPECT_EQ (p->getWorkflowSnapshot().state, WorkflowState::Generating);
-    EXPECT_EQ (p->getWorkflowSnapshot().statusMessage, juce::String (juce::CharPointer_UTF8 ("Generating speech…")));
+    EXPECT_EQ (p->getWorkflowSnapshot().statusMessage(), juce::String (juce::CharPointer_UTF8 ("Generating speech…")));
     ASSERT_TRUE (pumpUntil ([&] { return isReady (*p) && ! p->getWorkflowSnapshot().previewLoading; }));
 
     const auto w = p->getWorkflowSnapshot();
-    EXPECT_EQ (w.statusMessage, juce::String (juce::CharPointer_UTF8 ("Generation complete — press play")));
+    EXPECT_EQ (w.statusMessage(), juce::String (juce::CharPointer_UTF8 ("Generation complete — press play")));
     EXPECT_EQ (p->getCueSlotId(), 1);
     EXPECT_EQ (w.outputWav, ProjectOutputPaths::cueWavFile (1).getFullPathName());
     EXPECT_TRUE (juce::File (w.outputWav).existsAsFile());
@@ -85,7 +85,7 @@ TEST (Workflow, TheCueListMarksThePreviewsThatGaveWayInTheRender)
     dense.timeline = denseFastSong();
     dense.barEventCount = dense.timeline.totalBars;
     p->applyRecordingSnapshot (dense);
-    p->setWorkflowState (WorkflowState::Recorded, "recorded");
+    p->setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("recorded"));
     p->setAnnouncementLanguage (AnnouncementLanguage::English);
 
     p->startSpeechGeneration();
@@ -114,7 +114,7 @@ TEST (Workflow, RequestsDuringAGenerationGiveExactlyOneMore)
 TEST (Workflow, SettersChangeNothingWhileGenerating)
 {
     auto p = recordedProcessor();
-    p->setWorkflowState (WorkflowState::Generating, "busy");
+    p->setWorkflowState (WorkflowState::Generating, UiMessage::verbatim ("busy"));
     const auto before = p->getWorkflowSnapshot();
 
     p->setBarReadingMode (BarReadingMode::Tactical);
@@ -170,7 +170,7 @@ TEST (Workflow, RateMismatchRefusesGenerationButAnUnpreparedHostDoesNot)
     auto p = recordedProcessor (8, 44100.0);
     p->startSpeechGeneration();
     EXPECT_EQ (p->getWorkflowSnapshot().state, WorkflowState::Error);
-    EXPECT_EQ (p->getWorkflowSnapshot().statusMessage,
+    EXPECT_EQ (p->getWorkflowSnapshot().statusMessage(),
                juce::String (juce::CharPointer_UTF8 ("Sample rate differs from recording — please re-record")));
     EXPECT_EQ (p->getGenerationStartedCount(), 0);
 
@@ -265,7 +265,7 @@ TEST (Workflow, ChangingTheModeRegeneratesAndChangingBarsWaitsForTheUser)
     p->setBarCueOptions (bars);
     auto w = p->getWorkflowSnapshot();
     EXPECT_EQ (w.state, WorkflowState::Recorded);
-    EXPECT_EQ (w.statusMessage, "Settings updated — click \"Generate Cues\" to regenerate");
+    EXPECT_EQ (w.statusMessage(), "Settings updated — click \"Generate Cues\" to regenerate");
     EXPECT_TRUE (w.outputWav.isEmpty());
     EXPECT_FALSE (p->isPreviewReady());
     EXPECT_FALSE (ProjectOutputPaths::cueWavFile (1).exists());
@@ -302,7 +302,7 @@ TEST (Workflow, MidiImportParseDeliversOnTheMessageThread)
 }
 
 // A count-in asked for where the song has no bar before its first counted bar: the render
-// is made without it and the status says why, reworded with the UI language; with a
+// is made without it and the status says why, in the UI language it is read in; with a
 // custom start bar it is counted and the status is the plain one.
 TEST (Workflow, TheStatusSaysWhyNoCountInWasCounted)
 {
@@ -312,12 +312,11 @@ TEST (Workflow, TheStatusSaysWhyNoCountInWasCounted)
     p->startSpeechGeneration();
     ASSERT_TRUE (pumpUntil ([&] { return isReady (*p) && ! p->getWorkflowSnapshot().previewLoading; }));
     EXPECT_EQ (
-        p->getWorkflowSnapshot().statusMessage,
+        p->getWorkflowSnapshot().statusMessage(),
         juce::String (juce::CharPointer_UTF8 ("Generation complete — press play · No count-in: there is no bar before the first counted bar")));
     {
         ScopedUiLanguage chinese (UiLanguagePreference::Chinese);
-        p->getSession().relocalizeStatusMessage();
-        EXPECT_EQ (p->getWorkflowSnapshot().statusMessage,
+        EXPECT_EQ (p->getWorkflowSnapshot().statusMessage(),
                    juce::String (juce::CharPointer_UTF8 ("生成完成，请播放 · 无预备拍：首个计数小节之前没有小节")));
     }
 
@@ -328,7 +327,7 @@ TEST (Workflow, TheStatusSaysWhyNoCountInWasCounted)
     EXPECT_EQ (p->getWorkflowSnapshot().state, WorkflowState::Recorded); // the output was for other settings
     p->startSpeechGeneration();
     ASSERT_TRUE (pumpUntil ([&] { return isReady (*p) && ! p->getWorkflowSnapshot().previewLoading; }));
-    EXPECT_EQ (p->getWorkflowSnapshot().statusMessage, juce::String (juce::CharPointer_UTF8 ("Generation complete — press play")));
+    EXPECT_EQ (p->getWorkflowSnapshot().statusMessage(), juce::String (juce::CharPointer_UTF8 ("Generation complete — press play")));
     settle (*p);
     int counted = 0;
     for (const auto& row : p->getCuePreviewRows())

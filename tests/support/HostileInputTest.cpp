@@ -226,11 +226,11 @@ TEST (HostileInput, AnAbsurdHostSampleRateIsRefusedWithAClearStatusAndForgottenO
             processor.prepareToPlay (rate, 512);
             const auto refused = processor.getWorkflowSnapshot();
             EXPECT_EQ (refused.state, WorkflowState::Error) << rate;
-            EXPECT_TRUE (refused.statusMessage.contains (language == UiLanguagePreference::English
-                                                             ? "Unsupported host sample rate"
-                                                             : juce::String (juce::CharPointer_UTF8 ("宿主采样率不受支持"))))
-                << refused.statusMessage;
-            EXPECT_TRUE (refused.statusMessage.contains ("768000")) << refused.statusMessage;
+            EXPECT_TRUE (refused.statusMessage().contains (language == UiLanguagePreference::English
+                                                               ? "Unsupported host sample rate"
+                                                               : juce::String (juce::CharPointer_UTF8 ("宿主采样率不受支持"))))
+                << refused.statusMessage();
+            EXPECT_TRUE (refused.statusMessage().contains ("768000")) << refused.statusMessage();
             EXPECT_EQ (processor.getCurrentSampleRate(), 0.0);
 
             processor.prepareToPlay (48000.0, 512);

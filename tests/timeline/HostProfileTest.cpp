@@ -207,6 +207,11 @@ TEST (HostProfile, LinuxHostsAreKnownByTheirProgramAndTheFormat)
         { "/home/ardour-fan/daws/REAPER/reaper", "VST3", "reaper", false }, // the program, not the rest of its path
         { "/home/ardour-fan/bin/jalv", "LV2", nullptr, false },
         { "/usr/lib/steinberg/Cubase", "VST3", nullptr, false },
+        { "/usr/bin/ardour7-lua", "VST3", "ardour", true },
+        { "/opt/Ardour-8.4.0/bin/hardour-8.4.0", "LV2", "ardour", true },
+        { "/home/u/ardour-sessions/myhost", "VST3", nullptr, false }, // a user's folder named like a host
+        { "/home/u/myardour/tool", "LV2", nullptr, false },
+        { "/home/u/reaper-projects/jalv", "LV2", nullptr, false },
     };
     for (const auto& c : cases)
     {

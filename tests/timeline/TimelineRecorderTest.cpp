@@ -156,8 +156,10 @@ TEST (TimelineRecorder, PassWithoutBarStartsHasOneBar)
     r.observe (noBars, 24000, 48000.0);
     r.observe (noBars, 48000, 48000.0);
     r.endPass (48000.0);
-    EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains (
-        "[record] pass end engine=cubase-rec-deferred-v5 boundaries=1 events=0 maxSample=48000 polls=2"));
+    EXPECT_EQ (r.boundaries.size(), 1u); // the anchor at the pass's start
+    EXPECT_TRUE (r.barEvents.empty());
+    EXPECT_EQ (r.maxSample, 48000);
+    EXPECT_EQ (r.pollCount, 2);
 
     const auto t = r.finalizeTimeline (48000.0);
     ASSERT_TRUE (t.has_value());

@@ -132,7 +132,7 @@ std::optional<Prepared> importAndGenerate (const Options& o, juce::OutputStream&
     settings.bars = p.barOptions;
     p.cues = generateCues (p.timeline, settings);
     if (settings.sections.countIn && ! countInBarOf (p.timeline, settings.bars))
-        writeLine (err, "tollbell: note: " + WorkflowMessages::noCountIn());
+        writeLine (err, "tollbell: note: " + WorkflowMessages::noCountIn().text());
     return p;
 }
 
@@ -182,13 +182,13 @@ int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& er
     const auto render = renderCueTrack (prepared->timeline, prepared->cues, o.render, target);
     if (render.outcome == CueTrackRender::Outcome::voiceMissing)
     {
-        writeLine (err, "tollbell: " + render.error);
+        writeLine (err, "tollbell: " + render.error.text());
         return 1;
     }
     if (! render.ok())
     {
-        writeLine (err,
-                   "tollbell: " + (render.error.isNotEmpty() ? render.error : juce::String ("Rendering failed")) + ": " + target.getFullPathName());
+        writeLine (err, "tollbell: " + (! render.error.isEmpty() ? render.error.text() : juce::String ("Rendering failed")) + ": "
+                            + target.getFullPathName());
         return 1;
     }
     for (const auto& cue : render.cues)

@@ -1,0 +1,189 @@
+// Threads: each case plays a recording pass through processBlock on an audio thread of its
+// own, block by block, while the message thread runs its loop (the pass's hand-over) and,
+// where the case says so, copies the editor's snapshots as fast as it can. No GUI.
+#include "processor/PluginProcessor.h"
+#include "support/AllocationCounter.h"
+#include "support/ProcessorHarness.h"
+#include "support/RecordingRig.h"
+#include "support/TransportSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+using namespace tollbell;
+using namespace tollbell::test;
+
+namespace
+{
+long voluntarySwitchesOfThisThread()
+{
+    rusage usage {};
+    getrusage (RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+// What the audio thread did in its blocks, each measured on its own.
+struct AudioFigures
+{
+    size_t blocks = 0;
+    size_t allocations = 0;
+    long voluntarySwitches = 0;
+    double longestBlockMs = 0.0;
+    double longestBlockAfterStopMs = 0.0;
+    std::vector<size_t> allocatingBlocks; // the first few that allocated, by index
+};
+
+// Plays `sim` from its start to its end, stops, and goes on sending stopped blocks until the
+// pass is finished (and a few more), measuring every processBlock call. The message thread
+// meanwhile runs its loop and, with `editorReads`, copies both snapshots in a tight loop.
+AudioFigures playWholePass (Rig& rig, const TransportSimulator& sim, int blockSize, bool editorReads)
+{
+    AudioFigures figures;
+    std::atomic<bool> audioDone { false };
+    std::atomic<bool> finished { false };
+    const auto blocks = sim.play (0, sim.projectEndSample());
+
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            auto measure = [&] (bool afterStop)
+            {
+                const auto switchesBefore = voluntarySwitchesOfThisThread();
+                const auto started = juce::Time::getMillisecondCounterHiRes();
+                size_t allocations = 0;
+                {
+                    ScopedAllocationCounter counter;
+                    rig.processor.processBlock (buffer, midi);
+                    allocations = counter.count();
+                }
+                const auto ms = juce::Time::getMillisecondCounterHiRes() - started;
+                figures.voluntarySwitches += voluntarySwitchesOfThisThread() - switchesBefore;
+                figures.longestBlockMs = std::max (figures.longestBlockMs, ms);
+                if (afterStop)
+                    figures.longestBlockAfterStopMs = std::max (figures.longestBlockAfterStopMs, ms);
+                if (allocations > 0 && figures.allocatingBlocks.size() < 8)
+                    figures.allocatingBlocks.push_back (figures.blocks);
+                figures.allocations += allocations;
+                ++figures.blocks;
+            };
+            for (size_t i = 0; i < blocks.size(); ++i)
+            {
+                rig.now = blocks[i].sample;
+                rig.head.position = blocks[i].position;
+                measure (false);
+                if (i % 16 == 0)
+                    std::this_thread::sleep_for (std::chrono::microseconds (50)); // let the message thread in
+            }
+            rig.now = sim.projectEndSample();
+            rig.head.position = sim.positionAt (sim.projectEndSample(), false);
+            for (int extra = 0; extra < 100 || ! finished.load(); ++extra)
+            {
+                measure (true);
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+                if (extra > 200000)
+                    break; // the finish never came: the test fails below
+            }
+            audioDone = true;
+        });
+
+    while (! audioDone.load())
+    {
+        if (editorReads)
+            for (int i = 0; i < 50; ++i)
+            {
+                [[maybe_unused]] const auto w = rig.processor.getWorkflowSnapshot();
+                [[maybe_unused]] const auto d = rig.processor.getDisplaySnapshot();
+            }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        if (rig.processor.getAnalysis().timeline.isValid())
+            finished = true;
+    }
+    audio.join();
+    return figures;
+}
+
+// 4/4 -> 3/4 -> 7/8 -> 6/8 -> 5/4, with a tempo change every few bars.
+SimulatedProject changingProject (int bars)
+{
+    SimulatedProject project;
+    project.bars = bars;
+    project.signatures = { { 1, 4, 4 }, { 5, 3, 4 }, { 9, 7, 8 }, { 13, 6, 8 }, { 17, 5, 4 } };
+    project.tempi = { { 0.0, 120.0 }, { 10.0, 132.0 }, { 22.0, 96.0 }, { 37.5, 150.0 }, { 52.0, 84.0 }, { 70.0, 110.0 } };
+    return project;
+}
+
+struct HostCase
+{
+    const char* name;
+    HostKind kind;
+    std::optional<LinuxHost> linuxHost;
+    TransportQuirks quirks;
+};
+
+std::vector<HostCase> hostsThatRecord()
+{
+    TransportQuirks ardourVst3;
+    ardourVst3.barNumberAsLastBarStart = true;
+    ardourVst3.noBarCount = true;
+    TransportQuirks ardourLv2;
+    ardourLv2.barCountFromZeroOnly = true;
+    const juce::String ardour = "/usr/lib/ardour7/ardour-7.3.0~ds0";
+    return { { "Steinberg", HostKind::Cubase, std::nullopt, {} },
+             { "Ardour VST3", HostKind::Generic, linuxHostFor (ardour, "VST3"), ardourVst3 },
+             { "Ardour LV2", HostKind::Generic, linuxHostFor (ardour, "LV2"), ardourLv2 } };
+}
+} // namespace
+
+// Every block of a pass, its first block, the tempo and metre changes, the stop and the
+// blocks while the message thread finishes it, in each host profile that records, with and
+// without the editor copying snapshots meanwhile: no allocation, and the audio thread never
+// gives up the processor to wait (voluntary context switches inside processBlock).
+TEST (AudioThreadContract, EveryBlockOfAPassAllocatesNothingAndNeverWaits)
+{
+    for (const auto& host : hostsThatRecord())
+        for (const bool editorReads : { false, true })
+        {
+            SCOPED_TRACE (std::string (host.name) + (editorReads ? ", editor reading" : ""));
+            Rig rig (host.kind, host.linuxHost);
+            ASSERT_TRUE (rig.processor.hostRecordsPasses());
+            const TransportSimulator sim (changingProject (24), 512, host.quirks);
+            const auto figures = playWholePass (rig, sim, 512, editorReads);
+
+            ASSERT_TRUE (rig.processor.getAnalysis().timeline.isValid()) << "the pass was not finished";
+            EXPECT_EQ (rig.processor.getAnalysis().timeline.totalBars, 24);
+            EXPECT_GT (figures.blocks, sim.play (0, sim.projectEndSample()).size());
+            EXPECT_EQ (figures.allocations, 0u) << "first allocating blocks: " << ::testing::PrintToString (figures.allocatingBlocks);
+            EXPECT_EQ (figures.voluntarySwitches, 0);
+            settle (rig.processor);
+        }
+}
+
+// A 3,000-bar pass with a tempo change in every bar, in 1,024-sample blocks: the stop hands
+// a large recorder to the message thread. The audio thread keeps returning at once while
+// the message thread finishes it (it never waits for the finish); the longest block is
+// reported, not asserted.
+TEST (AudioThreadContract, ALongPassFinishesWithoutHoldingUpTheAudioThread)
+{
+    SimulatedProject project;
+    project.bars = 3000;
+    project.tempi.clear();
+    for (int bar = 0; bar < project.bars; ++bar)
+        project.tempi.push_back ({ bar * 4.0, bar % 2 == 0 ? 120.0 : 126.0 });
+    const TransportSimulator sim (project, 1024);
+
+    Rig rig (HostKind::Cubase);
+    const auto figures = playWholePass (rig, sim, 1024, true);
+
+    ASSERT_TRUE (rig.processor.getAnalysis().timeline.isValid()) << "the pass was not finished";
+    EXPECT_EQ (rig.processor.getAnalysis().timeline.totalBars, 3000);
+    EXPECT_EQ (figures.allocations, 0u) << "first allocating blocks: " << ::testing::PrintToString (figures.allocatingBlocks);
+    EXPECT_EQ (figures.voluntarySwitches, 0);
+    RecordProperty ("longestBlockMs", juce::String (figures.longestBlockMs, 3).toStdString());
+    RecordProperty ("longestBlockAfterStopMs", juce::String (figures.longestBlockAfterStopMs, 3).toStdString());
+    std::printf ("3000-bar pass: %zu blocks, longest processBlock %.3f ms, after the stop %.3f ms, voluntary switches %ld\n", figures.blocks,
+                 figures.longestBlockMs, figures.longestBlockAfterStopMs, figures.voluntarySwitches);
+    settle (rig.processor);
+}
