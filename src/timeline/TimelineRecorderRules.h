@@ -77,6 +77,6 @@ inline void setSignature (RecordedBarBoundary& b, int32_t num, int32_t den) noex
     b.den = den;
 }
 
-// Samples of one bar of num/den at bpm.
+// Seconds of one bar of num/den at bpm (the recorder multiplies by the rate where it needs samples).
 inline double barSeconds (int32_t num, int32_t den, double bpm) noexcept { return (num * 60.0 / bpm) * (4.0 / den); }
 } // namespace tollbell::recorderRules
