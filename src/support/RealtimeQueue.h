@@ -38,9 +38,6 @@ public:
         return true;
     }
 
-    // Consumer thread only (the producer must not push meanwhile).
-    void clear() noexcept { fifo.reset(); }
-
 private:
     // AbstractFifo keeps one slot free to tell full from empty.
     juce::AbstractFifo fifo { capacity + 1 };
