@@ -11,7 +11,7 @@ namespace
 TimelineRecorder recordedPass (HostKind kind)
 {
     TimelineRecorder recorder ([] { return 0u; });
-    recorder.hostKind = kind;
+    recorder.setHost (HostTraits::of (kind));
     const double rate = 48000.0;
     double ppq = 0.0, barStart = 0.0, seconds = 0.0;
     int bar = 1;
@@ -60,7 +60,7 @@ static void BM_FinalizeTimeline_500Bars (benchmark::State& state)
         benchmark::DoNotOptimize (timeline);
     }
     state.counters["bars"] = bars;
-    state.counters["boundaries"] = static_cast<double> (recorder.boundaries.size());
+    state.counters["boundaries"] = static_cast<double> (recorder.recordedBoundaries().size());
 }
 // Steinberg passes keep their boundaries as they are; other kinds run the missed-bar filling.
 BENCHMARK (BM_FinalizeTimeline_500Bars)

@@ -2,7 +2,6 @@
 
 #include "processor/SessionSnapshots.h"
 #include "style/ThemePalette.h"
-#include "timeline/HostKind.h"
 
 namespace tollbell::StatusDisplay
 {

@@ -51,10 +51,10 @@ void TollbellAudioProcessor::renderPreviewBlock (const juce::AudioPlayHead::Posi
     if (p < 0)
         return;
 
-    const auto index = HostProfile::Preview::mapSampleToPreviewIndex (hostKind, p, timeline);
+    const auto index = HostProfile::Preview::mapSampleToPreviewIndex (host, p, timeline);
     if (index < 0 || (timeline != nullptr && index >= timeline->totalSamples))
         return;
-    if (! isMusicalPlaybackStarted (hostKind, rate, timeline, position, p))
+    if (! isMusicalPlaybackStarted (host, rate, timeline, position, p))
         return;
 
     previewPlayer.render (index, buffer);

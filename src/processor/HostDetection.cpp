@@ -6,47 +6,54 @@ namespace tollbell
 HostKind hostKindFor (juce::PluginHostType::HostType type) noexcept
 {
     using T = juce::PluginHostType::HostType;
-    switch (type)
+    struct Family
     {
-    case T::AppleLogic: return HostKind::Logic;
-
-    case T::SteinbergCubase4:
-    case T::SteinbergCubase5:
-    case T::SteinbergCubase5Bridged:
-    case T::SteinbergCubase6:
-    case T::SteinbergCubase7:
-    case T::SteinbergCubase8:
-    case T::SteinbergCubase8_5:
-    case T::SteinbergCubase9:
-    case T::SteinbergCubase9_5:
-    case T::SteinbergCubase10:
-    case T::SteinbergCubase10_5:
-    case T::SteinbergCubaseGeneric:
-    case T::SteinbergNuendo3:
-    case T::SteinbergNuendo4:
-    case T::SteinbergNuendo5:
-    case T::SteinbergNuendoGeneric:
-    case T::SteinbergWavelab5:
-    case T::SteinbergWavelab6:
-    case T::SteinbergWavelab7:
-    case T::SteinbergWavelab8:
-    case T::SteinbergWavelabGeneric:
-    case T::SteinbergTestHost: return HostKind::Cubase;
-
-    case T::AvidProTools: return HostKind::ProTools;
-
-    default: return HostKind::Generic;
-    }
+        T type;
+        HostKind kind;
+    };
+    // Every host type JUCE tells apart that is not a generic host: Logic, every Steinberg
+    // host, Pro Tools.
+    static constexpr Family families[] = {
+        { T::AppleLogic, HostKind::Logic },
+        { T::SteinbergCubase4, HostKind::Cubase },
+        { T::SteinbergCubase5, HostKind::Cubase },
+        { T::SteinbergCubase5Bridged, HostKind::Cubase },
+        { T::SteinbergCubase6, HostKind::Cubase },
+        { T::SteinbergCubase7, HostKind::Cubase },
+        { T::SteinbergCubase8, HostKind::Cubase },
+        { T::SteinbergCubase8_5, HostKind::Cubase },
+        { T::SteinbergCubase9, HostKind::Cubase },
+        { T::SteinbergCubase9_5, HostKind::Cubase },
+        { T::SteinbergCubase10, HostKind::Cubase },
+        { T::SteinbergCubase10_5, HostKind::Cubase },
+        { T::SteinbergCubaseGeneric, HostKind::Cubase },
+        { T::SteinbergNuendo3, HostKind::Cubase },
+        { T::SteinbergNuendo4, HostKind::Cubase },
+        { T::SteinbergNuendo5, HostKind::Cubase },
+        { T::SteinbergNuendoGeneric, HostKind::Cubase },
+        { T::SteinbergWavelab5, HostKind::Cubase },
+        { T::SteinbergWavelab6, HostKind::Cubase },
+        { T::SteinbergWavelab7, HostKind::Cubase },
+        { T::SteinbergWavelab8, HostKind::Cubase },
+        { T::SteinbergWavelabGeneric, HostKind::Cubase },
+        { T::SteinbergTestHost, HostKind::Cubase },
+        { T::AvidProTools, HostKind::ProTools },
+    };
+    for (const auto& family : families)
+        if (family.type == type)
+            return family.kind;
+    return HostKind::Generic;
 }
 
 HostKind detectHostKind() { return hostKindFor (juce::PluginHostType().type); }
 
-std::optional<LinuxHost> detectLinuxHost (juce::AudioProcessor::WrapperType wrapper)
+HostTraits detectHost (juce::AudioProcessor::WrapperType wrapper)
 {
     const auto format = wrapper == juce::AudioProcessor::wrapperType_VST3 ? "VST3" : wrapper == juce::AudioProcessor::wrapperType_LV2 ? "LV2" : "";
-    if (juce::String (format).isEmpty())
-        return std::nullopt;
-    return linuxHostFor (juce::PluginHostType::getHostPath(), format);
+    if (juce::String (format).isNotEmpty())
+        if (const auto linuxHost = linuxHostFor (juce::PluginHostType::getHostPath(), format))
+            return *linuxHost;
+    return HostTraits::of (detectHostKind());
 }
 
 } // namespace tollbell

@@ -13,7 +13,8 @@ HostKind hostKindFor (juce::PluginHostType::HostType type) noexcept;
 // The host this process runs in (asked once, at processor construction).
 HostKind detectHostKind();
 
-// The Linux host this process runs in, by its program's path and the plug-in's format.
-std::optional<LinuxHost> detectLinuxHost (juce::AudioProcessor::WrapperType wrapper);
+// The host this process runs in, under the plug-in's format: a Linux host known by its
+// program, else the family JUCE names.
+HostTraits detectHost (juce::AudioProcessor::WrapperType wrapper);
 
 } // namespace tollbell

@@ -21,19 +21,18 @@ juce::AudioProcessor::BusesProperties TollbellAudioProcessor::makeBusesPropertie
     return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostKind> hostKindOverride, std::optional<LinuxHost> linuxHostOverride)
+TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostTraits> hostOverride)
     : juce::AudioProcessor (makeBusesProperties()),
-      hostKind (hostKindOverride.value_or (detectHostKind())),
-      linuxHost (hostKindOverride ? linuxHostOverride : detectLinuxHost (wrapperType))
+      host (hostOverride ? *hostOverride : detectHost (wrapperType))
 {
     formatManager.registerBasicFormats();
     recordingPass.onTimelineRecorded = [this] { startSpeechGeneration(); };
 
     juce::String startLine;
-    startLine << "Tollbell " << TOLLBELL_VERSION_STRING << " buildId=" << TOLLBELL_BUILD_NUMBER << " host=" << hostShortName (hostKind)
-              << " recordEngine=" << hostRecordEngineId (hostKind);
-    if (linuxHost)
-        startLine << " linuxHost=" << linuxHost->name << " pass=" << (linuxHost->recordsPasses ? linuxHost->engineId : "midi-only");
+    startLine << "Tollbell " << TOLLBELL_VERSION_STRING << " buildId=" << TOLLBELL_BUILD_NUMBER << " host=" << host.shortName
+              << " recordEngine=" << host.recordEngineId;
+    if (host.linuxName != nullptr)
+        startLine << " linuxHost=" << host.linuxName << " pass=" << (host.recordsPasses ? host.passEngineId : "midi-only");
     DiagnosticLog::getInstance().log (startLine, "app");
 
     setWorkflowState (WorkflowState::Idle, WorkflowMessages::exportHint());

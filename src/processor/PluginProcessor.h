@@ -58,9 +58,12 @@ namespace tollbell
 class TollbellAudioProcessor : public juce::AudioProcessor
 {
 public:
-    // Tests pass a host kind (and a Linux host); in a real host both are detected.
-    explicit TollbellAudioProcessor (std::optional<HostKind> hostKindOverride = std::nullopt,
-                                     std::optional<LinuxHost> linuxHostOverride = std::nullopt);
+    // Tests pass a host (or a host family's); in a real host it is detected.
+    explicit TollbellAudioProcessor (std::optional<HostTraits> hostOverride = std::nullopt);
+    explicit TollbellAudioProcessor (HostKind kind)
+        : TollbellAudioProcessor (HostTraits::of (kind))
+    {
+    }
     ~TollbellAudioProcessor() override;
 
     //==========================================================================
@@ -98,8 +101,6 @@ public:
     bool isPreviewReady() const { return previewPlayer.isReady(); }
     bool isRecordingPassActive() const { return recordingPass.isActive(); }
     HostKind getHostKind() const noexcept { return hostKind; }
-    // The Linux host, when the plug-in runs in one it knows.
-    std::optional<LinuxHost> getLinuxHost() const noexcept { return linuxHost; }
     // A recording pass can give this host's project its timeline: a Steinberg host, or a
     // Linux host measured to report what the pass needs.
     bool hostRecordsPasses() const noexcept { return recordingPass.hostRecordsPasses(); }
@@ -192,8 +193,8 @@ private:
     void runGenerationJob (const std::function<bool()>& stopRequested);
     static BusesProperties makeBusesProperties();
 
-    const HostKind hostKind;
-    const std::optional<LinuxHost> linuxHost;
+    const HostTraits host;
+    const HostKind hostKind = host.kind;
     std::atomic<double> currentSampleRate { 44100.0 };
     // Set while the host's last prepareToPlay named a rate outside the supported range;
     // currentSampleRate is 0 then, so nothing records, imports or plays at it.
@@ -204,7 +205,7 @@ private:
     BackgroundJobs jobs;
     Session session;
     OutputSlots outputSlots;
-    RecordingPass recordingPass { session, jobs, hostKind, linuxHost, currentSampleRate };
+    RecordingPass recordingPass { session, jobs, host, currentSampleRate };
     PreviewPlayer previewPlayer;
 
     juce::AudioFormatManager formatManager;

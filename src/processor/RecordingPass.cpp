@@ -31,17 +31,13 @@ std::optional<int64_t> hostSampleOf (const juce::AudioPlayHead::PositionInfo& po
 constexpr int handOverIntervalMs = 10;
 } // namespace
 
-RecordingPass::RecordingPass (Session& s, BackgroundJobs& j, HostKind kind, std::optional<LinuxHost> linuxHost, const std::atomic<double>& rate)
+RecordingPass::RecordingPass (Session& s, BackgroundJobs& j, const HostTraits& traits, const std::atomic<double>& rate)
     : session (s),
       jobs (j),
-      hostKind (kind),
-      recordsPasses (kind == HostKind::Cubase || (linuxHost && linuxHost->recordsPasses)),
-      engineId (recordsPasses && kind != HostKind::Cubase ? linuxHost->engineId : hostRecordEngineId (kind)),
-      followBarStarts (linuxHost && linuxHost->followBarStarts),
-      quarterNotesFromSamples (linuxHost && linuxHost->quarterNotesFromSamples),
+      host (traits),
       hostRate (rate)
 {
-    recorder.hostKind = hostKind;
+    recorder.setHost (host);
     recorder.resetToIdle();
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer (handOverIntervalMs);
@@ -59,7 +55,7 @@ void RecordingPass::setRecorderClock (TimelineRecorder::MillisecondCounter count
 {
     const juce::ScopedLock sl (transportLock);
     recorder = TimelineRecorder (std::move (counter));
-    recorder.hostKind = hostKind;
+    recorder.setHost (host);
 }
 
 void RecordingPass::pollWithoutPosition() noexcept
@@ -67,7 +63,7 @@ void RecordingPass::pollWithoutPosition() noexcept
     if (jobs.isSuspended() || onMessageThread())
         return;
     const juce::ScopedTryLock transport (transportLock);
-    if (transport.isLocked() && ! recorder.active)
+    if (transport.isLocked() && ! recorder.isActive())
         lastPollPlaying = false;
 }
 
@@ -105,7 +101,7 @@ void RecordingPass::abandonForImport()
 {
     {
         const juce::ScopedLock sl (transportLock);
-        if (! recorder.active)
+        if (! recorder.isActive())
             return;
         dropPassLocked();
     }
@@ -133,8 +129,8 @@ void RecordingPass::updateDisplay (const juce::AudioPlayHead::PositionInfo& posi
     }
 
     const auto count = position.getBarCount();
-    d.atProjectStartStopped = recordsPasses && timeline == nullptr && ! playing && ! passActive && hostSample && *hostSample < projectStartWindow + 1
-                              && (! count || hostBarFromCount (*count) < 2);
+    d.atProjectStartStopped = host.recordsPasses && timeline == nullptr && ! playing && ! passActive && hostSample
+                              && *hostSample < projectStartWindow + 1 && (! count || hostBarFromCount (*count) < 2);
 
     auto clearBar = [&d]
     {
@@ -162,7 +158,7 @@ void RecordingPass::updateDisplay (const juce::AudioPlayHead::PositionInfo& posi
         clearBar();
         return;
     }
-    if (hostSample && HostProfile::Preview::mapSampleToPreviewIndex (hostKind, *hostSample, timeline) >= timeline->totalSamples)
+    if (hostSample && HostProfile::Preview::mapSampleToPreviewIndex (host, *hostSample, timeline) >= timeline->totalSamples)
     {
         d.barOutsideAnalysis = true;
         clearBar();
@@ -175,8 +171,7 @@ void RecordingPass::updateDisplay (const juce::AudioPlayHead::PositionInfo& posi
         return;
     }
 
-    const auto bar =
-        HostProfile::resolveDisplayBar (hostKind, position, timeline, hostSample.value_or (0), hostSample.has_value(), displayBarTracker);
+    const auto bar = HostProfile::resolveDisplayBar (host, position, timeline, hostSample.value_or (0), hostSample.has_value(), displayBarTracker);
     if (! bar)
     {
         clearBar();
@@ -225,10 +220,10 @@ void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool req
 void RecordingPass::pollLocked (const juce::AudioPlayHead::PositionInfo& pos, bool requestInFlight, bool nonRealtime) noexcept
 {
     // A host that does not report its bar starts gets them followed from its signature.
-    const auto integrated = quarterNotesFromSamples ? quarterNotes.repair (pos, hostRate.load()) : juce::AudioPlayHead::PositionInfo {};
-    const auto& reported = quarterNotesFromSamples ? integrated : pos;
-    const auto followed = followBarStarts ? barStarts.repair (reported) : juce::AudioPlayHead::PositionInfo {};
-    const auto* position = followBarStarts ? &followed : &reported;
+    const auto integrated = host.quarterNotesFromSamples ? quarterNotes.repair (pos, hostRate.load()) : juce::AudioPlayHead::PositionInfo {};
+    const auto& reported = host.quarterNotesFromSamples ? integrated : pos;
+    const auto followed = host.followBarStarts ? barStarts.repair (reported) : juce::AudioPlayHead::PositionInfo {};
+    const auto* position = host.followBarStarts ? &followed : &reported;
 
     const double rate = hostRate.load();
     const bool playing = position->getIsPlaying();
@@ -241,70 +236,45 @@ void RecordingPass::pollLocked (const juce::AudioPlayHead::PositionInfo& pos, bo
         [&] (const ProjectTimeline* timeline)
         {
             hasTimeline = timeline != nullptr;
-            updateDisplay (*position, hostSample, timeline, recorder.active);
+            updateDisplay (*position, hostSample, timeline, recorder.isActive());
         });
     if (! analysisKnown)
-        updateDisplay (*position, hostSample, nullptr, recorder.active);
+        updateDisplay (*position, hostSample, nullptr, recorder.isActive());
 
     // An offline bounce is not a playback pass: it never starts a recording, and neither
     // does a transport that plays while the last pass is still being finished.
-    const bool armed = recordsPasses && analysisKnown && ! hasTimeline && ! requestInFlight && ! nonRealtime && ! finishing.load();
+    const bool armed = host.recordsPasses && analysisKnown && ! hasTimeline && ! requestInFlight && ! nonRealtime && ! finishing.load();
 
-    if (armed || recorder.active)
+    if (armed && playing)
     {
-        if (armed && playing && ! recorder.active && ! recorder.wasPlaying)
+        if (recorder.beginPassIfAtStart (*position, hostSample.value_or (0), rate))
         {
-            recorder.barTracker.update (*position);
-            const auto start = hostSample.value_or (0);
-            if (TimelineRecorder::isPassStartPosition (*position, start))
-            {
-                const auto startSample = std::max<int64_t> (start, 0);
-                recorder.beginPass (*position, startSample, rate);
-                ++passSerial;
-                activePassHandedOver = false;
-                passRunning = true;
-                handOverEvent ({ Event::Kind::started, passSerial, juce::Time::currentTimeMillis(), startSample, 0, 0, 0, rate });
-            }
+            ++passSerial;
+            activePassHandedOver = false;
+            passRunning = true;
+            handOverEvent ({ Event::Kind::started, passSerial, juce::Time::currentTimeMillis(), recorder.startSample(), 0, 0, 0, rate });
         }
-
-        if (armed && playing && recorder.active)
+        if (recorder.isActive())
             recorder.observe (*position, hostSample, rate);
     }
 
-    const bool wasActive = recorder.active;
-    if (recorder.active)
-    {
-        if (! playing && recorder.wasPlaying)
-        {
-            recorder.endPass (rate);
-            recorder.wasPlaying = false;
-        }
-        else
-        {
-            recorder.wasPlaying = playing;
-            if (recorder.active && lastPollPlaying && ! playing)
-                recorder.endPass (recorder.sampleRate);
-        }
-    }
-    else
-    {
-        recorder.wasPlaying = playing;
-    }
+    const bool wasActive = recorder.isActive();
+    recorder.followTransport (playing, lastPollPlaying, rate);
     lastPollPlaying = playing;
 
-    if (recorder.active && ! activePassHandedOver)
+    if (recorder.isActive() && ! activePassHandedOver)
     {
         activePassHandedOver = true;
-        const auto eventCount = static_cast<int32_t> (! recorder.boundaries.empty() ? recorder.boundaries.size() : recorder.barEvents.size());
-        handOverEvent ({ Event::Kind::active, passSerial, juce::Time::currentTimeMillis(), recorder.passStartSample, eventCount, 0, 0, rate });
+        handOverEvent (
+            { Event::Kind::active, passSerial, juce::Time::currentTimeMillis(), recorder.startSample(), recorder.eventCount(), 0, 0, rate });
     }
-    if (wasActive && ! recorder.active && recorder.passEnded)
+    if (wasActive && ! recorder.isActive() && recorder.hasEnded())
     {
         passRunning = false;
         finishing = true;
-        handOverEvent ({ Event::Kind::ended, passSerial, juce::Time::currentTimeMillis(), recorder.maxSample,
-                         static_cast<int32_t> (recorder.boundaries.size()), static_cast<int32_t> (recorder.barEvents.size()), recorder.pollCount,
-                         recorder.sampleRate });
+        handOverEvent ({ Event::Kind::ended, passSerial, juce::Time::currentTimeMillis(), recorder.reachedSample(),
+                         static_cast<int32_t> (recorder.recordedBoundaries().size()), static_cast<int32_t> (recorder.recordedBarEvents().size()),
+                         recorder.polls(), recorder.passRate() });
     }
 }
 
@@ -321,15 +291,16 @@ void RecordingPass::logEvent (const Event& e) const
     switch (e.kind)
     {
     case Event::Kind::started:
-        line << "pass start engine=" << engineId << " sample=" << static_cast<juce::int64> (e.sample) << " bar=1 rate=" << juce::String (e.rate, 1);
+        line << "pass start engine=" << host.passEngineId << " sample=" << static_cast<juce::int64> (e.sample)
+             << " bar=1 rate=" << juce::String (e.rate, 1);
         DiagnosticLog::getInstance().log (line, "record", when);
         return;
     case Event::Kind::active:
-        line << "RecordPass active engine=" << engineId << " startSample=" << static_cast<juce::int64> (e.sample) << " events=" << e.count;
+        line << "RecordPass active engine=" << host.passEngineId << " startSample=" << static_cast<juce::int64> (e.sample) << " events=" << e.count;
         DiagnosticLog::getInstance().log (line, "state", when);
         return;
     case Event::Kind::ended:
-        line << "pass end engine=" << hostRecordEngineId (hostKind) << " boundaries=" << e.count << " events=" << e.events
+        line << "pass end engine=" << host.recordEngineId << " boundaries=" << e.count << " events=" << e.events
              << " maxSample=" << static_cast<juce::int64> (e.sample) << " polls=" << e.polls;
         DiagnosticLog::getInstance().log (line, "record", when);
         return;
@@ -361,18 +332,18 @@ void RecordingPass::finishEndedPass()
     TimelineRecorder pass;
     {
         const juce::ScopedLock sl (transportLock);
-        if (! finishing.load() || ! recorder.passEnded)
+        if (! finishing.load() || ! recorder.hasEnded())
             return;
         pass = recorder;
         recorder.resetToIdle();
     }
 
     session.forgetStateBeforePass();
-    const double rate = hostRate.load() > 0.0 ? hostRate.load() : pass.sampleRate;
+    const double rate = hostRate.load() > 0.0 ? hostRate.load() : pass.passRate();
     pass.ensureBarAnchorBeforeEnd();
     pass.extendByWallClock (rate);
     const auto timeline = pass.finalizeTimeline (rate);
-    const auto eventCount = static_cast<int> (! pass.boundaries.empty() ? pass.boundaries.size() : pass.barEvents.size());
+    const auto eventCount = pass.eventCount();
 
     if (timeline)
     {
@@ -384,7 +355,7 @@ void RecordingPass::finishEndedPass()
         finishing = false;
 
         juce::String ok;
-        ok << "pass ok engine=" << engineId << " events=" << snapshot.barEventCount
+        ok << "pass ok engine=" << host.passEngineId << " events=" << snapshot.barEventCount
            << " samples=" << static_cast<juce::int64> (timeline->totalSamples);
         DiagnosticLog::getInstance().log (ok, "record");
         DiagnosticLog::getInstance().log (snapshot.buildSummaryText().replace ("\n", " | "), "record");
@@ -397,8 +368,8 @@ void RecordingPass::finishEndedPass()
     finishing = false;
 
     juce::String fail;
-    fail << "pass fail engine=" << engineId << " events=" << eventCount << " maxSample=" << static_cast<juce::int64> (pass.maxSample)
-         << " startSample=" << static_cast<juce::int64> (pass.passStartSample) << " polls=" << pass.pollCount
+    fail << "pass fail engine=" << host.passEngineId << " events=" << eventCount << " maxSample=" << static_cast<juce::int64> (pass.reachedSample())
+         << " startSample=" << static_cast<juce::int64> (pass.startSample()) << " polls=" << pass.polls()
          << " rate=" << juce::String (hostRate.load(), 1);
     DiagnosticLog::getInstance().log (fail, "record");
     DiagnosticLog::getInstance().log ("finalizeTimeline failed", "record");

@@ -41,8 +41,7 @@ class RecordingPass : private juce::Timer
 {
 public:
     // A pass is armed in a Steinberg host, or in a Linux host measured to record one.
-    RecordingPass (Session& session, BackgroundJobs& jobs, HostKind hostKind, std::optional<LinuxHost> linuxHost,
-                   const std::atomic<double>& hostRate);
+    RecordingPass (Session& session, BackgroundJobs& jobs, const HostTraits& host, const std::atomic<double>& hostRate);
     ~RecordingPass() override;
 
     // Message thread, after a recorded timeline was adopted by the session.
@@ -63,7 +62,7 @@ public:
     void handOver();
 
     // A pass can start in this host (any thread).
-    bool hostRecordsPasses() const noexcept { return recordsPasses; }
+    bool hostRecordsPasses() const noexcept { return host.recordsPasses; }
 
     DisplaySnapshot display() const;                              // displayLock
     bool isActive() const noexcept { return passRunning.load(); } // any thread
@@ -113,11 +112,7 @@ private:
 
     Session& session;
     BackgroundJobs& jobs;
-    const HostKind hostKind;
-    const bool recordsPasses;
-    const char* const engineId;         // the record engine named in the log
-    const bool followBarStarts;         // the host's last bar start is followed from its signature
-    const bool quarterNotesFromSamples; // the host's position is integrated from its samples
+    const HostTraits host; // whether a pass arms, its engine, the display rule, the position repairs
     BarStartFromSignature barStarts;
     QuarterNotesFromSamples quarterNotes;
     const std::atomic<double>& hostRate;

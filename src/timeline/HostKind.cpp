@@ -1,35 +1,53 @@
 #include "timeline/HostKind.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace tollbell
 {
 
-const char* hostShortName (HostKind kind) noexcept
+namespace
 {
-    switch (kind)
-    {
-    case HostKind::Logic: return "logic";
-    case HostKind::Cubase: return "cubase";
-    case HostKind::ProTools: return "protools";
-    case HostKind::Generic: return "generic";
-    }
-    return "generic";
+constexpr HostTraits family (HostKind kind, const char* name, const char* engine, DisplayBarRule displayBar, PlaybackGate gate, bool recordsPasses,
+                             bool keepsDensePasses) noexcept
+{
+    HostTraits t;
+    t.kind = kind;
+    t.shortName = name;
+    t.recordEngineId = engine;
+    t.displayBar = displayBar;
+    t.playbackGate = gate;
+    t.previewFollowsStartOffset = true;
+    t.keepsDensePasses = keepsDensePasses;
+    t.recordsPasses = recordsPasses;
+    t.passEngineId = engine;
+    return t;
+}
+} // namespace
+
+HostTraits HostTraits::of (HostKind kind) noexcept
+{
+    using R = DisplayBarRule;
+    using G = PlaybackGate;
+    // One row per family, in the order of HostKind's values. Only Steinberg hosts record a
+    // pass; the others take their timeline from a MIDI file.
+    static constexpr HostTraits families[] = {
+        family (HostKind::Logic, "logic", "logic-dense-repair-v5", R::TimelineThenHostCountIn, G::UntilProjectEnd, false, false),
+        family (HostKind::Cubase, "cubase", "cubase-rec-deferred-v5", R::TimelineFirst, G::FromBarOne, true, true),
+        family (HostKind::ProTools, "protools", "protools-aax-v1", R::HostCountFirst, G::FromBarOne, false, false),
+        family (HostKind::Generic, "generic", "cubase-rec-deferred-v5", R::TimelineFirst, G::FromBarOne, false, false),
+    };
+    const auto index = static_cast<int32_t> (kind);
+    if (index < 0 || index >= static_cast<int32_t> (std::size (families)))
+        return {};
+    return families[index];
 }
 
-const char* hostRecordEngineId (HostKind kind) noexcept
-{
-    switch (kind)
-    {
-    case HostKind::Logic: return "logic-dense-repair-v5";
-    case HostKind::Cubase: return "cubase-rec-deferred-v5";
-    case HostKind::ProTools: return "protools-aax-v1";
-    case HostKind::Generic: return "cubase-rec-deferred-v5";
-    }
-    return "generic";
-}
+const char* hostShortName (HostKind kind) noexcept { return HostTraits::of (kind).shortName; }
 
-std::optional<LinuxHost> linuxHostFor (const juce::String& programPath, const juce::String& wrapper)
+const char* hostRecordEngineId (HostKind kind) noexcept { return HostTraits::of (kind).recordEngineId; }
+
+std::optional<HostTraits> linuxHostFor (const juce::String& programPath, const juce::String& wrapper)
 {
     // Ardour's programs: ardour-7.3.0~ds0 (and ardour7, ardour8), its headless hardour and
     // the Lua session tool, which live in an ardour folder. Its VST3 host reports the
@@ -39,16 +57,22 @@ std::optional<LinuxHost> linuxHostFor (const juce::String& programPath, const ju
     // through JUCE's LV2 client, reports the sample, the tempo, the signature and a bar
     // number counted from 0, and no position in quarter notes: the position is integrated
     // from the samples, and then the bar starts are followed the same way.
+    struct Measured
+    {
+        const char* engineId;
+        bool recordsPasses, followBarStarts, quarterNotesFromSamples;
+    };
     struct Known
     {
+        const char* name;     // used in diagnostics
         const char* names[2]; // a program's or folder's name (lower case), with any version after it; the second may be null
-        LinuxHost vst3, lv2;
+        Measured vst3, lv2;
     };
     static const Known known[] = {
-        { { "ardour", "hardour" }, { "ardour", "ardour-vst3-v1", true, true }, { "ardour", "ardour-lv2-v1", true, true, true } },
-        { { "reaper", nullptr }, { "reaper", "unmeasured", false }, { "reaper", "unmeasured", false } },
-        { { "bitwig-studio", "bitwig" }, { "bitwig", "unmeasured", false }, { "bitwig", "unmeasured", false } },
-        { { "qtractor", nullptr }, { "qtractor", "unmeasured", false }, { "qtractor", "unmeasured", false } },
+        { "ardour", { "ardour", "hardour" }, { "ardour-vst3-v1", true, true, false }, { "ardour-lv2-v1", true, true, true } },
+        { "reaper", { "reaper", nullptr }, { "unmeasured", false, false, false }, { "unmeasured", false, false, false } },
+        { "bitwig", { "bitwig-studio", "bitwig" }, { "unmeasured", false, false, false }, { "unmeasured", false, false, false } },
+        { "qtractor", { "qtractor", nullptr }, { "unmeasured", false, false, false }, { "unmeasured", false, false, false } },
     };
     // "ardour", "ardour8", "ardour-7.3.0~ds0", "ardour7-lua": the name, then nothing or a
     // version (a digit, or a separator and a digit) and whatever follows it; not
@@ -62,6 +86,17 @@ std::optional<LinuxHost> linuxHostFor (const juce::String& programPath, const ju
             return true;
         return rest.length() >= 2 && juce::String ("-_.").containsChar (rest[0]) && juce::CharacterFunctions::isDigit (rest[1]);
     };
+    auto traitsOf = [&wrapper] (const Known& host)
+    {
+        const auto& measured = wrapper == "VST3" ? host.vst3 : host.lv2;
+        auto traits = HostTraits::of (HostKind::Generic);
+        traits.linuxName = host.name;
+        traits.recordsPasses = measured.recordsPasses;
+        traits.passEngineId = measured.engineId;
+        traits.followBarStarts = measured.followBarStarts;
+        traits.quarterNotesFromSamples = measured.quarterNotesFromSamples;
+        return traits;
+    };
     // The program's name first, then the folder it lives in (Ardour's tools live in an
     // ardour folder under other names); never the rest of the path.
     const juce::File program (programPath);
@@ -69,7 +104,7 @@ std::optional<LinuxHost> linuxHostFor (const juce::String& programPath, const ju
         for (const auto& host : known)
             for (const auto* hostName : host.names)
                 if (hostName != nullptr && isHostName (name, hostName))
-                    return wrapper == "VST3" ? host.vst3 : host.lv2;
+                    return traitsOf (host);
     return std::nullopt;
 }
 

@@ -17,30 +17,63 @@ enum class HostKind : int32_t
     Generic = 3
 };
 
+// How the transport display finds the project bar (HostProfile::resolveDisplayBar).
+enum class DisplayBarRule : uint8_t
+{
+    TimelineFirst,           // the timeline, then the host's bar count, then the tracker
+    TimelineThenHostCountIn, // the same, but a count-in before bar 1 shows as the host's own count
+    HostCountFirst           // the host's bar count while playing, else the timeline, else the tracker
+};
+
+// When the preview may sound (isMusicalPlaybackStarted).
+enum class PlaybackGate : uint8_t
+{
+    UntilProjectEnd, // from wherever the host plays, up to the project's end
+    FromBarOne,      // once the host is inside the project, clearly past bar 1's first instant
+    Never            // a host the plug-in knows nothing of
+};
+
+// Everything that differs between hosts, chosen once when the processor is made and
+// never changed: a new host is one row of a table (hostTraitsFor, linuxHostFor).
+struct HostTraits
+{
+    HostKind kind = HostKind::Generic; // the family
+    const char* shortName = "generic"; // diagnostics
+    const char* recordEngineId = "generic";
+    DisplayBarRule displayBar = DisplayBarRule::TimelineFirst;
+    PlaybackGate playbackGate = PlaybackGate::Never;
+    // The preview index follows the timeline's start offset (HostProfile::applyStartOffset).
+    bool previewFollowsStartOffset = false;
+    // A dense pass is kept as recorded when nearly all of its bars came in (the recorder's
+    // repair, "keep as is").
+    bool keepsDensePasses = false;
+
+    // The recording pass: whether one arms in this host, and the record engine its log names.
+    bool recordsPasses = false;
+    const char* passEngineId = "generic";
+
+    // Position repairs, measured in the host. Its last bar start is not one: the bar starts
+    // are followed from the signature (BarStartFromSignature).
+    bool followBarStarts = false;
+    // It reports no position in quarter notes (and counts bars from 0): the position is
+    // integrated from the samples and the tempo (QuarterNotesFromSamples).
+    bool quarterNotesFromSamples = false;
+
+    // A Linux host known by its program ("ardour"); null for every other host.
+    const char* linuxName = nullptr;
+
+    // The family's row; a value outside the table gets the unknown host's row ("generic",
+    // no preview).
+    static HostTraits of (HostKind kind) noexcept;
+};
+
 // Names used only in diagnostic texts; a value outside the table prints "generic".
 const char* hostShortName (HostKind kind) noexcept;
 const char* hostRecordEngineId (HostKind kind) noexcept;
 
-// A Linux host, known by its program's name, and what was measured of its transport. A
-// host whose transport carries what a recording pass needs (the position in quarter
-// notes with the last bar start, the tempo and the signature, every block) arms the pass
-// as a Steinberg host does; the others keep the MIDI-file flow.
-struct LinuxHost
-{
-    const char* name;     // "ardour", used in diagnostics
-    const char* engineId; // the record engine named in diagnostics
-    bool recordsPasses;   // measured: a pass in it records the project's bars exactly
-    // Measured: what it reports as the last bar start is not one (the bar starts are
-    // followed from the signature instead: BarStartFromSignature).
-    bool followBarStarts = false;
-    // Measured: it reports no position in quarter notes (and counts bars from 0): the
-    // position is integrated from the samples and the tempo (QuarterNotesFromSamples).
-    bool quarterNotesFromSamples = false;
-};
-
 // The Linux host whose program is `programPath` (by its file name, or the folder it lives
-// in, with any version suffix), under
-// the plug-in format `wrapper` ("VST3", "LV2"), or nothing for any other host.
-std::optional<LinuxHost> linuxHostFor (const juce::String& programPath, const juce::String& wrapper);
+// in, with any version suffix), under the plug-in format `wrapper` ("VST3", "LV2"): the
+// generic family's row with what was measured of that host, or nothing for any other host.
+std::optional<HostTraits> linuxHostFor (const juce::String& programPath, const juce::String& wrapper);
 
 } // namespace tollbell

@@ -7,12 +7,6 @@ namespace tollbell
 
 namespace
 {
-bool isKnownKind (HostKind kind) noexcept
-{
-    const auto k = static_cast<int32_t> (kind);
-    return k >= 0 && k <= 3;
-}
-
 const ProjectTimeline* validOrNull (const ProjectTimeline* timeline) noexcept
 {
     return timeline != nullptr && timeline->isValid() ? timeline : nullptr;
@@ -81,12 +75,12 @@ std::optional<int32_t> HostCubase::resolveProjectBar (const PositionInfo& positi
     return hostOrTrackerBar (position, tracker);
 }
 
-std::optional<int32_t> HostProfile::resolveDisplayBar (HostKind kind, const PositionInfo& position, const ProjectTimeline* timeline,
+std::optional<int32_t> HostProfile::resolveDisplayBar (const HostTraits& host, const PositionInfo& position, const ProjectTimeline* timeline,
                                                        int64_t hostSample, bool hostSampleValid, BarTracker& tracker) noexcept
 {
-    switch (kind)
+    switch (host.displayBar)
     {
-    case HostKind::Logic:
+    case DisplayBarRule::TimelineThenHostCountIn:
     {
         auto bar = timelineBar (position, timeline, hostSample, hostSampleValid);
         if (! bar)
@@ -97,7 +91,7 @@ std::optional<int32_t> HostProfile::resolveDisplayBar (HostKind kind, const Posi
         return bar;
     }
 
-    case HostKind::ProTools:
+    case DisplayBarRule::HostCountFirst:
     {
         const auto count = position.getBarCount();
         if (position.getIsPlaying() && count)
@@ -108,29 +102,28 @@ std::optional<int32_t> HostProfile::resolveDisplayBar (HostKind kind, const Posi
         return trackerBar (position, tracker);
     }
 
-    case HostKind::Cubase:
-    case HostKind::Generic:
+    case DisplayBarRule::TimelineFirst:
     default: return HostCubase::resolveProjectBar (position, timeline, hostSample, hostSampleValid, tracker);
     }
 }
 
-int64_t HostProfile::Preview::mapSampleToPreviewIndex (HostKind kind, int64_t hostSample, const ProjectTimeline* timeline) noexcept
+int64_t HostProfile::Preview::mapSampleToPreviewIndex (const HostTraits& host, int64_t hostSample, const ProjectTimeline* timeline) noexcept
 {
     const auto* t = validOrNull (timeline);
-    if (t == nullptr || ! isKnownKind (kind))
+    if (t == nullptr || ! host.previewFollowsStartOffset)
         return hostSample;
     return applyStartOffset (*t, hostSample);
 }
 
-bool isMusicalPlaybackStarted (HostKind kind, double currentSampleRate, const ProjectTimeline* timeline, const PositionInfo& position,
+bool isMusicalPlaybackStarted (const HostTraits& host, double currentSampleRate, const ProjectTimeline* timeline, const PositionInfo& position,
                                int64_t hostSample) noexcept
 {
     const auto* t = validOrNull (timeline);
-    const int64_t h = (t != nullptr && isKnownKind (kind)) ? HostProfile::applyStartOffset (*t, hostSample) : hostSample;
+    const int64_t h = (t != nullptr && host.previewFollowsStartOffset) ? HostProfile::applyStartOffset (*t, hostSample) : hostSample;
 
-    if (kind == HostKind::Logic)
+    if (host.playbackGate == PlaybackGate::UntilProjectEnd)
         return t == nullptr || h < t->totalSamples;
-    if (! isKnownKind (kind))
+    if (host.playbackGate == PlaybackGate::Never)
         return false;
 
     const auto count = position.getBarCount();

@@ -22,15 +22,24 @@ int64_t applyStartOffset (const ProjectTimeline& timeline, int64_t hostSample) n
 // The bar of the last map entry at or before the sample; none before the first entry.
 std::optional<int32_t> barAtSample (const ProjectTimeline& timeline, int64_t sample) noexcept;
 
-// The project bar shown by the transport display, by host kind. `timeline` is null when
-// there is no valid analysis.
-std::optional<int32_t> resolveDisplayBar (HostKind kind, const PositionInfo& position, const ProjectTimeline* timeline, int64_t hostSample,
+// The project bar shown by the transport display, by the host's rule. `timeline` is null
+// when there is no valid analysis.
+std::optional<int32_t> resolveDisplayBar (const HostTraits& host, const PositionInfo& position, const ProjectTimeline* timeline, int64_t hostSample,
                                           bool hostSampleValid, BarTracker& tracker) noexcept;
+inline std::optional<int32_t> resolveDisplayBar (HostKind kind, const PositionInfo& position, const ProjectTimeline* timeline, int64_t hostSample,
+                                                 bool hostSampleValid, BarTracker& tracker) noexcept
+{
+    return resolveDisplayBar (HostTraits::of (kind), position, timeline, hostSample, hostSampleValid, tracker);
+}
 
 namespace Preview
 {
 // Where in the preview buffer the host's sample lies.
-int64_t mapSampleToPreviewIndex (HostKind kind, int64_t hostSample, const ProjectTimeline* timeline) noexcept;
+int64_t mapSampleToPreviewIndex (const HostTraits& host, int64_t hostSample, const ProjectTimeline* timeline) noexcept;
+inline int64_t mapSampleToPreviewIndex (HostKind kind, int64_t hostSample, const ProjectTimeline* timeline) noexcept
+{
+    return mapSampleToPreviewIndex (HostTraits::of (kind), hostSample, timeline);
+}
 } // namespace Preview
 } // namespace HostProfile
 
@@ -42,7 +51,12 @@ std::optional<int32_t> resolveProjectBar (const PositionInfo& position, const Pr
 
 // Whether the host is inside the analysed project, so the preview may sound. `timeline`
 // is the analysis when it is valid, else null.
-bool isMusicalPlaybackStarted (HostKind kind, double currentSampleRate, const ProjectTimeline* timeline, const PositionInfo& position,
+bool isMusicalPlaybackStarted (const HostTraits& host, double currentSampleRate, const ProjectTimeline* timeline, const PositionInfo& position,
                                int64_t hostSample) noexcept;
+inline bool isMusicalPlaybackStarted (HostKind kind, double currentSampleRate, const ProjectTimeline* timeline, const PositionInfo& position,
+                                      int64_t hostSample) noexcept
+{
+    return isMusicalPlaybackStarted (HostTraits::of (kind), currentSampleRate, timeline, position, hostSample);
+}
 
 } // namespace tollbell

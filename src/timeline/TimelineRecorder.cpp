@@ -94,6 +94,35 @@ void TimelineRecorder::beginPass (const PositionInfo& position, int64_t startSam
     recordTimeSignature (position, startSample);
 }
 
+bool TimelineRecorder::beginPassIfAtStart (const PositionInfo& position, int64_t hostSample, double rate)
+{
+    if (active || wasPlaying)
+        return false;
+    barTracker.update (position);
+    if (! isPassStartPosition (position, hostSample))
+        return false;
+    beginPass (position, std::max<int64_t> (hostSample, 0), rate);
+    return true;
+}
+
+void TimelineRecorder::followTransport (bool playing, bool playingLastPoll, double rate)
+{
+    if (! active)
+    {
+        wasPlaying = playing;
+        return;
+    }
+    if (! playing && wasPlaying)
+    {
+        endPass (rate);
+        wasPlaying = false;
+        return;
+    }
+    wasPlaying = playing;
+    if (playingLastPoll && ! playing)
+        endPass (sampleRate);
+}
+
 void TimelineRecorder::observe (const PositionInfo& position, std::optional<int64_t> hostSample, double rate)
 {
     const int64_t reach = hostSample.value_or (passStartSample);

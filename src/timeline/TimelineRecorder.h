@@ -90,7 +90,44 @@ public:
     // 2, 4 or 6 quarter notes: which bar length a gap matches within 18 %, or 0.
     static int classifyGap (int64_t gapSamples, double bpm, double sampleRate) noexcept;
 
-    // State (read by the processor's poll and diagnostics).
+    // The host the passes come from (its repairs differ: HostTraits::keepsDensePasses).
+    void setHost (const HostTraits& traits) noexcept { host = traits; }
+
+    // One poll while the host plays and a pass may record: before a pass the tracker
+    // follows the host, and a pass begins when the host plays from the project start
+    // (not when it was already playing). True when one began.
+    bool beginPassIfAtStart (const PositionInfo& position, int64_t hostSample, double rate);
+    // At the end of every poll: whether the host plays now and did at the last poll. A
+    // running pass ends when the host stops.
+    void followTransport (bool playing, bool playingLastPoll, double rate);
+
+    // What the pass holds (read by the poll, its log lines, benchmarks and tests).
+    bool isActive() const noexcept { return active; }
+    bool hasEnded() const noexcept { return passEnded; }
+    double passRate() const noexcept { return sampleRate; }
+    int64_t startSample() const noexcept { return passStartSample; }
+    int64_t reachedSample() const noexcept { return maxSample; } // the furthest sample the pass reached
+    int32_t polls() const noexcept { return pollCount; }
+    const std::vector<RecordedBarBoundary>& recordedBoundaries() const noexcept { return boundaries; }
+    const std::vector<RecordedBarEvent>& recordedBarEvents() const noexcept { return barEvents; }
+    const std::vector<RecordedMeterEvent>& recordedTempi() const noexcept { return meterEvents; }
+    const std::vector<RecordedTimeSigSample>& recordedSignatures() const noexcept { return timeSigSamples; }
+    const BarTracker& tracker() const noexcept { return barTracker; }
+    // The events the log counts: the bar starts recorded, or the bar events without them.
+    int32_t eventCount() const noexcept { return static_cast<int32_t> (! boundaries.empty() ? boundaries.size() : barEvents.size()); }
+
+private:
+    uint32_t nowMs() const;
+
+    // The steps of finalizeTimeline, in their order.
+    void repairLateSignatures (std::vector<RecordedBarBoundary>& boundaries, size_t reportedCount,
+                               const std::vector<RecordedMeterEvent>& sortedTempi) const;
+    void fillMissedBars (std::vector<RecordedBarBoundary>& boundaries, size_t reportedCount, const std::vector<RecordedMeterEvent>& sortedTempi,
+                         const std::vector<RecordedTimeSigSample>& sortedSigs) const;
+    void addTempoChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events, std::vector<RecordedMeterEvent> tempi,
+                          int64_t shift) const;
+    static void addSignatureChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events);
+
     bool active = false;
     bool wasPlaying = false;
     bool passEnded = false;
@@ -114,19 +151,7 @@ public:
     std::vector<RecordedMeterEvent> meterEvents;
     std::vector<RecordedTimeSigSample> timeSigSamples;
     BarTracker barTracker;
-    HostKind hostKind = HostKind::Generic;
-
-private:
-    uint32_t nowMs() const;
-
-    // The steps of finalizeTimeline, in their order.
-    void repairLateSignatures (std::vector<RecordedBarBoundary>& boundaries, size_t reportedCount,
-                               const std::vector<RecordedMeterEvent>& sortedTempi) const;
-    void fillMissedBars (std::vector<RecordedBarBoundary>& boundaries, size_t reportedCount, const std::vector<RecordedMeterEvent>& sortedTempi,
-                         const std::vector<RecordedTimeSigSample>& sortedSigs) const;
-    void addTempoChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events, std::vector<RecordedMeterEvent> tempi,
-                          int64_t shift) const;
-    static void addSignatureChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events);
+    HostTraits host = HostTraits::of (HostKind::Generic);
 
     // The furthest quarter-note position the pass has reached; after a jump back the host
     // replays what the pass already holds, and those polls record nothing.

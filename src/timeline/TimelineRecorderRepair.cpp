@@ -299,7 +299,7 @@ void TimelineRecorder::fillMissedBars (std::vector<RecordedBarBoundary>& B, size
                                        const std::vector<RecordedTimeSigSample>& sortedSigs) const
 {
     const double R = sampleRate;
-    const bool keepAsIs = n0 >= 55 && hostKind == HostKind::Cubase && B.size() >= n0 * 9 / 10;
+    const bool keepAsIs = n0 >= 55 && host.keepsDensePasses && B.size() >= n0 * 9 / 10;
     if (R > 0.0 && ! keepAsIs && ! B.empty())
     {
         sortBySample (B);

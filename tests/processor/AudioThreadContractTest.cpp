@@ -118,8 +118,7 @@ SimulatedProject changingProject (int bars)
 struct HostCase
 {
     const char* name;
-    HostKind kind;
-    std::optional<LinuxHost> linuxHost;
+    HostTraits host;
     TransportQuirks quirks;
 };
 
@@ -131,9 +130,9 @@ std::vector<HostCase> hostsThatRecord()
     TransportQuirks ardourLv2;
     ardourLv2.barCountFromZeroOnly = true;
     const juce::String ardour = "/usr/lib/ardour7/ardour-7.3.0~ds0";
-    return { { "Steinberg", HostKind::Cubase, std::nullopt, {} },
-             { "Ardour VST3", HostKind::Generic, linuxHostFor (ardour, "VST3"), ardourVst3 },
-             { "Ardour LV2", HostKind::Generic, linuxHostFor (ardour, "LV2"), ardourLv2 } };
+    return { { "Steinberg", HostTraits::of (HostKind::Cubase), {} },
+             { "Ardour VST3", linuxHostFor (ardour, "VST3").value(), ardourVst3 },
+             { "Ardour LV2", linuxHostFor (ardour, "LV2").value(), ardourLv2 } };
 }
 } // namespace
 
@@ -147,7 +146,7 @@ TEST (AudioThreadContract, EveryBlockOfAPassAllocatesNothingAndNeverWaits)
         for (const bool editorReads : { false, true })
         {
             SCOPED_TRACE (std::string (host.name) + (editorReads ? ", editor reading" : ""));
-            Rig rig (host.kind, host.linuxHost);
+            Rig rig (host.host);
             ASSERT_TRUE (rig.processor.hostRecordsPasses());
             const TransportSimulator sim (changingProject (24), 512, host.quirks);
             const auto figures = playWholePass (rig, sim, 512, editorReads);

@@ -228,7 +228,7 @@ TEST (RecordingPass, ThePassOnItsOwnFeedsTheSessionAndGivesBackItsRecordWhenAban
     Session session;
     BackgroundJobs jobs;
     std::atomic<double> rate { 48000.0 };
-    RecordingPass pass (session, jobs, HostKind::Cubase, std::nullopt, rate);
+    RecordingPass pass (session, jobs, HostTraits::of (HostKind::Cubase), rate);
     int64_t now = 0;
     pass.setRecorderClock ([&now] { return static_cast<uint32_t> (1 + now * 1000 / 48000); });
     int recorded = 0;
@@ -333,7 +333,7 @@ TEST (RecordingPass, InArdourThePassFollowsTheBarStartsFromTheSignature)
         const TransportSimulator sim (metreAndTempoChanges(), 1024, quirks);
         const auto host = linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", format);
         ASSERT_TRUE (host.has_value());
-        Rig rig (HostKind::Generic, host);
+        Rig rig (*host);
         EXPECT_TRUE (rig.processor.hostRecordsPasses());
         play (rig.processor, rig.head, sim, 0, sim.projectEndSample(), &rig.now);
         rig.now = sim.projectEndSample();
@@ -353,7 +353,7 @@ TEST (RecordingPass, InArdourThePassFollowsTheBarStartsFromTheSignature)
     const TransportSimulator sim (metreAndTempoChanges(), 1024, ardourQuirks());
     for (const auto& [path, format] : { std::pair { "/opt/REAPER/reaper", "VST3" }, std::pair { "/usr/bin/qtractor", "VST3" } })
     {
-        Rig other (HostKind::Generic, linuxHostFor (path, format));
+        Rig other (linuxHostFor (path, format).value());
         EXPECT_FALSE (other.processor.hostRecordsPasses()) << path << " " << format;
         play (other.processor, other.head, sim, 0, sim.trueBarStarts()[2], &other.now);
         EXPECT_FALSE (other.processor.isRecordingPassActive()) << path << " " << format;
@@ -379,7 +379,7 @@ TEST (RecordingPass, InArdoursLv2HostNoBarIsRecordedBeforeTheHostStartsIt)
         SCOPED_TRACE (rate);
         project.sampleRate = rate;
         const TransportSimulator sim (project, 1024, lv2);
-        Rig rig (HostKind::Generic, host);
+        Rig rig (*host);
         rig.processor.prepareToPlay (rate, 1024);
         rig.processor.getRecordingPass().setRecorderClock ([&rig, rate]
                                                            { return static_cast<uint32_t> (1 + rig.now * 1000 / static_cast<int64_t> (rate)); });
@@ -448,7 +448,7 @@ TEST (RecordingPass, NonsenseFromTheHostNeverRecordsAWrongBar)
             quirks.jumpBackTo = c.jumpBackTo;
         }
         const TransportSimulator sim (project, 1024, quirks);
-        Rig rig (HostKind::Generic, host);
+        Rig rig (*host);
         auto blocks = sim.play (0, sim.projectEndSample());
         if (c.spoil)
             for (auto& block : blocks)

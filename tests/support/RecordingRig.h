@@ -38,8 +38,12 @@ inline void stop (TollbellAudioProcessor& p, FakePlayHead& head, const Transport
 
 struct Rig
 {
-    explicit Rig (HostKind kind, std::optional<LinuxHost> linuxHost = std::nullopt)
-        : processor (kind, linuxHost)
+    explicit Rig (HostKind kind)
+        : Rig (HostTraits::of (kind))
+    {
+    }
+    explicit Rig (const HostTraits& host)
+        : processor (host)
     {
         processor.getRecordingPass().setRecorderClock ([this] { return static_cast<uint32_t> (1 + now * 1000 / 48000); });
         processor.setPlayHead (&head);

@@ -131,14 +131,13 @@ std::vector<TransportSimulator::Block> TransportSimulator::play (int64_t from, i
     return blocks;
 }
 
-std::optional<ProjectTimeline> recordPass (const TransportSimulator& simulator, int64_t from, int64_t to, HostKind kind,
-                                           TimelineRecorder* recorderOut)
+std::optional<ProjectTimeline> recordPass (const TransportSimulator& simulator, int64_t from, int64_t to, HostKind kind)
 {
     const double rate = 48000.0;
     int64_t now = from;
     TimelineRecorder local ([&now, rate] { return static_cast<uint32_t> (1 + now * 1000 / static_cast<int64_t> (rate)); });
     auto& recorder = local;
-    recorder.hostKind = kind;
+    recorder.setHost (HostTraits::of (kind));
 
     auto hostSampleOf = [rate] (const juce::AudioPlayHead::PositionInfo& p) -> std::optional<int64_t>
     {
@@ -153,27 +152,19 @@ std::optional<ProjectTimeline> recordPass (const TransportSimulator& simulator, 
     {
         now = block.sample;
         const auto host = hostSampleOf (block.position);
-        if (! recorder.active)
+        if (! recorder.isActive())
         {
             if (! TimelineRecorder::isPassStartPosition (block.position, host.value_or (0)))
                 return std::nullopt;
             recorder.beginPass (block.position, std::max<int64_t> (host.value_or (0), 0), rate);
         }
         recorder.observe (block.position, host, rate);
-        recorder.wasPlaying = true;
+        recorder.followTransport (true, true, rate);
     }
 
     now = to;
     recorder.endPass (rate);
-    auto timeline = recorder.finalizeTimeline (rate);
-    if (recorderOut != nullptr)
-    {
-        recorderOut->boundaries = recorder.boundaries;
-        recorderOut->meterEvents = recorder.meterEvents;
-        recorderOut->timeSigSamples = recorder.timeSigSamples;
-        recorderOut->maxSample = recorder.maxSample;
-    }
-    return timeline;
+    return recorder.finalizeTimeline (rate);
 }
 
 } // namespace tollbell::test

@@ -93,7 +93,6 @@ private:
 // Feeds one recording pass to a recorder the way the processor's poll does: start at the
 // first block, observe every block, end at the stop, finalise. Its clock follows the
 // simulated time.
-std::optional<ProjectTimeline> recordPass (const TransportSimulator& simulator, int64_t from, int64_t to, HostKind kind = HostKind::Cubase,
-                                           TimelineRecorder* recorderOut = nullptr);
+std::optional<ProjectTimeline> recordPass (const TransportSimulator& simulator, int64_t from, int64_t to, HostKind kind = HostKind::Cubase);
 
 } // namespace tollbell::test

@@ -219,7 +219,7 @@ TEST (HostProfile, LinuxHostsAreKnownByTheirProgramAndTheFormat)
         ASSERT_EQ (host.has_value(), c.name != nullptr) << c.path;
         if (host)
         {
-            EXPECT_STREQ (host->name, c.name);
+            EXPECT_STREQ (host->linuxName, c.name);
             EXPECT_EQ (host->recordsPasses, c.recordsPasses) << c.path << " " << c.format;
         }
     }

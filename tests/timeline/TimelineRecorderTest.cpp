@@ -56,40 +56,41 @@ TEST (TimelineRecorder, IdleValues)
     TimelineRecorder r;
     r.beginPass (at (0, 0), 0, 48000.0);
     r.resetToIdle();
-    EXPECT_FALSE (r.active);
-    EXPECT_FALSE (r.passEnded);
-    EXPECT_EQ (r.lastBarStartPpq, -1.0);
-    EXPECT_EQ (r.startBpm, 120.0);
-    EXPECT_TRUE (r.boundaries.empty());
-    EXPECT_TRUE (r.barTracker.resyncFromHost);
-    EXPECT_GE (r.boundaries.capacity(), 1024u); // kept, so passes do not allocate
+    EXPECT_FALSE (r.isActive());
+    EXPECT_FALSE (r.hasEnded());
+    EXPECT_EQ (r.polls(), 0);
+    EXPECT_TRUE (r.recordedBoundaries().empty());
+    EXPECT_TRUE (r.recordedTempi().empty());
+    EXPECT_TRUE (r.tracker().resyncFromHost);
+    EXPECT_GE (r.recordedBoundaries().capacity(), 1024u);    // kept, so passes do not allocate
+    EXPECT_FALSE (r.finalizeTimeline (48000.0).has_value()); // nothing of the dropped pass is left
 }
 
 TEST (TimelineRecorder, PerPollObservations)
 {
     auto r = fixedClockRecorder();
     r.beginPass (at (0, 0), 0, 48000.0);
-    ASSERT_EQ (r.boundaries.size(), 1u);
+    ASSERT_EQ (r.recordedBoundaries().size(), 1u);
 
     // A bar start reported in two blocks is stored once.
     r.recordBoundary (at (4.0, 4.0), 96000);
     r.recordBoundary (at (4.02, 4.0), 96512);
-    EXPECT_EQ (r.boundaries.size(), 2u);
+    EXPECT_EQ (r.recordedBoundaries().size(), 2u);
 
     // Tempo: 120.3 is within the tolerance of 120.0, 120.6 is not.
     r.tryRecordMeterChange (at (4.1, 4.0, 120.3), 97000);
     r.tryRecordMeterChange (at (4.2, 4.0, 120.6), 98000);
-    ASSERT_EQ (r.meterEvents.size(), 2u);
-    EXPECT_EQ (r.meterEvents[1].bpm, 120.6);
+    ASSERT_EQ (r.recordedTempi().size(), 2u);
+    EXPECT_EQ (r.recordedTempi()[1].bpm, 120.6);
 
     // A signature reported 1000 samples after a bar start belongs to it; 3000 after does not.
     r.recordBoundary (at (8.0, 8.0), 192000);
     r.recordTimeSignature (at (8.0, 8.0, 120, 3, 4), 193000);
-    EXPECT_EQ (r.boundaries.back().num, 3);
+    EXPECT_EQ (r.recordedBoundaries().back().num, 3);
     r.recordBoundary (at (11.0, 11.0, 120, 3, 4), 264000);
     r.recordTimeSignature (at (11.0, 11.0, 120, 6, 8), 267000);
-    EXPECT_EQ (r.boundaries.back().num, 3);
-    EXPECT_EQ (r.timeSigSamples.size(), 3u);
+    EXPECT_EQ (r.recordedBoundaries().back().num, 3);
+    EXPECT_EQ (r.recordedSignatures().size(), 3u);
 }
 
 TEST (TimelineRecorder, PerPollOperationsDoNotAllocate)
@@ -100,7 +101,7 @@ TEST (TimelineRecorder, PerPollOperationsDoNotAllocate)
     for (int bar = 1; bar < 500; ++bar)
         r.observe (at (bar * 4.0, bar * 4.0, bar % 2 ? 120.0 : 130.0, bar % 3 ? 4 : 3, 4), bar * 96000LL, 48000.0);
     EXPECT_EQ (allocations.count(), 0u);
-    EXPECT_EQ (r.boundaries.size(), 500u);
+    EXPECT_EQ (r.recordedBoundaries().size(), 500u);
 }
 
 TEST (TimelineRecorder, DedupeKeepsTheLaterReportAndDropsEarlyJumps)
@@ -133,7 +134,7 @@ TEST (TimelineRecorder, GapClassification)
 TEST (TimelineRecorder, MissedBarIsRestored)
 {
     auto r = fixedClockRecorder();
-    r.hostKind = HostKind::Cubase;
+    r.setHost (HostTraits::of (HostKind::Cubase));
     r.beginPass (at (0, 0), 0, 48000.0);
     r.observe (at (8.0, 8.0), 192000, 48000.0);
     r.observe (at (10.0, 8.0), 240000, 48000.0);
@@ -156,10 +157,10 @@ TEST (TimelineRecorder, PassWithoutBarStartsHasOneBar)
     r.observe (noBars, 24000, 48000.0);
     r.observe (noBars, 48000, 48000.0);
     r.endPass (48000.0);
-    EXPECT_EQ (r.boundaries.size(), 1u); // the anchor at the pass's start
-    EXPECT_TRUE (r.barEvents.empty());
-    EXPECT_EQ (r.maxSample, 48000);
-    EXPECT_EQ (r.pollCount, 2);
+    EXPECT_EQ (r.recordedBoundaries().size(), 1u); // the anchor at the pass's start
+    EXPECT_TRUE (r.recordedBarEvents().empty());
+    EXPECT_EQ (r.reachedSample(), 48000);
+    EXPECT_EQ (r.polls(), 2);
 
     const auto t = r.finalizeTimeline (48000.0);
     ASSERT_TRUE (t.has_value());
