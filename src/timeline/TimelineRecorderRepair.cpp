@@ -156,138 +156,145 @@ void TimelineRecorder::finalizeBoundaryMetersFromGaps (std::vector<RecordedBarBo
 
 // A signature reported late (after its bar start, beyond the attribution tolerance) moves
 // the bar starts it explains: the bar it belongs to gets it, and the bars after are laid
-// on its grid where the host's own reports disagree. Only short passes (54 bar starts or
-// fewer) are repaired; long ones carry enough reports of their own.
-void TimelineRecorder::repairLateSignatures (std::vector<RecordedBarBoundary>& B, size_t n0, const std::vector<RecordedMeterEvent>& sortedTempi) const
+// on its grid where the host's own reports disagree. Only short passes are repaired
+// (shortPassBarStarts).
+void TimelineRecorder::repairLateSignatures (std::vector<RecordedBarBoundary>& bars, size_t reportedCount,
+                                             const std::vector<RecordedMeterEvent>& sortedTempi) const
 {
-    const double R = sampleRate;
-    if (n0 <= 54 && timeSigSamples.size() >= 2)
+    const double rate = sampleRate;
+    if (reportedCount <= shortPassBarStarts && timeSigSamples.size() >= 2)
     {
         for (size_t idx = 1; idx < timeSigSamples.size(); ++idx)
         {
             const auto& obs = timeSigSamples[idx];
-            const int64_t T = obs.sample;
-            const int32_t n = obs.num, d = obs.den;
+            const int64_t reportedAt = obs.sample;
+            const int32_t num = obs.num, den = obs.den;
 
             const RecordedBarBoundary* lastBefore = nullptr;
-            for (const auto& b : B)
-                if (b.sample < T)
+            for (const auto& b : bars)
+                if (b.sample < reportedAt)
                     lastBefore = &b;
             if (lastBefore == nullptr)
                 continue;
-            const auto L = *lastBefore;
+            const auto barBefore = *lastBefore;
 
-            const double t = tempoAt (sortedTempi, T, startBpm);
-            const double q = (n > 0 && d > 0) ? 4.0 * n / d : 4.0;
-            int64_t oldLen = 0, newLen = 0, e75 = 0;
-            if (R > 0.0)
+            const double bpm = tempoAt (sortedTempi, reportedAt, startBpm);
+            const double newBarQuarters = (num > 0 && den > 0) ? 4.0 * num / den : 4.0;
+            int64_t oldLen = 0, newLen = 0, earlyLimit = 0;
+            if (rate > 0.0)
             {
-                const double oldRaw = barSeconds (L.num, L.den, L.bpm) * R;
+                const double oldRaw = barSeconds (barBefore.num, barBefore.den, barBefore.bpm) * rate;
                 oldLen = roundToInt64 (oldRaw);
-                newLen = roundToInt64 (barSeconds (n, d, t) * R);
-                e75 = roundToInt64 (oldRaw * 0.75);
+                newLen = roundToInt64 (barSeconds (num, den, bpm) * rate);
+                earlyLimit = roundToInt64 (oldRaw * earlySignatureShare);
             }
-            const bool early = e75 > 0 && T - L.sample < e75;
-            const bool longer = oldLen > 0 && newLen > oldLen + oldLen / 8;
+            const bool early = earlyLimit > 0 && reportedAt - barBefore.sample < earlyLimit;
+            const bool longer = oldLen > 0 && newLen > oldLen + oldLen / longerBarShareDivisor;
 
-            const bool nearSome =
-                std::any_of (B.begin(), B.end(), [T] (const RecordedBarBoundary& b) { return std::abs (b.sample - T) <= nearBoundary; });
+            const bool nearSome = std::any_of (
+                bars.begin(), bars.end(), [reportedAt] (const RecordedBarBoundary& b) { return std::abs (b.sample - reportedAt) <= nearBoundary; });
             if (nearSome && ! early && ! longer)
                 continue;
 
             // A bar start beside the observation that already carries its signature (it
             // came within the attribution tolerance) needs no repair: a re-grid would only
             // replace the host's own bar starts with a constant-tempo guess.
-            const bool alreadyAttributed = std::any_of (B.begin(), B.end(),
-                                                        [T, n, d] (const RecordedBarBoundary& b)
-                                                        { return std::abs (b.sample - T) <= nearBoundary && b.num == n && b.den == d; });
+            const bool alreadyAttributed = std::any_of (bars.begin(), bars.end(),
+                                                        [reportedAt, num, den] (const RecordedBarBoundary& b)
+                                                        { return std::abs (b.sample - reportedAt) <= nearBoundary && b.num == num && b.den == den; });
             if (alreadyAttributed)
                 continue;
 
             RecordedBarBoundary reference;
-            if (R <= 0.0 || (! early && ! longer))
+            if (rate <= 0.0 || (! early && ! longer))
             {
-                B.push_back ({ T, L.barStartPpq + q, L.ppq, t, n, d });
+                bars.push_back ({ reportedAt, barBefore.barStartPpq + newBarQuarters, barBefore.ppq, bpm, num, den });
                 continue;
             }
             if (early)
             {
-                reference = { L.sample + newLen, L.barStartPpq + q, L.ppq, t, n, d };
-                B.push_back (reference);
+                reference = { barBefore.sample + newLen, barBefore.barStartPpq + newBarQuarters, barBefore.ppq, bpm, num, den };
+                bars.push_back (reference);
             }
             else
             {
-                const auto lo = roundToInt64 (0.85 * static_cast<double> (oldLen));
-                const auto hi = roundToInt64 (1.15 * static_cast<double> (oldLen));
+                const auto oneOldBarShortest = roundToInt64 ((1.0 - oneBarSlack) * static_cast<double> (oldLen));
+                const auto oneOldBarLongest = roundToInt64 ((1.0 + oneBarSlack) * static_cast<double> (oldLen));
                 RecordedBarBoundary* found = nullptr;
-                for (size_t i = 1; i < B.size(); ++i)
+                for (size_t i = 1; i < bars.size(); ++i)
                 {
-                    const auto distance = B[i].sample - B[i - 1].sample;
-                    if (B[i].sample <= T + 8192 && distance >= lo && distance <= hi)
-                        found = &B[i];
+                    const auto distance = bars[i].sample - bars[i - 1].sample;
+                    if (bars[i].sample <= reportedAt + maxPollStep && distance >= oneOldBarShortest && distance <= oneOldBarLongest)
+                        found = &bars[i];
                 }
                 if (found != nullptr)
                 {
-                    setSignature (*found, n, d);
-                    found->bpm = t;
+                    setSignature (*found, num, den);
+                    found->bpm = bpm;
                     reference = *found;
                 }
                 else
                 {
-                    reference = { L.sample + oldLen, L.barStartPpq + quartersPerBar (L.num, L.den), L.ppq, t, n, d };
-                    B.push_back (reference);
+                    reference = {
+                        barBefore.sample + oldLen, barBefore.barStartPpq + quartersPerBar (barBefore.num, barBefore.den), barBefore.ppq, bpm, num, den
+                    };
+                    bars.push_back (reference);
                 }
             }
 
             // Re-grid after the reference.
-            const int64_t r = reference.sample;
-            const auto hiWin = roundToInt64 (1.05 * static_cast<double> (std::max (oldLen, newLen)));
-            const auto loWin = roundToInt64 (1.15 * static_cast<double> (std::min (oldLen, newLen)));
-            const auto lo85 = roundToInt64 (0.85 * static_cast<double> (oldLen));
-            const auto hi115 = roundToInt64 (1.15 * static_cast<double> (oldLen));
-            auto inWindows = [&] (int64_t g) { return (g >= loWin && g <= hiWin) || (newLen > oldLen && g >= lo85 && g <= hi115); };
+            const int64_t regridFrom = reference.sample;
+            const auto hiWin = roundToInt64 (regridReach * static_cast<double> (std::max (oldLen, newLen)));
+            const auto loWin = roundToInt64 ((1.0 + oneBarSlack) * static_cast<double> (std::min (oldLen, newLen)));
+            const auto oneOldBarShortest = roundToInt64 ((1.0 - oneBarSlack) * static_cast<double> (oldLen));
+            const auto oneOldBarLongest = roundToInt64 ((1.0 + oneBarSlack) * static_cast<double> (oldLen));
+            auto inWindows = [&] (int64_t gap)
+            { return (gap >= loWin && gap <= hiWin) || (newLen > oldLen && gap >= oneOldBarShortest && gap <= oneOldBarLongest); };
 
-            B.erase (std::remove_if (B.begin(), B.end(), [&] (const RecordedBarBoundary& b) { return b.sample > r && b.sample <= r + hiWin; }),
-                     B.end());
-            sortBySample (B);
+            bars.erase (std::remove_if (bars.begin(), bars.end(),
+                                        [&] (const RecordedBarBoundary& b) { return b.sample > regridFrom && b.sample <= regridFrom + hiWin; }),
+                        bars.end());
+            sortBySample (bars);
 
-            int k = 0;
-            int64_t c = r;
-            while (newLen > 0 && k < maxSynthesisedBars)
+            int added = 0;
+            int64_t gridEnd = regridFrom;
+            while (newLen > 0 && added < maxSynthesisedBars)
             {
-                const auto m = std::find_if (B.begin(), B.end(), [c] (const RecordedBarBoundary& b) { return b.sample > c + regridSlack; });
-                if (m == B.end() || m->sample <= c + newLen + regridSlack)
+                const auto nextReport =
+                    std::find_if (bars.begin(), bars.end(), [gridEnd] (const RecordedBarBoundary& b) { return b.sample > gridEnd + regridSlack; });
+                if (nextReport == bars.end() || nextReport->sample <= gridEnd + newLen + regridSlack)
                     break;
-                const int64_t g = m->sample - c;
-                if (inWindows (g))
+                const int64_t gap = nextReport->sample - gridEnd;
+                if (inWindows (gap))
                 {
-                    const auto at = m->sample;
-                    B.erase (std::remove_if (B.begin(), B.end(), [at] (const RecordedBarBoundary& b) { return b.sample == at; }), B.end());
-                    sortBySample (B);
+                    const auto at = nextReport->sample;
+                    bars.erase (std::remove_if (bars.begin(), bars.end(), [at] (const RecordedBarBoundary& b) { return b.sample == at; }),
+                                bars.end());
+                    sortBySample (bars);
                 }
                 else
                 {
-                    ++k;
-                    B.push_back ({ c + newLen, reference.barStartPpq + k * q, reference.ppq, t, n, d });
-                    sortBySample (B);
-                    c += newLen;
+                    ++added;
+                    bars.push_back ({ gridEnd + newLen, reference.barStartPpq + added * newBarQuarters, reference.ppq, bpm, num, den });
+                    sortBySample (bars);
+                    gridEnd += newLen;
                 }
             }
 
             // Off-grid boundaries inside the re-gridded span go. Those one new bar apart (the
             // grid just laid) stay even where the windows would take them, and so do the
             // host's reports after the span (a tempo change can make a bar fall in a window).
-            const int64_t regridEnd = c;
+            const int64_t regridEnd = gridEnd;
             std::vector<RecordedBarBoundary> rebuilt;
-            for (const auto& e : B)
+            for (const auto& e : bars)
             {
                 const auto distance = rebuilt.empty() ? 0 : e.sample - rebuilt.back().sample;
-                if (! rebuilt.empty() && rebuilt.back().sample >= r && inWindows (distance) && std::abs (distance - newLen) > regridSlack
+                if (! rebuilt.empty() && rebuilt.back().sample >= regridFrom && inWindows (distance) && std::abs (distance - newLen) > regridSlack
                     && e.sample <= regridEnd + regridSlack)
                     continue;
                 rebuilt.push_back (e);
             }
-            B = std::move (rebuilt);
+            bars = std::move (rebuilt);
         }
     }
 }
@@ -295,60 +302,62 @@ void TimelineRecorder::repairLateSignatures (std::vector<RecordedBarBoundary>& B
 // Bar starts the host never reported, restored one bar length after the bar before
 // wherever the next report comes too late for one bar (skipped for long Steinberg passes
 // that kept their boundaries).
-void TimelineRecorder::fillMissedBars (std::vector<RecordedBarBoundary>& B, size_t n0, const std::vector<RecordedMeterEvent>& sortedTempi,
-                                       const std::vector<RecordedTimeSigSample>& sortedSigs) const
+void TimelineRecorder::fillMissedBars (std::vector<RecordedBarBoundary>& bars, size_t reportedCount,
+                                       const std::vector<RecordedMeterEvent>& sortedTempi, const std::vector<RecordedTimeSigSample>& sortedSigs) const
 {
-    const double R = sampleRate;
-    const bool keepAsIs = n0 >= 55 && host.keepsDensePasses && B.size() >= n0 * 9 / 10;
-    if (R > 0.0 && ! keepAsIs && ! B.empty())
+    const double rate = sampleRate;
+    const bool keepAsIs = reportedCount > shortPassBarStarts && host.keepsDensePasses && bars.size() >= reportedCount * densePassKeptTenths / 10;
+    if (rate > 0.0 && ! keepAsIs && ! bars.empty())
     {
-        sortBySample (B);
-        const auto tol5 = roundToInt64 (0.05 * R);
-        std::vector<RecordedBarBoundary> filled { B.front() };
-        for (size_t i = 1; i < B.size(); ++i)
+        sortBySample (bars);
+        const auto tol5 = roundToInt64 (0.05 * rate);
+        std::vector<RecordedBarBoundary> filled { bars.front() };
+        for (size_t i = 1; i < bars.size(); ++i)
         {
-            const auto& c = B[i];
+            const auto& next = bars[i];
             while (true)
             {
-                const auto k = filled.back();
-                const double kTempo = tempoAt (sortedTempi, k.sample, k.bpm);
+                const auto last = filled.back();
+                const double lastTempo = tempoAt (sortedTempi, last.sample, last.bpm);
 
-                const auto* kObs = lastAtOrBefore (sortedSigs, k.sample);
-                const int32_t kNum = kObs != nullptr ? kObs->num : k.num;
-                const int32_t kDen = kObs != nullptr ? kObs->den : k.den;
-                const double kDuration = barSeconds (kNum, kDen, kTempo);
+                const auto* lastSignature = lastAtOrBefore (sortedSigs, last.sample);
+                const int32_t lastNum = lastSignature != nullptr ? lastSignature->num : last.num;
+                const int32_t lastDen = lastSignature != nullptr ? lastSignature->den : last.den;
+                const double lastSeconds = barSeconds (lastNum, lastDen, lastTempo);
                 const bool longerAnnounced =
                     std::any_of (sortedSigs.begin(), sortedSigs.end(),
                                  [&] (const RecordedTimeSigSample& o)
                                  {
-                                     if (! (o.sample > k.sample && o.sample < c.sample) || o.num < 1 || o.den < 1)
+                                     if (! (o.sample > last.sample && o.sample < next.sample) || o.num < 1 || o.den < 1)
                                          return false;
-                                     const double duration = barSeconds (o.num, o.den, tempoAt (sortedTempi, o.sample, k.bpm));
-                                     return duration > kDuration * 1.08 && 4.0 * o.num / o.den > quartersPerBar (kNum, kDen) + 0.01;
+                                     const double duration = barSeconds (o.num, o.den, tempoAt (sortedTempi, o.sample, last.bpm));
+                                     return duration > lastSeconds * 1.08 && 4.0 * o.num / o.den > quartersPerBar (lastNum, lastDen) + 0.01;
                                  });
                 if (longerAnnounced)
                 {
-                    filled.push_back (c);
+                    filled.push_back (next);
                     break;
                 }
 
-                const int64_t expected = roundToInt64 ((4.0 / k.den) * (k.num * 60.0 / kTempo) * R);
-                if (expected < 1 || c.sample - k.sample <= roundToInt64 (1.35 * static_cast<double> (expected))
+                const int64_t expected = roundToInt64 ((4.0 / last.den) * (last.num * 60.0 / lastTempo) * rate);
+                if (expected < 1 || next.sample - last.sample <= roundToInt64 (1.35 * static_cast<double> (expected))
                     || static_cast<int32_t> (filled.size()) >= maxSynthesisedBars)
                 {
-                    filled.push_back (c);
+                    filled.push_back (next);
                     break;
                 }
 
                 // A bar start the host never reported.
-                RecordedBarBoundary missed { k.sample + expected, k.barStartPpq + quartersPerBar (k.num, k.den), k.ppq, kTempo, k.num, k.den };
+                RecordedBarBoundary missed {
+                    last.sample + expected, last.barStartPpq + quartersPerBar (last.num, last.den), last.ppq, lastTempo, last.num, last.den
+                };
                 if (const auto* o = lastAtOrBefore (sortedSigs, missed.sample + tol5); o != nullptr && std::abs (o->sample - missed.sample) <= tol5)
                     setSignature (missed, o->num, o->den);
                 filled.push_back (missed);
             }
         }
-        B = dedupeBarBoundaries (std::move (filled), R);
-        finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
+        bars = dedupeBarBoundaries (std::move (filled), rate);
+        finalizeBoundaryMetersFromGaps (bars, rate, meterEvents, timeSigSamples);
     }
 }
 
@@ -358,12 +367,12 @@ void TimelineRecorder::fillMissedBars (std::vector<RecordedBarBoundary>& B, size
 void TimelineRecorder::addTempoChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events, std::vector<RecordedMeterEvent> tempi,
                                         int64_t shift) const
 {
-    const double S = timeline.sampleRate;
+    const double rate = timeline.sampleRate;
     const int64_t end = timeline.totalSamples;
     for (auto& o : tempi)
         o.sample += shift;
 
-    // A bar start's own tempo is one unfiltered reading; the stored observations already
+    // A bar start'barStart own tempo is one unfiltered reading; the stored observations already
     // ignore wobbles within the 0.5 bpm tolerance, so the tempo in force by them stands
     // for the bar start wherever one exists.
     auto eventTempo = [&tempi] (const RecordedBarEvent& ev) { return tempoAt (tempi, ev.sample, ev.bpm); };
@@ -373,15 +382,17 @@ void TimelineRecorder::addTempoChanges (ProjectTimeline& timeline, const std::ve
     for (size_t i = 0; i < events.size(); ++i)
     {
         const auto& ev = events[i];
-        const int64_t s = ev.sample;
-        const int64_t e = i + 1 < events.size() ? events[i + 1].sample : end;
+        const int64_t barStart = ev.sample;
+        const int64_t barEnd = i + 1 < events.size() ? events[i + 1].sample : end;
 
-        const auto first = std::lower_bound (tempi.begin(), tempi.end(), s, [] (const RecordedMeterEvent& o, int64_t x) { return o.sample < x; });
-        const auto last = std::lower_bound (first, tempi.end(), e, [] (const RecordedMeterEvent& o, int64_t x) { return o.sample < x; });
+        const auto first =
+            std::lower_bound (tempi.begin(), tempi.end(), barStart, [] (const RecordedMeterEvent& o, int64_t x) { return o.sample < x; });
+        const auto last = std::lower_bound (first, tempi.end(), barEnd, [] (const RecordedMeterEvent& o, int64_t x) { return o.sample < x; });
         const bool anyInside = first != last;
 
         const double beatSeconds = barSeconds (ev.num, ev.den, ev.bpm) / std::max (ev.num, 1);
-        const int64_t probe = e <= s ? s : s + std::min (std::max<int64_t> (roundToInt64 (beatSeconds * S), 1), (e - s) / 4);
+        const int64_t probe =
+            barEnd <= barStart ? barStart : barStart + std::min (std::max<int64_t> (roundToInt64 (beatSeconds * rate), 1), (barEnd - barStart) / 4);
 
         const double startTempo = eventTempo (ev);
         double barTempo = startTempo;
@@ -402,11 +413,11 @@ void TimelineRecorder::addTempoChanges (ProjectTimeline& timeline, const std::ve
 
         // A bar whose length disagrees with its tempo by more than the bar starts' own
         // block rounding tells the tempo the host did not report.
-        if (! anyInside && e > s)
+        if (! anyInside && barEnd > barStart)
         {
-            const double implied = ev.num * 240.0 / ((static_cast<double> (e - s) / S) * ev.den);
-            const double expectedLength = barSeconds (ev.num, ev.den, barTempo) * S;
-            const bool beyondRounding = std::abs (static_cast<double> (e - s) - expectedLength) > static_cast<double> (pollStep);
+            const double implied = ev.num * 240.0 / ((static_cast<double> (barEnd - barStart) / rate) * ev.den);
+            const double expectedLength = barSeconds (ev.num, ev.den, barTempo) * rate;
+            const bool beyondRounding = std::abs (static_cast<double> (barEnd - barStart) - expectedLength) > static_cast<double> (pollStep);
             if (implied > 0.0 && beyondRounding && std::abs (implied - barTempo) > 1.0 && std::abs (implied - barTempo) / implied < 0.15)
                 barTempo = implied;
         }
@@ -435,37 +446,37 @@ void TimelineRecorder::addSignatureChanges (ProjectTimeline& timeline, const std
 
 std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double currentSampleRate) const
 {
-    const double R = sampleRate;
-    const double S = currentSampleRate > 0.0 ? currentSampleRate : R;
+    const double passRate = sampleRate;
+    const double rate = currentSampleRate > 0.0 ? currentSampleRate : passRate;
     const auto sortedTempi = sortedBySample (meterEvents);
     const auto sortedSigs = sortedBySample (timeSigSamples);
 
-    auto B = boundaries;
-    const auto n0 = B.size();
-    finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
-    repairLateSignatures (B, n0, sortedTempi);
+    auto bars = boundaries;
+    const auto reportedCount = bars.size();
+    finalizeBoundaryMetersFromGaps (bars, passRate, meterEvents, timeSigSamples);
+    repairLateSignatures (bars, reportedCount, sortedTempi);
 
-    B = dedupeBarBoundaries (std::move (B), R);
-    finalizeBoundaryMetersFromGaps (B, R, meterEvents, timeSigSamples);
-    fillMissedBars (B, n0, sortedTempi, sortedSigs);
+    bars = dedupeBarBoundaries (std::move (bars), passRate);
+    finalizeBoundaryMetersFromGaps (bars, passRate, meterEvents, timeSigSamples);
+    fillMissedBars (bars, reportedCount, sortedTempi, sortedSigs);
 
-    sortBySample (B);
+    sortBySample (bars);
     std::vector<RecordedBarEvent> events;
-    for (size_t i = 0; i < B.size(); ++i)
-        events.push_back ({ B[i].sample, static_cast<int32_t> (i + 1), B[i].bpm, B[i].num, B[i].den, B[i].barStartPpq });
+    for (size_t i = 0; i < bars.size(); ++i)
+        events.push_back ({ bars[i].sample, static_cast<int32_t> (i + 1), bars[i].bpm, bars[i].num, bars[i].den, bars[i].barStartPpq });
 
-    if (events.empty() || S <= 0.0 || passStartSample >= maxSample)
+    if (events.empty() || rate <= 0.0 || passStartSample >= maxSample)
         return std::nullopt;
 
     // Bar starts before the pass start (a host reporting negative samples) move the whole
     // map so that nothing lies before sample 0.
-    const int64_t m = std::min (events.front().sample, passStartSample);
-    const int64_t shift = m < 0 ? -m : 0;
+    const int64_t earliest = std::min (events.front().sample, passStartSample);
+    const int64_t shift = earliest < 0 ? -earliest : 0;
     for (auto& e : events)
         e.sample += shift;
 
     ProjectTimeline timeline;
-    timeline.sampleRate = S;
+    timeline.sampleRate = rate;
     timeline.totalSamples = maxSample + shift;
     timeline.analysisStartSample = passStartSample + shift;
     timeline.analysisStartBar = events.front().bar;

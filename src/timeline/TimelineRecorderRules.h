@@ -17,6 +17,23 @@ inline constexpr int64_t regridSlack = 4096;  // samples
 inline constexpr int32_t maxSynthesisedBars = ProjectTimeline::maxBars;
 inline constexpr int64_t maxPollStep = 8192; // samples: larger advances are jumps, not blocks
 
+// The repairs of a late signature. A short pass (this many reported bar starts or fewer)
+// gets them; a longer one carries enough reports of its own.
+inline constexpr size_t shortPassBarStarts = 54;
+// A signature reported less than three quarters of the old bar after the last bar start
+// came early: the bar it belongs to began there, and the next bar start is one new bar on.
+inline constexpr double earlySignatureShare = 0.75;
+// A new bar longer than the old one by more than an eighth of it (a block's rounding is far
+// less) stretches the bars after it: they are laid on the new grid.
+inline constexpr int64_t longerBarShareDivisor = 8;
+// A gap within 15 % of a bar's length is that bar (tempo drift and block rounding).
+inline constexpr double oneBarSlack = 0.15;
+// The re-grid takes over the host's bar starts up to 5 % past the longer of the two bars.
+inline constexpr double regridReach = 1.05;
+// A long pass from a host that keeps dense passes is taken as recorded while its repairs
+// kept at least nine in ten of its bar starts.
+inline constexpr size_t densePassKeptTenths = 9;
+
 // Reserved once so that a typical pass never allocates on the audio thread.
 inline constexpr size_t boundaryCapacity = 4096, observationCapacity = 4096;
 
