@@ -97,6 +97,7 @@ set(TOLLBELL_SOURCES
     src/editor/AnnouncementLanguageIndicator.cpp
     src/editor/StatusDisplay.cpp
     src/editor/EditorLayout.cpp
+    src/editor/SettingsLayout.cpp
     src/editor/PluginEditor.cpp
     src/editor/PluginEditorLook.cpp
     src/editor/PluginEditorRefresh.cpp

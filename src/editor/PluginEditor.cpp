@@ -28,7 +28,6 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
               if (file.existsAsFile())
                   platform::revealInFileManager (file);
           }),
-      settingsPage (p),
       tollbell (p),
       palette (themePaletteFor (BarReadingMode::Standard)),
       midiImportFlow (p, { this, [this] { return isDragRefused(); }, [this] (bool shown) { setMidiDropOverlayVisible (shown); },
@@ -310,7 +309,7 @@ void TollbellAudioProcessorEditor::wireSettingsPage()
     {
         if (! isBusy())
             tollbell.setSectionCueOptions (options);
-        settingsPage.refreshFromProcessor (true); // while busy, the switches show the session's options again
+        refreshSettingsPage (true); // while busy, the switches show the session's options again
     };
     settingsPage.onVoiceClicked = [this] (SpeechVoicePack pack) { settingsPage.setPendingVoicePack (pack); };
     settingsPage.onVoiceDoubleClicked = [this] (SpeechVoicePack pack)
@@ -373,7 +372,7 @@ void TollbellAudioProcessorEditor::showPage (int page)
     if (page == 1)
     {
         midiImportFlow.withdrawOffer();
-        settingsPage.refreshFromProcessor();
+        refreshSettingsPage (false);
     }
     refreshFromProcessor();
     repaint();

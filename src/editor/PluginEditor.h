@@ -118,6 +118,8 @@ private:
     void updateAsyncBusyOverlay();
     juce::Rectangle<int> spinnerBox() const;
     void noticeNewGeneration();
+    // The Settings page gets the session's values (and the cue rows when they changed).
+    void refreshSettingsPage (bool tick);
     void repaintGenerateButtonArea();
     juce::Font barDisplayFont (float size) const;
 

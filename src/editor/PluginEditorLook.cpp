@@ -37,7 +37,7 @@ void TollbellAudioProcessorEditor::applyTheme (BarReadingMode mode)
     dropOverlay.setPalette (palette);
     settingsPage.setPalette (palette);
 
-    for (auto* toggle : { &well.barCues, &well.timeSigPreview, &well.tempoPreview, &settingsPage.sectionsSwitch, &settingsPage.countInSwitch })
+    for (auto* toggle : { &well.barCues, &well.timeSigPreview, &well.tempoPreview, settingsPage.switches()[0], settingsPage.switches()[1] })
         toggle->getProperties().set (StyleProperty::horizontalSwitch, ! military);
     for (auto* toggle : { &rows.customStart, &rows.customEnd })
     {

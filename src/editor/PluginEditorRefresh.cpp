@@ -65,13 +65,21 @@ void TollbellAudioProcessorEditor::timerCallback()
     refreshFromProcessor (true);
 }
 
+void TollbellAudioProcessorEditor::refreshSettingsPage (bool tick)
+{
+    const auto w = tollbell.getWorkflowSnapshot();
+    settingsPage.show ({ tollbell.getCurrentSampleRate(), w.render.sections, w.render.voice, w.hasCachedRecording }, tick);
+    if (const auto revision = tollbell.getCuePreviewRevision(); revision != settingsPage.shownCueRowsRevision())
+        settingsPage.showCueRows (revision, tollbell.getCuePreviewRows());
+}
+
 void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
 {
     const auto w = tollbell.getWorkflowSnapshot();
     const auto d = tollbell.getDisplaySnapshot();
     noticeNewGeneration();
     if (currentPage == 1)
-        settingsPage.refreshFromProcessor (onlyIfChanged);
+        refreshSettingsPage (onlyIfChanged);
     const bool animating = overlayBusy() || d.isPlaying || EditorDecisions::lampBlinks (w.state);
     if (onlyIfChanged && ! firstRefresh && ! animating && overlayBusy() == shownOverlayBusy && w == shownWorkflow && d == shownDisplay)
         return;

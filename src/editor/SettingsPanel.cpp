@@ -5,7 +5,6 @@
 #include "locale/UiLocale.h"
 #include "locale/UiStrings.h"
 #include "platform/PlatformServices.h"
-#include "processor/PluginProcessor.h"
 #include "style/TollbellLookAndFeel.h"
 #include "style/UiAssets.h"
 #include "style/UiFonts.h"
@@ -27,10 +26,9 @@ juce::String licenceCaption() { return pick ("View License Agreement (EULA)", "�
 } // namespace
 
 //==============================================================================
-SettingsPanel::SettingsPanel (TollbellAudioProcessor& p)
+SettingsPanel::SettingsPanel()
     : voiceTable ({}, &catalogModel),
       previewTable ({}, this),
-      processor (p),
       palette (themePaletteFor (BarReadingMode::Standard))
 {
     scroll.setViewedComponent (&content, false);
@@ -120,6 +118,33 @@ SettingsPanel::SettingsPanel (TollbellAudioProcessor& p)
     if (svg.data != nullptr)
         mark = juce::Drawable::createFromImageData (svg.data, static_cast<size_t> (svg.size));
 
+    // Tools and tests find the widgets by these names.
+    const std::pair<juce::Component*, const char*> names[] = {
+        { &scroll, "settingsScroll" },
+        { &content, "settingsContent" },
+        { &systemLabel, "systemLabel" },
+        { &sampleRateLine, "sampleRateLine" },
+        { &versionLine, "versionLine" },
+        { &voicePackLabel, "voicePackLabel" },
+        { &voiceHint, "voiceHint" },
+        { &reportTitle, "reportTitle" },
+        { &reportDescription, "reportDescription" },
+        { &logTitle, "logTitle" },
+        { &emptyTableLabel, "emptyTableLabel" },
+        { &cuesLabel, "cuesLabel" },
+        { &softwareUpdate, "softwareUpdate" },
+        { &sendReport, "sendReport" },
+        { &sectionsSwitch, "sectionsSwitch" },
+        { &countInSwitch, "countInSwitch" },
+        { &voiceTable, "voiceTable" },
+        { &previewTable, "cueTable" },
+        { &reportExpander, "reportExpander" },
+        { &logExpander, "logExpander" },
+        { &reportText, "reportText" },
+    };
+    for (const auto& [component, name] : names)
+        component->setComponentID (name);
+
     refreshLocalizedUi();
 }
 
@@ -163,13 +188,14 @@ void SettingsPanel::refreshLocalizedUi()
     previewHeader.setColumnName (cueColumn, pick ("Cue Text", "报号内容"));
     shownRate = -1.0; // the lines are said again
     updateScaledFonts();
-    refreshFromProcessor();
+    show (view);
     repaint();
 }
 
-void SettingsPanel::refreshFromProcessor (bool tick)
+void SettingsPanel::show (const SettingsView& shown, bool tick)
 {
-    const double rate = processor.getCurrentSampleRate();
+    view = shown;
+    const double rate = view.sampleRate;
     const auto language = UiLocale::isEnglish() ? "en" : "zh";
     if (! juce::approximatelyEqual (rate, shownRate) || shownLanguageTag != language)
     {
@@ -180,12 +206,11 @@ void SettingsPanel::refreshFromProcessor (bool tick)
         versionLine.setText (pick ("Version: ", "版本：") + version + UiStrings::releaseBuildStampSuffix(), juce::dontSendNotification);
     }
 
-    const auto render = processor.getWorkflowSnapshot().render;
-    sectionsSwitch.setToggleState (render.sections.announceSections, juce::dontSendNotification);
-    countInSwitch.setToggleState (render.sections.countIn, juce::dontSendNotification);
-    const auto voice = render.voice;
+    sectionsSwitch.setToggleState (view.sections.announceSections, juce::dontSendNotification);
+    countInSwitch.setToggleState (view.sections.countIn, juce::dontSendNotification);
+    const auto voice = view.voice;
     if (tick && voice == catalogModel.current && ! catalogModel.catalog.empty())
-        return refreshPreviewRows();
+        return;
     auto catalog = SpeechAssetLibrary::buildVoicePackCatalog();
     const bool catalogChanged =
         voice != catalogModel.current || catalog.size() != catalogModel.catalog.size()
@@ -199,27 +224,24 @@ void SettingsPanel::refreshFromProcessor (bool tick)
         voiceTable.updateContent();
         voiceTable.repaint();
     }
-    refreshPreviewRows();
 }
 
-void SettingsPanel::refreshPreviewRows()
+void SettingsPanel::showCueRows (int32_t revision, std::vector<CuePreviewRow> rows)
 {
-    const auto revision = processor.getCuePreviewRevision();
-    if (revision != shownRevision)
-    {
-        shownRevision = revision;
-        previewRows = processor.getCuePreviewRows();
-        previewTable.updateContent();
-        previewTable.repaint();
-        updateTableVisibility();
-        resized();
-    }
+    if (revision == shownRevision)
+        return;
+    shownRevision = revision;
+    previewRows = std::move (rows);
+    previewTable.updateContent();
+    previewTable.repaint();
+    updateTableVisibility();
+    resized();
 }
 
 void SettingsPanel::setPendingVoicePack (std::optional<SpeechVoicePack> pack)
 {
     catalogModel.pending = pack;
-    catalogModel.current = processor.getWorkflowSnapshot().render.voice;
+    catalogModel.current = view.voice;
     catalogModel.catalog = SpeechAssetLibrary::buildVoicePackCatalog();
     voiceTable.updateContent();
     voiceTable.repaint();
@@ -267,8 +289,8 @@ void SettingsPanel::setFontScale (float scale)
 {
     fontScale = scale;
     catalogModel.fontScale = std::max (scale, 0.75f);
-    previewTable.setRowHeight (std::max (1, static_cast<int> (std::lround (22.0f * scale))));
-    voiceTable.setRowHeight (std::max (1, static_cast<int> (std::lround (26.0f * scale))));
+    previewTable.setRowHeight (SettingsLayout::cueRowHeight (scale));
+    voiceTable.setRowHeight (SettingsLayout::voiceRowHeight (scale));
     updateScaledFonts();
     resized();
 }
@@ -286,7 +308,7 @@ void SettingsPanel::updateScaledFonts()
     reportText.setFont (reportFont());
     reportText.applyFontToAllText (reportFont());
     for (auto* table : { &voiceTable, &previewTable })
-        table->getHeader().setSize (table->getHeader().getWidth(), std::max (1, q (22.0f)));
+        table->getHeader().setSize (table->getHeader().getWidth(), SettingsLayout::tableHeaderHeight (fontScale));
     voiceTable.updateContent();
 }
 
@@ -299,132 +321,87 @@ juce::Font SettingsPanel::reportFont() const
     return fontForText (sample, 12.0f * fontScale);
 }
 
-juce::Rectangle<int> SettingsPanel::linkArea() const
+SettingsLayout SettingsPanel::pageLayout() const
 {
-    const auto rights = UiTheme::measureEngravedCaptionSize (rightsCaption(), fontScale);
-    const auto link = UiTheme::measureEngravedCaptionSize (licenceCaption(), fontScale);
-    const int rightsTop = getHeight() - q (10.0f) - rights.y;
-    return { (getWidth() - link.x) / 2, rightsTop - q (4.0f) - link.y, link.x, link.y };
-}
-
-juce::Rectangle<int> SettingsPanel::markArea() const
-{
-    const int side = q (48.0f);
-    return { getWidth() - q (10.0f) - side, getHeight() - q (10.0f) - side, side, side };
+    return SettingsLayout::page (getWidth(), getHeight(), fontScale, UiTheme::measureEngravedCaptionSize (licenceCaption(), fontScale),
+                                 UiTheme::measureEngravedCaptionSize (rightsCaption(), fontScale));
 }
 
 void SettingsPanel::resized()
 {
-    const auto link = UiTheme::measureEngravedCaptionSize (licenceCaption(), fontScale);
-    scroll.setBounds (0, 0, getWidth(), std::max (0, getHeight() - (q (4.0f) + link.y) - q (68.0f)));
+    scroll.setBounds (pageLayout().scroll);
 
-    const int cw = scroll.getMaximumVisibleWidth();
-    const int m = q (16.0f), t = std::max (0, cw - 2 * m), g = q (8.0f);
-    const int v = std::min (q (340.0f), t);
-    const int vx = m + (t - v) / 2;
-    int y = 0;
-    voicePackLabel.setBounds (m, y, t, q (16.0f));
-    y = q (16.0f) + g;
-    voiceTable.setBounds (vx, y, v, q (108.0f));
+    SettingsLayout::ColumnInput in;
+    in.width = scroll.getMaximumVisibleWidth();
+    in.visibleHeight = scroll.getHeight();
+    in.fontScale = fontScale;
+    auto textWidth = [this] (juce::TextButton& button, int height)
+    { return getLookAndFeel().getTextButtonFont (button, height).getStringWidthFloat (button.getButtonText()); };
+    in.updateTextWidth = textWidth (softwareUpdate, SettingsLayout::updateButtonHeight (fontScale));
+    in.sendTextWidth = textWidth (sendReport, SettingsLayout::sendButtonHeight (fontScale));
+    in.reportOpen = reportExpander.getToggleState();
+    in.logOpen = logExpander.getToggleState();
+    in.cueRows = static_cast<int> (previewRows.size());
+    in.tableHeaderHeight = previewTable.getHeader().getHeight();
+    const auto c = SettingsLayout::column (in);
+
+    voicePackLabel.setBounds (c.voicePackLabel);
+    voiceTable.setBounds (c.voiceTable);
     const int voiceRow = voiceTable.getVisibleRowWidth(); // less a vertical scroll bar, when one shows
-    voiceTable.getHeader().setColumnWidth (VoicePackCatalogModel::nameColumn, juce::roundToInt (static_cast<float> (voiceRow) * 0.7f));
-    voiceTable.getHeader().setColumnWidth (VoicePackCatalogModel::statusColumn, voiceRow - juce::roundToInt (static_cast<float> (voiceRow) * 0.7f));
-    y += q (108.0f) + g;
-    voiceHint.setBounds (vx, y, v, q (28.0f));
-    y += q (28.0f) + q (12.0f);
-
-    // Pill buttons as wide as their text needs: inside the straight part, with padding.
-    auto pillWidth = [this] (juce::TextButton& b, int height, int minimum)
+    const int nameWidth = juce::roundToInt (static_cast<float> (voiceRow) * 0.7f);
+    voiceTable.getHeader().setColumnWidth (VoicePackCatalogModel::nameColumn, nameWidth);
+    voiceTable.getHeader().setColumnWidth (VoicePackCatalogModel::statusColumn, voiceRow - nameWidth);
+    voiceHint.setBounds (c.voiceHint);
+    systemLabel.setBounds (c.systemLabel);
+    sampleRateLine.setBounds (c.sampleRateLine);
+    versionLine.setBounds (c.versionLine);
+    softwareUpdate.setBounds (c.softwareUpdate);
+    cuesLabel.setBounds (c.cuesLabel);
+    sectionsSwitch.setBounds (c.sectionsSwitch);
+    countInSwitch.setBounds (c.countInSwitch);
+    StyleProperty::placeWithFace (reportExpander, c.reportExpanderTarget, c.reportExpanderFace);
+    reportTitle.setBounds (c.reportTitle);
+    if (in.reportOpen)
     {
-        const auto text = getLookAndFeel().getTextButtonFont (b, height).getStringWidthFloat (b.getButtonText());
-        return std::max (minimum, static_cast<int> (std::ceil (text)) + height + 2 * q (6.0f));
-    };
-    const int updateWidth = pillWidth (softwareUpdate, q (28.0f), q (76.0f));
-    const int column = std::min (t, std::max (q (84.0f), updateWidth + q (8.0f)));
-    const int systemTop = y;
-    systemLabel.setBounds (m, y, t - column, q (16.0f));
-    y += q (16.0f) + g;
-    sampleRateLine.setBounds (m, y, t - column, q (18.0f));
-    y += q (18.0f) + g;
-    versionLine.setBounds (m, y, t - column, q (18.0f));
-    y += q (18.0f);
-    softwareUpdate.setBounds (
-        juce::Rectangle<int> (m + t - column, systemTop, column, y - systemTop).withSizeKeepingCentre (std::min (column, updateWidth), q (28.0f)));
-
-    y += q (12.0f);
-    cuesLabel.setBounds (m, y, t, q (16.0f));
-    y += q (16.0f) + g / 2;
-    for (auto* toggle : { &sectionsSwitch, &countInSwitch })
-    {
-        toggle->setBounds (m, y, t, q (28.0f));
-        y += q (28.0f) + q (4.0f);
+        reportDescription.setBounds (c.reportDescription);
+        reportText.setBounds (c.reportText);
+        sendReport.setBounds (c.sendReport);
     }
-
-    y += q (12.0f);
-    // The expanders draw 22 units square and take clicks over 24.
-    auto placeExpander = [this] (juce::Component& expander, juce::Rectangle<int> face)
-    { StyleProperty::placeWithFace (expander, EditorLayout::targetAround (face, q (24.0f)), face); };
-    placeExpander (reportExpander, { m, y + (q (28.0f) - q (22.0f)) / 2, q (22.0f), q (22.0f) });
-    reportTitle.setBounds (m + q (22.0f) + g, y + (q (28.0f) - q (14.0f)) / 2, std::max (0, t - q (22.0f) - g), q (14.0f));
-    y += q (28.0f);
-    if (reportExpander.getToggleState())
+    StyleProperty::placeWithFace (logExpander, c.logExpanderTarget, c.logExpanderFace);
+    logTitle.setBounds (c.logTitle);
+    if (in.logOpen && previewRows.empty())
+        emptyTableLabel.setBounds (c.emptyTable);
+    else if (in.logOpen)
     {
-        y += g;
-        reportDescription.setBounds (m, y, t, q (28.0f));
-        y += q (28.0f) + g;
-        reportText.setBounds (m, y, t, q (56.0f));
-        y += q (56.0f) + g;
-        sendReport.setBounds (m, y, std::min (t, pillWidth (sendReport, q (36.0f), q (72.0f))), q (36.0f));
-        y += q (36.0f) + q (12.0f);
+        previewTable.setBounds (c.cueTable);
+        const int row = previewTable.getVisibleRowWidth();
+        previewTable.getHeader().setColumnWidth (barColumn, row / 3);
+        previewTable.getHeader().setColumnWidth (recordedColumn, row / 3);
+        previewTable.getHeader().setColumnWidth (cueColumn, row - 2 * (row / 3));
     }
-    placeExpander (logExpander, { m, y + (q (28.0f) - q (22.0f)) / 2, q (22.0f), q (22.0f) });
-    logTitle.setBounds (m + q (22.0f) + g, y + (q (28.0f) - q (14.0f)) / 2, q (120.0f), q (14.0f));
-    y += q (28.0f);
-    int bottom = y;
-    if (logExpander.getToggleState())
-    {
-        if (previewRows.empty())
-        {
-            emptyTableLabel.setBounds (vx, y, v, q (24.0f));
-            bottom = y + q (24.0f);
-        }
-        else
-        {
-            const int header = previewTable.getHeader().getHeight();
-            const int remaining = std::max (scroll.getHeight() - y, header + q (22.0f) * 4);
-            const int height = std::min (remaining, header + static_cast<int> (previewRows.size()) * q (22.0f));
-            previewTable.setBounds (vx, y, v, height);
-            const int row = previewTable.getVisibleRowWidth();
-            previewTable.getHeader().setColumnWidth (barColumn, row / 3);
-            previewTable.getHeader().setColumnWidth (recordedColumn, row / 3);
-            previewTable.getHeader().setColumnWidth (cueColumn, row - 2 * (row / 3));
-            bottom = y + height;
-        }
-    }
-    content.setSize (cw, std::max (bottom, scroll.getHeight()));
+    content.setSize (in.width, c.height);
 }
 
 void SettingsPanel::paint (juce::Graphics& g)
 {
     UiTheme::fillBackground (g, getLocalBounds(), palette);
-    const auto rights = UiTheme::measureEngravedCaptionSize (rightsCaption(), fontScale);
-    UiTheme::drawEngravedCaption (g, linkArea().toFloat(), licenceCaption(), palette, fontScale);
-    UiTheme::drawEngravedCaption (
-        g, juce::Rectangle<int> ((getWidth() - rights.x) / 2, getHeight() - q (10.0f) - rights.y, rights.x, rights.y).toFloat(), rightsCaption(),
-        palette, fontScale);
+    const auto layout = pageLayout();
+    UiTheme::drawEngravedCaption (g, layout.licenceLink.toFloat(), licenceCaption(), palette, fontScale);
+    UiTheme::drawEngravedCaption (g, layout.rights.toFloat(), rightsCaption(), palette, fontScale);
     if (mark != nullptr)
     {
         const auto bg = palette.background;
         const float luminance = 0.2126f * bg.getFloatRed() + 0.7152f * bg.getFloatGreen() + 0.0722f * bg.getFloatBlue();
         auto tinted = mark->createCopy();
         tintDrawableTree (*tinted, luminance > 0.45f ? juce::Colour (0xFF1A1A1A) : juce::Colours::white);
-        tinted->drawWithin (g, markArea().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+        tinted->drawWithin (g, layout.mark.toFloat(), juce::RectanglePlacement::centred, 1.0f);
     }
 }
 
 void SettingsPanel::mouseMove (const juce::MouseEvent& e)
 {
-    const bool overLink = linkArea().contains (e.getPosition()) || markArea().contains (e.getPosition());
+    const auto layout = pageLayout();
+    const bool overLink = layout.licenceLink.contains (e.getPosition()) || layout.mark.contains (e.getPosition());
     setMouseCursor (overLink ? juce::MouseCursor::PointingHandCursor : juce::MouseCursor::NormalCursor);
 }
 
@@ -432,9 +409,10 @@ void SettingsPanel::mouseExit (const juce::MouseEvent&) { setMouseCursor (juce::
 
 void SettingsPanel::mouseDown (const juce::MouseEvent& e)
 {
-    if (linkArea().contains (e.getPosition()))
+    const auto layout = pageLayout();
+    if (layout.licenceLink.contains (e.getPosition()))
         platform::openWithSystemHandler (licenceAddress());
-    else if (markArea().contains (e.getPosition()))
+    else if (layout.mark.contains (e.getPosition()))
         platform::openWithSystemHandler (MakerAddresses::website() + "/");
 }
 
@@ -492,9 +470,8 @@ void SettingsPanel::sendIssueReport()
                                     pick ("Please briefly describe the issue first.", "请先简要描述遇到的问题。"), pick ("Dismiss", "关闭"));
         return;
     }
-    ConfirmDialog::showOkCancel (parent, palette, scale, pick ("Issue Feedback", "问题反馈"),
-                                 reportConfirmationText (text, processor.getWorkflowSnapshot().hasCachedRecording), pick ("Send", "发送"),
-                                 pick ("Cancel", "取消"),
+    ConfirmDialog::showOkCancel (parent, palette, scale, pick ("Issue Feedback", "问题反馈"), reportConfirmationText (text, view.hasCachedRecording),
+                                 pick ("Send", "发送"), pick ("Cancel", "取消"),
                                  [safe = juce::Component::SafePointer<SettingsPanel> (this), text] (bool ok)
                                  {
                                      if (ok && safe != nullptr && safe->onIssueReport)

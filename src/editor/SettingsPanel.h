@@ -1,22 +1,34 @@
 #pragma once
 
+#include "cues/CueOptions.h"
 #include "cues/CuePreviewRows.h"
 #include "cues/SpeechAssetLibrary.h"
+#include "editor/SettingsLayout.h"
 #include "style/ThemePalette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <optional>
 
 namespace tollbell
 {
 
-class TollbellAudioProcessor;
+// What the Settings page shows of the session: plain values the editor copies from the
+// processor's snapshots on its ticks and passes down.
+struct SettingsView
+{
+    double sampleRate = 0.0;
+    SectionCueOptions sections;
+    SpeechVoicePack voice = SpeechVoicePack::Male;
+    bool hasCachedRecording = false; // the report would carry the timeline
+};
 
 // The Settings page: the voice catalog (the voice of the next generation), the sample
 // rate and version with the update check, the issue-report form and the table of cue
-// preview rows. It only reads the processor; its actions leave through the callbacks.
+// preview rows. It shows what the editor passes down; its actions leave through the
+// callbacks. Its widgets are found by their component IDs (findWidget).
 class SettingsPanel : public juce::Component, public juce::TableListBoxModel
 {
 public:
@@ -48,13 +60,18 @@ public:
         juce::String statusTextFor (const SpeechPackCatalogEntry& entry) const;
     };
 
-    explicit SettingsPanel (TollbellAudioProcessor& processor);
+    SettingsPanel();
     ~SettingsPanel() override;
 
-    // Reads the processor again. The editor's ticks pass `tick`: the voice catalog is then
-    // rebuilt only when the session's voice changed.
-    void refreshFromProcessor (bool tick = false);
+    // The session as the editor copied it. The editor's ticks pass `tick`: the voice
+    // catalog is then rebuilt only when the session's voice changed.
+    void show (const SettingsView& view, bool tick = false);
+    // The cue preview rows; the editor passes them when their revision is not the one shown.
+    int32_t shownCueRowsRevision() const noexcept { return shownRevision; }
+    void showCueRows (int32_t revision, std::vector<CuePreviewRow> rows);
     void refreshLocalizedUi();
+    // The page's switches, which the editor styles with its own.
+    std::array<juce::ToggleButton*, 2> switches() noexcept { return { &sectionsSwitch, &countInSwitch }; }
     void setPendingVoicePack (std::optional<SpeechVoicePack> pack);
     std::optional<SpeechVoicePack> getPendingVoicePack() const { return catalogModel.pending; }
     void setPalette (const ThemePalette& palette);
@@ -84,7 +101,7 @@ public:
     // The sections and count-in switches were clicked: the options they now show.
     std::function<void (const SectionCueOptions&)> onSectionOptions;
 
-    // The children (tests and screens drive them).
+private:
     juce::Viewport scroll;
     juce::Component content;
     juce::Label systemLabel, sampleRateLine, versionLine, voicePackLabel, voiceHint, reportTitle, reportDescription, logTitle, emptyTableLabel,
@@ -95,16 +112,12 @@ public:
     juce::ToggleButton reportExpander, logExpander;
     juce::TextEditor reportText;
 
-private:
     void sendIssueReport();
-    void refreshPreviewRows();
     juce::Font reportFont() const;
     void updateTableVisibility();
-    juce::Rectangle<int> linkArea() const;
-    juce::Rectangle<int> markArea() const;
-    int q (float x) const { return static_cast<int> (std::lround (x * fontScale)); }
+    SettingsLayout pageLayout() const;
 
-    TollbellAudioProcessor& processor;
+    SettingsView view;
     VoicePackCatalogModel catalogModel;
     std::vector<CuePreviewRow> previewRows;
     int32_t shownRevision = -1;

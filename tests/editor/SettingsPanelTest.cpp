@@ -32,7 +32,7 @@ struct SettingsUnderTest
     SettingsPanel& page() { return widget<SettingsPanel> (editor(), "settingsPage"); }
     juce::String statusOf (SpeechVoicePack pack)
     {
-        auto& table = page().voiceTable;
+        auto& table = widget<juce::TableListBox> (page(), "voiceTable");
         auto* model = static_cast<SettingsPanel::VoicePackCatalogModel*> (table.getModel());
         for (const auto& entry : model->catalog)
             if (entry.pack == pack)
@@ -41,7 +41,7 @@ struct SettingsUnderTest
     }
     void click (SpeechVoicePack pack, int clicks)
     {
-        auto* model = static_cast<SettingsPanel::VoicePackCatalogModel*> (page().voiceTable.getModel());
+        auto* model = static_cast<SettingsPanel::VoicePackCatalogModel*> (widget<juce::TableListBox> (page(), "voiceTable").getModel());
         model->statusClicked (pack == SpeechVoicePack::Male ? 0 : 1, clicks);
     }
 
@@ -61,21 +61,25 @@ TEST (SettingsPanel, LaysOutItsColumnAtTheEditorsScale)
         auto& p = t.page();
         const float f = static_cast<float> (h) / 620.0f;
         const auto q = [f] (float x) { return static_cast<int> (std::lround (x * f)); };
-        const int cw = p.scroll.getMaximumVisibleWidth(), m = q (16), inner = cw - 2 * m, v = std::min (q (340), inner);
-        EXPECT_EQ (p.voicePackLabel.getBounds(), juce::Rectangle<int> (m, 0, inner, q (16)));
-        EXPECT_EQ (p.voiceTable.getBounds(), juce::Rectangle<int> (m + (inner - v) / 2, q (16) + q (8), v, q (108)));
-        EXPECT_GE (p.softwareUpdate.getWidth(), q (76));
-        EXPECT_LE (p.softwareUpdate.getRight(), m + inner);
-        EXPECT_EQ (p.voiceTable.getRowHeight(), std::max (1, static_cast<int> (std::lround (26.0f * f))));
-        EXPECT_LE (p.scroll.getBottom(), p.getHeight() - q (68));
-        for (auto* c : std::initializer_list<juce::Component*> { &p.sampleRateLine, &p.versionLine, &p.reportExpander, &p.logExpander })
-            EXPECT_TRUE (p.content.getLocalBounds().contains (c->getBounds())) << c->getBounds().toString();
+        const int cw = widget<juce::Viewport> (p, "settingsScroll").getMaximumVisibleWidth(), m = q (16), inner = cw - 2 * m,
+                  v = std::min (q (340), inner);
+        EXPECT_EQ (widget<juce::Label> (p, "voicePackLabel").getBounds(), juce::Rectangle<int> (m, 0, inner, q (16)));
+        EXPECT_EQ (widget<juce::TableListBox> (p, "voiceTable").getBounds(), juce::Rectangle<int> (m + (inner - v) / 2, q (16) + q (8), v, q (108)));
+        EXPECT_GE (widget<juce::TextButton> (p, "softwareUpdate").getWidth(), q (76));
+        EXPECT_LE (widget<juce::TextButton> (p, "softwareUpdate").getRight(), m + inner);
+        EXPECT_EQ (widget<juce::TableListBox> (p, "voiceTable").getRowHeight(), std::max (1, static_cast<int> (std::lround (26.0f * f))));
+        EXPECT_LE (widget<juce::Viewport> (p, "settingsScroll").getBottom(), p.getHeight() - q (68));
+        for (auto* c : std::initializer_list<juce::Component*> { &widget<juce::Label> (p, "sampleRateLine"), &widget<juce::Label> (p, "versionLine"),
+                                                                 &widget<juce::ToggleButton> (p, "reportExpander"),
+                                                                 &widget<juce::ToggleButton> (p, "logExpander") })
+            EXPECT_TRUE (widget<juce::Component> (p, "settingsContent").getLocalBounds().contains (c->getBounds())) << c->getBounds().toString();
         // The voice table's columns fit its visible width: no sideways scroll bar.
-        EXPECT_LE (p.voiceTable.getHeader().getTotalWidth(), p.voiceTable.getVisibleRowWidth());
-        EXPECT_FALSE (p.voiceTable.getHorizontalScrollBar().isVisible());
+        EXPECT_LE (widget<juce::TableListBox> (p, "voiceTable").getHeader().getTotalWidth(),
+                   widget<juce::TableListBox> (p, "voiceTable").getVisibleRowWidth());
+        EXPECT_FALSE (widget<juce::TableListBox> (p, "voiceTable").getHorizontalScrollBar().isVisible());
     }
-    EXPECT_EQ (t.page().sampleRateLine.getText(), "Sample rate: 48000 Hz");
-    EXPECT_TRUE (t.page().versionLine.getText().startsWith ("Version: 1.5.1"));
+    EXPECT_EQ (widget<juce::Label> (t.page(), "sampleRateLine").getText(), "Sample rate: 48000 Hz");
+    EXPECT_TRUE (widget<juce::Label> (t.page(), "versionLine").getText().startsWith ("Version: 1.5.1"));
 }
 
 TEST (SettingsPanel, AVoiceIsMarkedByAClickAndTakenByADoubleClickOnReturn)
@@ -109,24 +113,24 @@ TEST (SettingsPanel, TheReportIsConfirmedBeforeItLeaves)
     SettingsUnderTest t;
     juce::StringArray sent;
     t.page().onIssueReport = [&sent] (const juce::String& text) { sent.add (text); };
-    t.page().reportExpander.setToggleState (true, juce::dontSendNotification);
-    t.page().reportExpander.onClick();
-    EXPECT_TRUE (t.page().reportText.isVisible() && t.page().sendReport.isVisible());
+    widget<juce::ToggleButton> (t.page(), "reportExpander").setToggleState (true, juce::dontSendNotification);
+    widget<juce::ToggleButton> (t.page(), "reportExpander").onClick();
+    EXPECT_TRUE (widget<juce::TextEditor> (t.page(), "reportText").isVisible() && widget<juce::TextButton> (t.page(), "sendReport").isVisible());
 
-    t.page().reportText.setText ("   ");
-    t.page().sendReport.onClick();
+    widget<juce::TextEditor> (t.page(), "reportText").setText ("   ");
+    widget<juce::TextButton> (t.page(), "sendReport").onClick();
     EXPECT_EQ (waitForDialogMessage(), "Please briefly describe the issue first.");
     ASSERT_TRUE (answerDialog ("Dismiss"));
 
-    t.page().reportText.setText ("  bar 9 is late  ");
-    t.page().sendReport.onClick();
+    widget<juce::TextEditor> (t.page(), "reportText").setText ("  bar 9 is late  ");
+    widget<juce::TextButton> (t.page(), "sendReport").onClick();
     const auto confirmation = waitForDialogMessage();
     EXPECT_TRUE (confirmation.startsWith ("The following will be sent to " + MakerAddresses::supportMailbox() + " (local paths redacted):\n\n"));
     EXPECT_TRUE (confirmation.endsWith ("Summary:\nbar 9 is late"));
     EXPECT_FALSE (confirmation.contains ("Timeline data")); // no timeline yet
     ASSERT_TRUE (answerDialog ("Cancel"));
     EXPECT_TRUE (sent.isEmpty());
-    t.page().sendReport.onClick();
+    widget<juce::TextButton> (t.page(), "sendReport").onClick();
     ASSERT_TRUE (answerDialog ("Send"));
     EXPECT_EQ (sent, juce::StringArray ("bar 9 is late"));
 
@@ -141,22 +145,23 @@ TEST (SettingsPanel, TheDebugTableShowsThePreviewRowsOrSaysThereAreNone)
     EnglishUi english;
     SettingsUnderTest t;
     auto& page = t.page();
-    page.logExpander.setToggleState (true, juce::dontSendNotification);
-    page.logExpander.onClick();
-    EXPECT_TRUE (page.emptyTableLabel.isVisible());
-    EXPECT_EQ (page.emptyTableLabel.getText(), "No preview data yet");
-    EXPECT_FALSE (page.previewTable.isVisible());
+    widget<juce::ToggleButton> (page, "logExpander").setToggleState (true, juce::dontSendNotification);
+    widget<juce::ToggleButton> (page, "logExpander").onClick();
+    EXPECT_TRUE (widget<juce::Label> (page, "emptyTableLabel").isVisible());
+    EXPECT_EQ (widget<juce::Label> (page, "emptyTableLabel").getText(), "No preview data yet");
+    EXPECT_FALSE (widget<juce::TableListBox> (page, "cueTable").isVisible());
 
     const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
     t.processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
-    ASSERT_TRUE (pumpUntil ([&] { return page.previewTable.isVisible(); }, 20000)); // the editor's ticks bring the rows in
-    EXPECT_FALSE (page.emptyTableLabel.isVisible());
+    ASSERT_TRUE (
+        pumpUntil ([&] { return widget<juce::TableListBox> (page, "cueTable").isVisible(); }, 20000)); // the editor's ticks bring the rows in
+    EXPECT_FALSE (widget<juce::Label> (page, "emptyTableLabel").isVisible());
     EXPECT_EQ (page.getNumRows(), static_cast<int> (t.processor.getCuePreviewRows().size()));
     EXPECT_GT (page.getNumRows(), 20);
 
-    page.logExpander.setToggleState (false, juce::dontSendNotification);
-    page.logExpander.onClick();
-    EXPECT_FALSE (page.previewTable.isVisible() || page.emptyTableLabel.isVisible());
+    widget<juce::ToggleButton> (page, "logExpander").setToggleState (false, juce::dontSendNotification);
+    widget<juce::ToggleButton> (page, "logExpander").onClick();
+    EXPECT_FALSE (widget<juce::TableListBox> (page, "cueTable").isVisible() || widget<juce::Label> (page, "emptyTableLabel").isVisible());
     ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().state == WorkflowState::Ready; }, 20000));
 }
 
@@ -164,12 +169,12 @@ TEST (SettingsPanel, TheUpdateButtonEndsItsBusyPhaseWhateverTheAnswer)
 {
     EnglishUi english;
     SettingsUnderTest t; // this build names no release service and no endpoint is set
-    t.page().softwareUpdate.triggerClick();
+    widget<juce::TextButton> (t.page(), "softwareUpdate").triggerClick();
     EXPECT_TRUE (waitForDialogMessage().startsWith ("Cannot reach update server."));
     ASSERT_TRUE (pumpUntil ([&] { return ! widget<GeneratingOverlay> (t.editor(), "busyOverlay").isVisible(); }, 3000));
     ASSERT_TRUE (answerDialog ("Dismiss"));
-    EXPECT_TRUE (t.page().softwareUpdate.isEnabled()); // the busy phase has given the page back
-    t.page().softwareUpdate.triggerClick();            // and again
+    EXPECT_TRUE (widget<juce::TextButton> (t.page(), "softwareUpdate").isEnabled()); // the busy phase has given the page back
+    widget<juce::TextButton> (t.page(), "softwareUpdate").triggerClick();            // and again
     EXPECT_TRUE (waitForDialogMessage().startsWith ("Cannot reach update server."));
     ASSERT_TRUE (answerDialog ("Dismiss"));
     ASSERT_TRUE (pumpUntil ([&] { return ! widget<GeneratingOverlay> (t.editor(), "busyOverlay").isVisible(); }, 3000));
@@ -193,12 +198,12 @@ TEST (SettingsPanel, ButtonTextsStayInsideTheStraightPartOfTheirPill)
     {
         ScopedUiLanguage guard (language);
         SettingsUnderTest t;
-        t.page().reportExpander.setToggleState (true, juce::dontSendNotification);
-        t.page().reportExpander.onClick();
+        widget<juce::ToggleButton> (t.page(), "reportExpander").setToggleState (true, juce::dontSendNotification);
+        widget<juce::ToggleButton> (t.page(), "reportExpander").onClick();
         for (const auto& [w, h] : { std::pair { 405, 465 }, std::pair { 540, 620 }, std::pair { 945, 1085 } })
         {
             t.editor().setSize (w, h);
-            for (auto* button : { &t.page().softwareUpdate, &t.page().sendReport })
+            for (auto* button : { &widget<juce::TextButton> (t.page(), "softwareUpdate"), &widget<juce::TextButton> (t.page(), "sendReport") })
             {
                 const int height = button->getHeight();
                 const auto text = t.editor().getLookAndFeel().getTextButtonFont (*button, height).getStringWidthFloat (button->getButtonText());
@@ -217,9 +222,9 @@ TEST (SettingsPanel, TheSectionAndCountInSwitchesDriveTheSessionsOptions)
     EnglishUi english;
     SettingsUnderTest t;
     auto& page = t.page();
-    EXPECT_TRUE (page.sectionsSwitch.getToggleState());
-    EXPECT_FALSE (page.countInSwitch.getToggleState());
-    EXPECT_EQ (page.sectionsSwitch.getButtonText(), "Speak the sections the markers name");
+    EXPECT_TRUE (widget<juce::ToggleButton> (page, "sectionsSwitch").getToggleState());
+    EXPECT_FALSE (widget<juce::ToggleButton> (page, "countInSwitch").getToggleState());
+    EXPECT_EQ (widget<juce::ToggleButton> (page, "sectionsSwitch").getButtonText(), "Speak the sections the markers name");
 
     const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
     t.processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
@@ -234,8 +239,8 @@ TEST (SettingsPanel, TheSectionAndCountInSwitchesDriveTheSessionsOptions)
     };
     EXPECT_TRUE (rowOfBar (1).contains ("not spoken")) << rowOfBar (1);
 
-    ASSERT_TRUE (pumpUntil ([&] { return page.countInSwitch.isEnabled(); })); // once the render's busy phase is over
-    page.countInSwitch.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return widget<juce::ToggleButton> (page, "countInSwitch").isEnabled(); })); // once the render's busy phase is over
+    widget<juce::ToggleButton> (page, "countInSwitch").triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().render.sections == SectionCueOptions { true, true }; }));
     settle (t.processor);
     EXPECT_EQ (rowOfBar (0), "section: intro · count-in: three four");
@@ -244,13 +249,14 @@ TEST (SettingsPanel, TheSectionAndCountInSwitchesDriveTheSessionsOptions)
     // While a render runs the switches take no click.
     t.processor.startSpeechGeneration();
     ASSERT_EQ (t.processor.getWorkflowSnapshot().state, WorkflowState::Generating);
-    EXPECT_TRUE (pumpUntil ([&] { return ! page.sectionsSwitch.isEnabled(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return ! widget<juce::ToggleButton> (page, "sectionsSwitch").isEnabled(); }));
     ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().state == WorkflowState::Ready; }, 20000));
 
     {
         ScopedUiLanguage chinese (UiLanguagePreference::Chinese);
         page.refreshLocalizedUi();
-        EXPECT_EQ (page.countInSwitch.getButtonText(), juce::String (juce::CharPointer_UTF8 ("在首个计数小节前一小节数预备拍")));
-        EXPECT_EQ (page.cuesLabel.getText(), juce::String (juce::CharPointer_UTF8 ("段落与预备拍")));
+        EXPECT_EQ (widget<juce::ToggleButton> (page, "countInSwitch").getButtonText(),
+                   juce::String (juce::CharPointer_UTF8 ("在首个计数小节前一小节数预备拍")));
+        EXPECT_EQ (widget<juce::Label> (page, "cuesLabel").getText(), juce::String (juce::CharPointer_UTF8 ("段落与预备拍")));
     }
 }

@@ -553,11 +553,13 @@ const std::vector<Scene>& allScenes()
                    auto scene = std::make_unique<EditorScene> (m, withExampleTimeline);
                    findWidget<juce::TextButton> (*scene->editor, "settingsTab")->onClick();
                    auto& page = *findWidget<SettingsPanel> (*scene->editor, "settingsPage");
-                   page.reportExpander.setToggleState (true, juce::sendNotificationSync);
-                   page.reportText.setText (pick ("Bar 9 says \"nine\" a beat late after the tempo change.", "变速后第 9 小节的报号晚了一拍。"));
-                   page.logExpander.setToggleState (true, juce::sendNotificationSync);
-                   page.reportExpander.onClick();
-                   page.scroll.setViewPosition (0, page.content.getHeight());
+                   findWidget<juce::ToggleButton> (page, "reportExpander")->setToggleState (true, juce::sendNotificationSync);
+                   findWidget<juce::TextEditor> (page, "reportText")
+                       ->setText (pick ("Bar 9 says \"nine\" a beat late after the tempo change.", "变速后第 9 小节的报号晚了一拍。"));
+                   findWidget<juce::ToggleButton> (page, "logExpander")->setToggleState (true, juce::sendNotificationSync);
+                   findWidget<juce::ToggleButton> (page, "reportExpander")->onClick();
+                   findWidget<juce::Viewport> (page, "settingsScroll")
+                       ->setViewPosition (0, findWidget<juce::Component> (page, "settingsContent")->getHeight());
                    return scene;
                }),
         { "dialog-update", 392, 400, [] (BarReadingMode m) { return updateDialogScene (m); } },
