@@ -1,20 +1,36 @@
--- Run by ardour-pass.sh in Ardour's Lua session tool: a session at 48 kHz on the dummy
--- backend whose tempo map has a metre and a tempo change (4/4 at 120 bpm for bars 1-4,
--- 3/4 for bars 5-8, 7/8 at 96 bpm from bar 9), a MIDI track with Tollbell (VST3) and one
--- with Tollbell (LV2); the transport plays from the project start for 12 bars and stops,
--- and the session is saved. Prints Ardour's own bar starts ("bar N SAMPLE").
+-- Run by ardour-pass.sh in Ardour's Lua session tool: a session at TOLLBELL_ARDOUR_RATE on
+-- the dummy backend whose tempo map changes metre and tempo together every two bars
+-- (5/4 at 132, 6/8 at 96, 2/4 at 150, 7/8 at 110, 4/4 at 84): none of those changes falls
+-- on a block boundary. A MIDI track with Tollbell (VST3) and one with Tollbell (LV2); the
+-- transport plays from the project start through the ten bars and stops, and the session
+-- is saved. Prints the map ("signature BAR NUM DEN", "tempo BAR BPM") and Ardour's own bar
+-- starts ("bar N SAMPLE").
 local dir = os.getenv ("TOLLBELL_ARDOUR_SESSION")
+local rate = tonumber (os.getenv ("TOLLBELL_ARDOUR_RATE") or "48000")
 AudioEngine:set_backend ("None (Dummy)", "", "")
-local s = create_session (dir, "pass", 48000)
+local s = create_session (dir, "pass", rate)
 assert (s, "no session")
+print ("rate " .. s:nominal_sample_rate ())
 
+local sections = { { 2, 5, 4, 132 }, { 2, 6, 8, 96 }, { 2, 2, 4, 150 }, { 2, 7, 8, 110 }, { 3, 4, 4, 84 } } -- bars, metre, bpm
 local tpb = Temporal.ticks_per_beat
 local tm = Temporal.TempoMap.write_copy ()
-tm:set_tempo (Temporal.Tempo (120, 120, 4), Temporal.timepos_t (0))
-tm:set_meter (Temporal.Meter (4, 4), Temporal.timepos_t (0))
-tm:set_meter (Temporal.Meter (3, 4), Temporal.timepos_t.from_ticks (tpb * 16))
-tm:set_meter (Temporal.Meter (7, 8), Temporal.timepos_t.from_ticks (tpb * 28))
-tm:set_tempo (Temporal.Tempo (96, 96, 4), Temporal.timepos_t.from_ticks (tpb * 28))
+local starts, seconds, quarter, bar = {}, 0, 0, 1
+for _, section in ipairs (sections) do
+  local bars, num, den, bpm = section[1], section[2], section[3], section[4]
+  local at = Temporal.timepos_t.from_ticks (math.floor (quarter * tpb + 0.5))
+  tm:set_tempo (Temporal.Tempo (bpm, bpm, 4), at)
+  tm:set_meter (Temporal.Meter (num, den), at)
+  print ("signature " .. bar .. " " .. num .. " " .. den)
+  print ("tempo " .. bar .. " " .. bpm)
+  for _ = 1, bars do
+    starts[bar] = quarter
+    quarter = quarter + num * 4 / den
+    seconds = seconds + num * 4 / den * 60 / bpm
+    bar = bar + 1
+  end
+end
+starts[bar] = quarter
 Temporal.TempoMap.update (tm)
 tm = nil
 
@@ -33,17 +49,15 @@ end
 track_with ("vst3", "Tollbell", ARDOUR.PluginType.VST3)
 track_with ("lv2", "https://tollbell.invalid/plugins/tollbell", ARDOUR.PluginType.LV2)
 
--- bar starts in quarter notes: 4/4, then 3/4, then 7/8 (3.5 quarters)
-local quarters = { 0, 4, 8, 12, 16, 19, 22, 25, 28, 31.5, 35, 38.5, 42 }
-for bar, q in ipairs (quarters) do
-  print ("bar " .. bar .. " " .. Temporal.timepos_t.from_ticks (math.floor (q * tpb + 0.5)):samples ())
+for b, q in ipairs (starts) do
+  print ("bar " .. b .. " " .. Temporal.timepos_t.from_ticks (math.floor (q * tpb + 0.5)):samples ())
 end
 
 s:request_locate (0, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
 ARDOUR.LuaAPI.usleep (500000)
 s:request_roll (ARDOUR.TransportRequestSource.TRS_UI)
--- 12 bars: 8 s + 6 s + 4 x 2.1875 s, and a little of bar 13
-ARDOUR.LuaAPI.usleep (23500000)
+-- every bar, and a little of the next
+ARDOUR.LuaAPI.usleep (math.floor ((seconds + 0.6) * 1000000))
 s:request_stop (false, false, ARDOUR.TransportRequestSource.TRS_UI)
 print ("stopped at " .. s:transport_sample ())
 -- the plug-in finishes the pass and renders the cues on its own threads

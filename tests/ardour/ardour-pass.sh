@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The recording pass in a real host: Ardour 7's Lua session tool, headless on the dummy
-# backend, plays a session with a metre and a tempo change from the project start
-# through Tollbell's VST3 and its LV2 (ardour-pass.lua); the timeline each recorded and the
+# backend, plays a session whose metre and tempo change every two bars, inside blocks,
+# from the project start through Tollbell's VST3 and its LV2, at 44.1 and 48 kHz
+# (ardour-pass.lua); the timeline each recorded and the
 # cue WAV each rendered are compared with Ardour's own tempo map (check-ardour-pass.py).
 # Exit 77 (skipped) without Ardour.
 # Usage: ardour-pass.sh VST3_BUNDLE LV2_BUNDLE
@@ -41,6 +42,12 @@ scan
 TOLLBELL_ARDOUR_SESSION="$work/meet" timeout 120 ardour7-lua "$work/meet.lua" > "$work/meet.log" 2>&1 || true
 scan
 
-TOLLBELL_ARDOUR_SESSION="$work/pass" timeout 180 ardour7-lua "$here/ardour-pass.lua" > "$work/ardour.log" 2>&1 || true
-cat "$work/ardour.log"
-python3 "$here/check-ardour-pass.py" "$work/ardour.log" "$work/pass/pass.ardour"
+# At two rates: where a tempo change falls inside a block differs, and so do the blocks.
+status=0
+for rate in 44100 48000; do
+  echo "== $rate Hz"
+  TOLLBELL_ARDOUR_RATE=$rate TOLLBELL_ARDOUR_SESSION="$work/pass-$rate" timeout 180 ardour7-lua "$here/ardour-pass.lua" > "$work/ardour-$rate.log" 2>&1 || true
+  cat "$work/ardour-$rate.log"
+  python3 "$here/check-ardour-pass.py" "$work/ardour-$rate.log" "$work/pass-$rate/pass.ardour" || status=1
+done
+exit $status

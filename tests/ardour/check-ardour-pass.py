@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Checks what Tollbell recorded in Ardour against Ardour's tempo map.
 
-Arguments: the Lua session tool's output (Ardour's bar starts, "bar N SAMPLE") and the
-saved session file. The VST3 instance's state is base64 in the session file; the LV2
+Arguments: the Lua session tool's output (the tempo map, "signature BAR NUM DEN" and
+"tempo BAR BPM", and Ardour's bar starts, "bar N SAMPLE") and the saved session file. The VST3 instance's state is base64 in the session file; the LV2
 instance's is in the session's plugins/ folder (JUCE's own base64 form). Each holds the
 recorded timeline and the cue WAV's path. Every bar must start on the sample Ardour puts
 it, or later by less than one of Ardour's blocks (the pass sees the transport once per
@@ -51,7 +51,10 @@ def juce_base64(text):
 
 
 ardour = {int(m.group(1)): int(m.group(2)) for m in re.finditer(r"^bar (\d+) (\d+)$", log, re.M)}
-check(len(ardour) == 13, "Ardour's bar starts were not printed")
+signatures = [tuple(map(int, m.groups())) for m in re.finditer(r"^signature (\d+) (\d+) (\d+)$", log, re.M)]
+tempi = [(int(m.group(1)), float(m.group(2))) for m in re.finditer(r"^tempo (\d+) ([\d.]+)$", log, re.M)]
+bars = len(ardour) - 1  # the last start printed ends the last bar
+check(bars >= 2 and signatures and tempi, "Ardour's tempo map and bar starts were not printed")
 
 states = {}
 chunk = re.search(r'type="vst3"[^>]*>.*?<chunk>([^<]+)</chunk>', session, re.S)
@@ -73,14 +76,14 @@ for name, state in states.items():
         continue
     starts = dict(recording["barSampleMap"])
     print(f"{name}\n{'bar':>4} {'Ardour':>9} {'recorded':>9} {'late by':>8}")
-    for bar in range(1, 13):
+    for bar in range(1, bars + 1):
         delta = starts.get(bar, -10**9) - ardour.get(bar, 0)
         print(f"{bar:>4} {ardour.get(bar, 0):>9} {starts.get(bar, -1):>9} {delta:>8}")
         check(0 <= delta < BLOCK, f"{name}: bar {bar} recorded {delta} samples from Ardour's")
-    check(recording["totalBars"] >= 12, f"{name}: {recording['totalBars']} bars recorded")
-    check([(c["bar"], c["num"], c["den"]) for c in recording["timeSigChanges"]] == [(1, 4, 4), (5, 3, 4), (9, 7, 8)],
+    check(recording["totalBars"] >= bars, f"{name}: {recording['totalBars']} bars recorded")
+    check([(c["bar"], c["num"], c["den"]) for c in recording["timeSigChanges"] if c["bar"] <= bars] == signatures,
           f"{name}: signatures {recording['timeSigChanges']}")
-    check([(c["bar"], round(c["bpm"], 2)) for c in recording["tempoChanges"]] == [(1, 120.0), (9, 96.0)],
+    check([(c["bar"], round(c["bpm"], 2)) for c in recording["tempoChanges"] if c["bar"] <= bars] == tempi,
           f"{name}: tempi {recording['tempoChanges']}")
 
     output = state.get("outputWav")
@@ -91,11 +94,11 @@ for name, state in states.items():
             data = w.readframes(frames)
         samples = memoryview(data).cast("h")
         check(frames == recording["totalSamples"], f"{name}: the WAV has {frames} samples, the timeline {recording['totalSamples']}")
-        for bar in range(1, 13):
+        for bar in range(1, bars + 1):
             at = starts[bar]
             loud = max(abs(samples[i]) for i in range(at, min(at + 960, frames)))
             check(samples[at] != 0 and loud > 0.02 * 32768, f"{name}: no cue sounds on bar {bar}'s recorded sample")
-        print(f"{name} cue WAV: {frames} samples, a cue on each of the 12 bars' recorded samples")
+        print(f"{name} cue WAV: {frames} samples, a cue on each of the {bars} bars' recorded samples")
 
 for failure in failures:
     print("FAIL:", failure)
