@@ -437,6 +437,15 @@ private:
             const auto announceBar = static_cast<int64_t> (marker.bar) - 1;
             const bool inCuedBars = announceBar >= first && announceBar <= last;
             const bool inCountIn = countInBar && announceBar == *countInBar;
+            if (inCountIn && ! inCuedBars && countInLeavesNoRoom())
+            {
+                // Every beat of a count-in is counted; a section there is spoken only before
+                // its first count, and a count from the bar line leaves it no room.
+                auto cue = makeCue (marker.bar, CueKind::Section, text, marker.text, {}, false);
+                cue.notSpoken = NotSpoken::countInFillsBar;
+                cues.push_back (std::move (cue));
+                continue;
+            }
             if (inCuedBars || inCountIn)
             {
                 cues.push_back (
@@ -447,6 +456,15 @@ private:
             cue.notSpoken = marker.bar <= first ? NotSpoken::noBarBefore : NotSpoken::outsideCuedBars;
             cues.push_back (std::move (cue));
         }
+    }
+
+    // Whether the count-in bar is counted from its bar line.
+    bool countInLeavesNoRoom() const
+    {
+        if (! countInBar)
+            return false;
+        const auto beats = countInBeats (timeline, *countInBar);
+        return ! beats.empty() && beats.front().sample <= sampleOfBar (*countInBar);
     }
 
     // One number per beat of the count-in bar, on the beat's sample.

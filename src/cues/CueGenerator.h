@@ -24,9 +24,10 @@ enum class CueKind : int32_t
 enum class NotSpoken : int32_t
 {
     no = 0,
-    namesNoSection, // the marker's text names no section
-    noBarBefore,    // it marks the first counted bar, and there is no count-in bar to speak it in
-    outsideCuedBars // the bar before it lies outside the bars that get cues
+    namesNoSection,  // the marker's text names no section
+    noBarBefore,     // it marks the first counted bar, and there is no count-in bar to speak it in
+    outsideCuedBars, // the bar before it lies outside the bars that get cues
+    countInFillsBar  // the bar before it is the count-in bar, counted from its first beat: no room before the first count
 };
 
 // One spoken cue: the atoms to speak and the bar at whose first beat they start.

@@ -28,6 +28,7 @@ public:
           last (std::max (b.start, b.next - 1)),
           lengths (b.words.size()),
           silent (b.words.size()),
+          gaveWay (b.words.size()),
           shaping (b.words.size())
     {
         for (size_t i = 0; i < b.words.size(); ++i)
@@ -46,8 +47,17 @@ public:
     {
         BarPlacement result;
         const auto n = gridWords;
-        if (length <= 0 || lengths.empty())
+        if (lengths.empty())
             return result;
+        if (length <= 0)
+        {
+            // No room at all (a count-in's first count on the bar line): every cue that would
+            // have sounded gives way.
+            for (size_t i = 0; i < lengths.size(); ++i)
+                if (! silent[i] && std::find (result.yieldedCues.begin(), result.yieldedCues.end(), bar.words[i].cue) == result.yieldedCues.end())
+                    result.yieldedCues.push_back (bar.words[i].cue);
+            return result;
+        }
 
         // The grid: eighths when the words fit, sixteenths when they do not.
         const auto& sig = bar.signature;
@@ -63,7 +73,7 @@ public:
         const int64_t slotLength = std::max<int64_t> (1, std::max<int64_t> (1, length) / grid);
 
         if (bar.english)
-            result.yieldedCues = yieldUntilWordsFit (slotLength, timing.shortFade);
+            result.yieldedCues = yieldUntilWordsFit (slotLength, timing.shortFade, result.speed);
         const auto starts = bar.english ? englishStarts (slotLength) : gridStarts (slotLength);
 
         for (size_t i = 0; i < n; ++i)
@@ -76,7 +86,7 @@ public:
             if (bar.english)
             {
                 fadeOutBefore (i, len, timing.shortFade);
-                count = std::min (std::min (len, bar.next - start), bar.projectEnd - start);
+                count = std::min (std::min (len, boundOf (i) - start), bar.projectEnd - start);
             }
             else
             {
@@ -166,11 +176,18 @@ private:
 
     int64_t slotStart (int64_t slot, int64_t slotLength) const { return std::min (bar.start + std::max<int64_t> (0, slot) * slotLength, last); }
 
+    // Each word on its slot; a word whose cue gave way leaves no slot behind (a muted
+    // word keeps its own).
     std::vector<int64_t> gridStarts (int64_t slotLength) const
     {
         std::vector<int64_t> starts;
+        int64_t slot = 0;
         for (size_t i = 0; i < lengths.size(); ++i)
-            starts.push_back (slotStart (static_cast<int64_t> (i), slotLength));
+        {
+            starts.push_back (slotStart (slot, slotLength));
+            if (! gaveWay[i])
+                ++slot;
+        }
         return starts;
     }
 
@@ -197,42 +214,70 @@ private:
         return starts;
     }
 
+    // Where word i must have ended: the bar line, or later for a warning begun a bar early.
+    int64_t boundOf (size_t i) const { return bar.words[i].until > 0 ? bar.words[i].until : bar.next; }
+
     bool wordsEndInBar (int64_t slotLength, double keep) const
     {
         const auto starts = englishStarts (slotLength, keep);
         for (size_t i = 0; i < lengths.size(); ++i)
-            if (! silent[i] && starts[i] + kept (i, keep) > bar.next)
+            if (! silent[i] && starts[i] + kept (i, keep) > boundOf (i))
                 return false;
         return true;
     }
 
+    // Whether every word still spoken has a form at `speed` (0: as recorded).
+    bool canSayAt (size_t speed) const
+    {
+        for (size_t i = 0; i < lengths.size(); ++i)
+            if (! silent[i] && speed > 0 && bar.words[i].fasterLengths.size() < speed)
+                return false;
+        return true;
+    }
+
+    void sayAt (size_t speed)
+    {
+        for (size_t i = 0; i < lengths.size(); ++i)
+            if (! silent[i])
+                lengths[i] = speed == 0 ? bar.words[i].length : bar.words[i].fasterLengths[speed - 1];
+    }
+
     // Two words at once are heard as neither, and their sum can pass full scale; a word
     // cut by the bar line is heard as noise. So when the bar's words do not all end before
-    // the bar line, first their tails give way (each word keeps at least 80 % of itself,
-    // faded where it is cut); if that is not enough, its previews yield whole, the last
-    // (lowest priority: tempo, then time signature) first, until the rest fits. The bar
-    // number never yields. Returns the cues that yielded (places in the bar's group).
-    std::vector<size_t> yieldUntilWordsFit (int64_t slotLength, int64_t fadeLength)
+    // the bar line, first they are said faster, whole (the slowest speed that fits), then
+    // their tails give way as well (each word keeps at least 80 % of itself, faded where it
+    // is cut); if nothing fits, the cues of the yield order give way whole, one after the other, until
+    // the rest fits. Returns the cues that yielded (places in the bar's group); `speed`
+    // is the speed the words are said at.
+    std::vector<size_t> yieldUntilWordsFit (int64_t slotLength, int64_t fadeLength, size_t& speed)
     {
         std::vector<size_t> yielded;
-        for (size_t cue = bar.mayYield.size();;)
+        for (size_t next = 0;;)
         {
             for (double keep : { 1.0, 0.9, 0.8 })
-                if (wordsEndInBar (slotLength, keep))
+                for (size_t at = 0; at < std::max<size_t> (bar.speeds, 1); ++at)
                 {
-                    shortenTo (keep, fadeLength);
-                    return yielded;
+                    if (! canSayAt (at))
+                        continue;
+                    sayAt (at);
+                    if (wordsEndInBar (slotLength, keep))
+                    {
+                        speed = at;
+                        shortenTo (keep, fadeLength);
+                        return yielded;
+                    }
                 }
-            while (cue > 0 && ! bar.mayYield[cue - 1])
-                --cue;
-            if (cue == 0)
-                return yielded; // the bar number alone: it follows itself, and the bar line cuts it
-            --cue;
+            sayAt (0);
+            speed = 0;
+            if (next >= bar.yieldOrder.size())
+                return yielded; // what is left follows itself, and the bar line cuts it
+            const auto cue = bar.yieldOrder[next++];
             bool spoke = false;
             for (size_t i = 0; i < lengths.size(); ++i)
                 if (bar.words[i].cue == cue && ! silent[i])
                 {
                     silent[i] = true;
+                    gaveWay[i] = true;
                     lengths[i] = 0;
                     shaping[i].clear();
                     spoke = true;
@@ -281,6 +326,7 @@ private:
     const int64_t length, last;
     std::vector<int64_t> lengths;
     std::vector<bool> silent;
+    std::vector<bool> gaveWay; // silent because its cue gave way for room
     std::vector<std::vector<ShapeStep>> shaping;
 };
 } // namespace

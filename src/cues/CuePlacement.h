@@ -36,6 +36,12 @@ struct Word
     // cut: when it cannot end before the bar line its cue yields whole (a section's words,
     // which come last in the bar's order).
     bool follows = false;
+    // Its lengths said faster, one per speed of Bar::speeds after the first (English); a
+    // word without them has no faster form.
+    std::vector<int64_t> fasterLengths;
+    // Where it must have ended, when later than the bar line: a warning begun a bar early
+    // ends before the line of the bar it warns of. 0: the bar line.
+    int64_t until = 0;
 };
 
 struct Bar
@@ -46,8 +52,12 @@ struct Bar
     TimeSignature signature;
     bool english = false;
     std::vector<Word> words;
-    // Per cue of the group: whether it may give way for room (English; never the bar number).
-    std::vector<bool> mayYield;
+    // The cues of the group that may give way for room, in the order they do (English): the
+    // least needed first. A cue not listed never yields.
+    std::vector<size_t> yieldOrder;
+    // How many speeds the words may be said at (1: only as recorded; the words'
+    // fasterLengths hold the others, slowest first).
+    size_t speeds = 1;
 };
 
 // One step applied to a word's samples before it is mixed, in order: a linear fade-out
@@ -76,11 +86,13 @@ struct BarPlacement
 {
     std::vector<Placement> placements; // in the order they are mixed (starts non-decreasing)
     std::vector<size_t> yieldedCues;   // places in the bar's group of the cues that gave way
+    size_t speed = 0;                  // the speed the words are said at (0: as recorded)
 };
 
 // Words on a grid of eighths (sixteenths when crowded); English words one after another,
-// never overlapping, tails shortened and then previews given up when they do not fit
-// before the bar line; Chinese words cut (with a fade) where they would run far into the
+// never overlapping; when they do not end before the bar line, first they are said
+// faster (the slowest speed that fits), then their tails are shortened as well, and only
+// then do cues give way in the bar's yield order; Chinese words cut (with a fade) where they would run far into the
 // next word's slot, and following words (a section's) after the grid's words have ended,
 // or not at all when they would reach past the bar line.
 BarPlacement placeBar (const Bar& bar, const Timing& timing);

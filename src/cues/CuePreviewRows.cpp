@@ -30,6 +30,7 @@ juce::String sectionEntry (const GeneratedCue& cue, const juce::String& marks)
     case NotSpoken::namesNoSection: why = UiLocale::pick ("names no section", "不是段落名"); break;
     case NotSpoken::noBarBefore: why = UiLocale::pick ("no bar before it to speak it in", "之前没有可朗读的小节"); break;
     case NotSpoken::outsideCuedBars: why = UiLocale::pick ("the bar before it has no cues", "前一小节不报号"); break;
+    case NotSpoken::countInFillsBar: why = UiLocale::pick ("the count-in fills the bar before it", "前一小节全是预备拍"); break;
     case NotSpoken::no: break;
     }
     if (english)

@@ -38,6 +38,8 @@ public:
 
     // Mono audio of an atom at the output rate, or nothing with lastError set.
     std::optional<std::vector<float>> getAtom (const juce::String& key, double outputRate);
+    // Whether the loaded voice has the atom (an optional one, such as a word said faster).
+    bool hasAtom (const juce::String& key) const { return ready && entries.count (key.toStdString()) > 0; }
 
     bool isReady() const noexcept { return ready; }
     double getSampleRate() const noexcept { return sampleRate; }

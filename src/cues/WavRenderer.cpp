@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 
 namespace tollbell
 {
@@ -15,6 +17,10 @@ namespace tollbell
 namespace
 {
 constexpr int outputBufferBytes = 32768;
+
+// The keys of an atom said faster, slowest first: the atom's own key with one of these
+// after it (a voice may have none of them).
+constexpr const char* fasterSpeedSuffixes[] = { "@1.15", "@1.3", "@1.5" };
 
 // The keys that say a signature number a voice has no atom of (a pack holds 1 to 32 and
 // 64): English digit by digit ("three three" for 33); Chinese as a number word below 100
@@ -235,122 +241,217 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
         lowBar, static_cast<int32_t> (std::min<int64_t> (static_cast<int64_t> (highBar) + 1, std::numeric_limits<int32_t>::max())));
     auto barStart = [&] (int64_t bar) { return barStarts[static_cast<size_t> (bar - lowBar)]; };
 
-    // Places a group of cues between two samples and hands their words to the sink;
-    // `spokenUntil` moves to where the last word placed ends.
-    auto placeGroup = [&] (const std::vector<const GeneratedCue*>& group, int64_t start, int64_t next, TimeSignature signature, int64_t& spokenUntil)
+    // Every word's samples as the voice speaks them (trimmed and faded), and its lengths at
+    // each speed the voice has it (the first always; the faster ones where the voice has
+    // them), each key worked out once.
+    auto wordAudio = [&] (const juce::String& key) { return atomOrNumberWords (library, key, rate); };
+    std::map<juce::String, std::vector<int64_t>> lengthsByKey;
+    auto lengthsOf = [&] (const juce::String& key) -> const std::vector<int64_t>*
     {
-        if (group.empty())
-            return true;
-        CuePlacement::Bar layout;
+        if (const auto known = lengthsByKey.find (key); known != lengthsByKey.end())
+            return &known->second;
+        auto audio = wordAudio (key);
+        if (! audio || audio->empty())
+            return nullptr;
+        prepareAtomAudio (*audio, rate);
+        std::vector<int64_t> lengths { static_cast<int64_t> (audio->size()) };
+        if (english)
+            for (const auto* suffix : fasterSpeedSuffixes)
+            {
+                if (! library.hasAtom (key + suffix))
+                    break;
+                auto faster = library.getAtom (key + suffix, rate);
+                if (! faster || faster->empty())
+                    break;
+                prepareAtomAudio (*faster, rate);
+                lengths.push_back (static_cast<int64_t> (faster->size()));
+            }
+        return &lengthsByKey.emplace (key, std::move (lengths)).first->second;
+    };
+    auto failWith = [&] (const GeneratedCue& cue)
+    {
+        errorText = ! library.getLastErrorMessage().isEmpty() ? library.getLastErrorMessage()
+                                                              : UiMessage (UiMessage::Kind::cueSynthesisFailed, cue.spokenText);
+        return false;
+    };
+
+    // One bar's words to place: its own cues in their order, then the warnings of the next
+    // bar begun in it, which must have ended by `carriedUntil`.
+    struct Group
+    {
+        std::vector<const GeneratedCue*> own, carried, counts;
+    };
+    auto isWarning = [] (const GeneratedCue* c) { return c->kind == CueKind::TimeSigPreview || c->kind == CueKind::TempoPreview; };
+
+    // A group's layout between two samples. English cues yield in the order a musician
+    // would give them up: the section, then the bar number (only to a warning), then the
+    // warnings begun early, then the bar's own tempo warning, and its signature warning last.
+    auto layoutOf = [&] (const std::vector<const GeneratedCue*>& cuesInBar, size_t carriedFrom, int64_t start, int64_t next, int64_t carriedUntil,
+                         TimeSignature signature, CuePlacement::Bar& layout, std::vector<juce::String>& keys)
+    {
+        layout = {};
+        keys.clear();
         layout.start = start;
         layout.next = next;
         layout.projectEnd = totalSamples;
         layout.signature = signature;
         layout.english = english;
-        std::vector<std::vector<float>> words;
-        std::vector<juce::String> keys;
-
-        for (size_t cueIndex = 0; cueIndex < group.size(); ++cueIndex)
+        layout.speeds = english ? 1 + std::size (fasterSpeedSuffixes) : 1;
+        bool anyWarning = false;
+        for (size_t cueIndex = 0; cueIndex < cuesInBar.size(); ++cueIndex)
         {
-            const auto* cue = group[cueIndex];
+            const auto* cue = cuesInBar[cueIndex];
             if (cancelled())
                 return false;
-            layout.mayYield.push_back (cue->kind != CueKind::BarNumber && cue->kind != CueKind::CountIn);
+            anyWarning = anyWarning || (isWarning (cue) && cue->audible);
             const bool follows = cue->kind == CueKind::Section;
-
             for (const auto& key : cue->atomKeys)
             {
-                if (! cue->audible)
+                CuePlacement::Word word;
+                word.cue = cueIndex;
+                word.follows = follows;
+                word.until = cueIndex >= carriedFrom ? carriedUntil : 0;
+                word.silent = ! cue->audible;
+                if (cue->audible)
                 {
-                    layout.words.push_back ({ 0, true, cueIndex, follows });
-                    words.emplace_back();
-                    keys.emplace_back();
-                    continue;
+                    const auto* lengths = lengthsOf (key);
+                    if (lengths == nullptr)
+                        return failWith (*cue);
+                    word.length = lengths->front();
+                    word.fasterLengths.assign (lengths->begin() + 1, lengths->end());
                 }
-                if (cancelled())
-                    return false;
-
-                auto audio = atomOrNumberWords (library, key, rate);
-                if (! audio || audio->empty())
-                {
-                    errorText = ! library.getLastErrorMessage().isEmpty() ? library.getLastErrorMessage()
-                                                                          : UiMessage (UiMessage::Kind::cueSynthesisFailed, cue->spokenText);
-                    return false;
-                }
-                prepareAtomAudio (*audio, rate);
-                layout.words.push_back ({ static_cast<int64_t> (audio->size()), false, cueIndex, follows });
-                words.push_back (std::move (*audio));
-                keys.push_back (key);
+                layout.words.push_back (std::move (word));
+                keys.push_back (cue->audible ? key : juce::String());
             }
         }
+        if (english)
+        {
+            auto add = [&] (auto&& which, size_t from, size_t to)
+            {
+                for (size_t i = to; i-- > from;) // the lower priority (later in the group) first
+                    if (which (cuesInBar[i]))
+                        layout.yieldOrder.push_back (i);
+            };
+            const auto own = std::min (carriedFrom, cuesInBar.size());
+            add ([] (const GeneratedCue* c) { return c->kind == CueKind::Section; }, 0, own);
+            if (anyWarning)
+                add ([] (const GeneratedCue* c) { return c->kind == CueKind::BarNumber; }, 0, own);
+            add (isWarning, own, cuesInBar.size());
+            add (isWarning, 0, own);
+        }
+        return true;
+    };
 
+    // Places a group's words between two samples and hands them to the sink; `spokenUntil`
+    // moves to where the last word placed ends.
+    auto placeGroup = [&] (const Group& group, int64_t start, int64_t next, int64_t carriedUntil, TimeSignature signature, int64_t& spokenUntil)
+    {
+        std::vector<const GeneratedCue*> cuesInBar (group.own);
+        cuesInBar.insert (cuesInBar.end(), group.carried.begin(), group.carried.end());
+        if (cuesInBar.empty())
+            return true;
+        CuePlacement::Bar layout;
+        std::vector<juce::String> keys;
+        if (! layoutOf (cuesInBar, group.own.size(), start, next, carriedUntil, signature, layout, keys))
+            return false;
         if (cancelled())
             return false;
 
         const auto placed = CuePlacement::placeBar (layout, timing);
         if (yielded)
             for (const auto cueIndex : placed.yieldedCues)
-                yielded (static_cast<size_t> (group[cueIndex] - cues.data()));
+                yielded (static_cast<size_t> (cuesInBar[cueIndex] - cues.data()));
         for (const auto& placement : placed.placements)
         {
-            if (! sink (group[layout.words[placement.word].cue]->bar, keys[placement.word], words[placement.word], placement))
+            const auto* cue = cuesInBar[layout.words[placement.word].cue];
+            const auto key = placed.speed == 0 ? keys[placement.word] : keys[placement.word] + fasterSpeedSuffixes[placed.speed - 1];
+            auto audio = placed.speed == 0 ? wordAudio (key) : library.getAtom (key, rate);
+            if (! audio || audio->empty())
+                return failWith (*cue);
+            prepareAtomAudio (*audio, rate);
+            if (! sink (cue->bar, key, *audio, placement))
                 return false;
             spokenUntil = std::max (spokenUntil, placement.start + placement.count);
         }
         return true;
     };
 
-    // The cues of each bar together, bars in order (the generator's order already).
-    std::vector<const GeneratedCue*> ordered;
-    ordered.reserve (cues.size());
-    for (const auto& c : cues)
-        ordered.push_back (&c);
-    std::stable_sort (ordered.begin(), ordered.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->bar < b->bar; });
+    // The cues of each bar together, bars in order, each bar's in their priority order; a
+    // count-in bar's beats apart from its other words.
+    std::map<int32_t, Group> groups;
+    {
+        std::vector<const GeneratedCue*> ordered;
+        ordered.reserve (cues.size());
+        for (const auto& c : cues)
+            ordered.push_back (&c);
+        std::stable_sort (
+            ordered.begin(), ordered.end(),
+            [] (const GeneratedCue* a, const GeneratedCue* b)
+            { return std::tie (a->bar, a->priority, a->kind, a->samplePosition) < std::tie (b->bar, b->priority, b->kind, b->samplePosition); });
+        for (const auto* c : ordered)
+            (c->kind == CueKind::CountIn ? groups[c->bar].counts : groups[c->bar].own).push_back (c);
+    }
+    auto barEndOf = [&] (int64_t bar) { return bar < timeline.totalBars ? barStart (bar + 1) : totalSamples; };
 
-    for (size_t groupBegin = 0; groupBegin < ordered.size();)
+    // A warning that does not fit in its bar even said faster and with the bar number given
+    // way begins a bar earlier, said whole, and ends before the bar line of the change. Bars
+    // are looked at from the last, so a bar knows what the next one hands it before its own
+    // words are placed.
+    if (english)
+        for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+        {
+            const auto bar = it->first;
+            auto& group = it->second;
+            if (cancelled())
+                return false;
+            const auto before = groups.find (bar - 1);
+            const bool canBeginEarlier = bar - 1 >= lowBar && (before == groups.end() || before->second.counts.empty());
+            if (! canBeginEarlier || std::none_of (group.own.begin(), group.own.end(), isWarning) || ! group.counts.empty())
+                continue;
+            CuePlacement::Bar layout;
+            std::vector<juce::String> keys;
+            if (! layoutOf (group.own, group.own.size(), barStart (bar), barEndOf (bar), 0, timeline.timeSignatureAtBar (bar), layout, keys))
+                return false;
+            std::vector<const GeneratedCue*> early;
+            for (const auto cueIndex : CuePlacement::placeBar (layout, timing).yieldedCues)
+                if (isWarning (group.own[cueIndex]))
+                    early.push_back (group.own[cueIndex]);
+            if (early.empty())
+                continue;
+            std::sort (early.begin(), early.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->priority < b->priority; });
+            for (const auto* warning : early)
+                group.own.erase (std::find (group.own.begin(), group.own.end(), warning));
+            auto& earlier = groups[bar - 1].carried;
+            earlier.insert (earlier.begin(), early.begin(), early.end());
+        }
+
+    int64_t previousEnd = 0;
+    for (const auto& [bar, group] : groups)
     {
         if (cancelled())
             return false;
-
-        const int32_t bar = ordered[groupBegin]->bar;
-        size_t groupEnd = groupBegin;
-        while (groupEnd < ordered.size() && ordered[groupEnd]->bar == bar)
-            ++groupEnd;
-
-        std::vector<const GeneratedCue*> group (ordered.begin() + static_cast<std::ptrdiff_t> (groupBegin),
-                                                ordered.begin() + static_cast<std::ptrdiff_t> (groupEnd));
-        std::stable_sort (group.begin(), group.end(),
-                          [] (const GeneratedCue* a, const GeneratedCue* b)
-                          { return std::tie (a->priority, a->kind, a->samplePosition) < std::tie (b->priority, b->kind, b->samplePosition); });
-        groupBegin = groupEnd;
-
-        // A count-in bar's beats are spoken apart from its other words, each on its beat.
-        const auto countStart = std::find_if (group.begin(), group.end(), [] (const GeneratedCue* c) { return c->kind == CueKind::CountIn; });
-        std::vector<const GeneratedCue*> counts (countStart, group.end());
-        group.erase (countStart, group.end());
-
         const auto barBegin = barStart (bar);
-        const auto barEnd = bar < timeline.totalBars ? barStart (static_cast<int64_t> (bar) + 1) : totalSamples;
-        int64_t spokenUntil = barBegin;
-        const bool placedBar = placeGroup (group, barBegin, barEnd, timeline.timeSignatureAtBar (bar), spokenUntil);
-        if (! placedBar)
+        const auto barEnd = barEndOf (bar);
+        // The bar's words begin once a warning begun in the bar before has ended; in a
+        // count-in bar they must end before its first count.
+        const auto begin = std::max (barBegin, previousEnd);
+        const auto firstCount = group.counts.empty() ? barEnd : std::max (begin, group.counts.front()->samplePosition);
+        int64_t spokenUntil = begin;
+        const auto carriedUntil = group.carried.empty() ? 0 : barEndOf (static_cast<int64_t> (bar) + 1);
+        if (! placeGroup (group, begin, firstCount, carriedUntil, timeline.timeSignatureAtBar (bar), spokenUntil))
             return false;
 
-        // Each count word sounds from its beat to the next (cut with a fade), and gives way
-        // when the bar's other words (its section, a preview) still sound on its beat.
-        for (size_t i = 0; i < counts.size(); ++i)
+        // Each count word sounds from its beat to the next (cut with a fade): every beat of
+        // the count-in is counted.
+        for (size_t i = 0; i < group.counts.size(); ++i)
         {
-            const auto* count = counts[i];
-            if (count->samplePosition < spokenUntil)
-            {
-                if (yielded && count->audible)
-                    yielded (static_cast<size_t> (count - cues.data()));
-                continue;
-            }
-            const auto next = i + 1 < counts.size() ? counts[i + 1]->samplePosition : barEnd;
-            if (! placeGroup ({ count }, count->samplePosition, std::max (next, count->samplePosition + 1), TimeSignature {}, spokenUntil))
+            const auto* count = group.counts[i];
+            const auto next = i + 1 < group.counts.size() ? group.counts[i + 1]->samplePosition : barEnd;
+            if (! placeGroup ({ { count }, {}, {} }, count->samplePosition, std::max (next, count->samplePosition + 1), 0, TimeSignature {},
+                              spokenUntil))
                 return false;
         }
+        previousEnd = spokenUntil;
     }
     return true;
 }

@@ -93,7 +93,8 @@ TEST (CommandLine, TheExampleSongSpeaksItsSectionsAndCountsIn)
         const char* text;
         juce::int64 sample;
     };
-    const Section spoken[] = { { 0, "intro", 0 }, { 4, "verse one", 336000 }, { 8, "chorus", 720000 }, { 14, "verse two", 1206857 } };
+    // The intro is listed on its own bar: the count-in fills the bar before it.
+    const Section spoken[] = { { 1, "intro", 48000 }, { 4, "verse one", 336000 }, { 8, "chorus", 720000 }, { 14, "verse two", 1206857 } };
 
     const auto listing = runCli ({ "cues", exampleSong.getFullPathName(), "--json", "--count-in" });
     ASSERT_EQ (listing.code, 0) << listing.err;
@@ -127,13 +128,14 @@ TEST (CommandLine, TheExampleSongSpeaksItsSectionsAndCountsIn)
 
     // The table shows them, and the render speaks each on its bar.
     const auto table = runCli ({ "cues", exampleSong.getFullPathName(), "--count-in" });
-    EXPECT_TRUE (table.out.contains ("section: intro · count-in: three four")) << table.out;
+    EXPECT_TRUE (table.out.contains ("count-in: three four")) << table.out;
+    EXPECT_TRUE (table.out.contains ("marker \"Intro\": not spoken (the count-in fills the bar before it)")) << table.out;
     EXPECT_TRUE (table.out.contains ("four · section: verse one")) << table.out;
     const auto wavFile = home().getChildFile ("sections.wav");
     const auto render = runCli ({ "render", exampleSong.getFullPathName(), "-o", wavFile.getFullPathName(), "--count-in" });
     ASSERT_EQ (render.code, 0) << render.err;
     const auto wav = test::readWav (wavFile);
-    EXPECT_GT (std::abs (wav.samples[0]), 0.0f); // "intro" on the pickup's first sample
+    EXPECT_GT (std::abs (wav.samples[0]), 0.0f); // "three" on the pickup's first sample
 }
 
 TEST (CommandLine, ErrorsPrintTheSystemsMessageWithThePathAndExitWithOne)

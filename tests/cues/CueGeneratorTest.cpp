@@ -443,7 +443,7 @@ TEST (CueGenerator, SectionsAreSpokenInTheBarBeforeTheirMarker)
         { "Chinese, with the count-in",
           AnnouncementLanguage::Chinese,
           true,
-          { { 0, "前奏", { "atom/section/intro" }, NotSpoken::no },
+          { { 1, "前奏", {}, NotSpoken::countInFillsBar }, // every beat of the count-in bar is counted
             { 4, "主歌一", { "atom/section/verse", "atom/concise/1" }, NotSpoken::no },
             { 8, "副歌", { "atom/section/chorus" }, NotSpoken::no },
             { 12, "", {}, NotSpoken::namesNoSection },

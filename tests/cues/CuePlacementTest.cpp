@@ -10,7 +10,7 @@ using namespace tollbell::CuePlacement;
 namespace
 {
 // A 4/4 bar of 96000 samples (120 bpm at 48 kHz) in a longer project; eighths are 12000.
-Bar barOf (bool english, std::vector<Word> words, std::vector<bool> mayYield = {})
+Bar barOf (bool english, std::vector<Word> words, std::vector<size_t> yieldOrder = {})
 {
     Bar bar;
     bar.start = 96000;
@@ -18,8 +18,19 @@ Bar barOf (bool english, std::vector<Word> words, std::vector<bool> mayYield = {
     bar.projectEnd = 960000;
     bar.english = english;
     bar.words = std::move (words);
-    bar.mayYield = mayYield.empty() ? std::vector<bool> (bar.words.empty() ? 0 : bar.words.back().cue + 1, false) : std::move (mayYield);
+    bar.yieldOrder = std::move (yieldOrder);
+    bar.speeds = 4;
     return bar;
+}
+
+// A word of cue `cue` with its lengths said faster (at 1.15, 1.3 and 1.5 times the speed).
+Word said (int64_t length, size_t cue, int64_t until = 0)
+{
+    Word w { length, false, cue };
+    for (const double speed : { 1.15, 1.3, 1.5 })
+        w.fasterLengths.push_back (static_cast<int64_t> (static_cast<double> (length) / speed));
+    w.until = until;
+    return w;
 }
 } // namespace
 
@@ -45,11 +56,11 @@ TEST (CuePlacement, WordsLandOnTheGridOrAfterTheWordBeforeAndGiveWayWhenTheyDoNo
           { { 96000, 30000 }, { 126000, 30000 } },
           {} },
         { "English tails give way first",
-          barOf (true, { { 40000, false, 0 }, { 40000, false, 0 }, { 30000, false, 1 } }, { false, true }),
+          barOf (true, { { 40000, false, 0 }, { 40000, false, 0 }, { 30000, false, 1 } }, { 1 }),
           { { 96000, 32000 }, { 128000, 32000 }, { 160000, 24000 } },
           {} },
         { "an English section gives way before the bar's warnings",
-          barOf (true, { { 50000, false, 0 }, { 30000, false, 1 }, { 45000, false, 2, true } }, { false, true, true }),
+          barOf (true, { { 50000, false, 0 }, { 30000, false, 1 }, { 45000, false, 2, true } }, { 2, 1 }),
           { { 96000, 50000 }, { 146000, 30000 } },
           { 2 } },
         { "a Chinese section follows the grid's words",
@@ -61,9 +72,21 @@ TEST (CuePlacement, WordsLandOnTheGridOrAfterTheWordBeforeAndGiveWayWhenTheyDoNo
           { { 96000, 10000 } },
           { 1 } },
         { "then the preview gives way",
-          barOf (true, { { 60000, false, 0 }, { 30000, false, 0 }, { 40000, false, 1 } }, { false, true }),
+          barOf (true, { { 60000, false, 0 }, { 30000, false, 0 }, { 40000, false, 1 } }, { 1 }),
           { { 96000, 60000 }, { 156000, 30000 } },
           { 1 } },
+        { "said faster: the slowest speed at which the words end before the bar line",
+          barOf (true, { said (40000, 0), said (40000, 0), said (40000, 1) }, { 0, 1 }), // 120000; at 1.3: 92307
+          { { 96000, 30769 }, { 126769, 30769 }, { 157538, 30769 } },
+          {} },
+        { "the bar number gives way to a warning that does not fit beside it even said faster",
+          barOf (true, { said (90000, 0), said (50000, 1), said (50000, 1) }, { 0, 1 }), // at 1.5 and 80 %: 101333; without the number: 86956 at 1.15
+          { { 96000, 43478 }, { 139478, 43478 } },
+          { 0 } },
+        { "a warning begun a bar early may run on to the line of the bar it warns of",
+          barOf (true, { said (40000, 0), said (90000, 1, 288000) }, { 1, 0 }),
+          { { 96000, 40000 }, { 136000, 90000 } },
+          {} },
     };
     for (const auto& c : cases)
     {
@@ -76,7 +99,8 @@ TEST (CuePlacement, WordsLandOnTheGridOrAfterTheWordBeforeAndGiveWayWhenTheyDoNo
             const auto& p = result.placements[i];
             EXPECT_EQ (std::make_pair (p.start, p.count), c.placed[i]);
             EXPECT_GE (p.start, previousStart); // mixed in order
-            EXPECT_LE (p.start + p.count, c.bar.next);
+            const auto& word = c.bar.words[p.word];
+            EXPECT_LE (p.start + p.count, word.until > 0 ? word.until : c.bar.next);
             previousStart = p.start;
         }
         EXPECT_EQ (result.yieldedCues, c.yielded);

@@ -183,8 +183,8 @@ TEST (ShippedVoices, WordsOfABarDoNotOverlapAt60To120Bpm)
 
 // On dense, fast songs (a signature or tempo change every three bars at 150 to 200 bpm)
 // and the example song, in every language, mode and voice: no two words of a bar sound at
-// once, no sample of the WAV reaches full scale, and what gives way for room is a preview
-// (never a bar number), said in the cue list.
+// once, no sample of the WAV reaches full scale, and what gives way for room is a bar
+// number or a section name, never a signature or tempo warning (said in the cue list).
 TEST (ShippedVoices, DenseFastSongsNeitherClipNorSpeakWordsOverEachOther)
 {
     const auto example = MidiTimelineImporter::buildFromFile (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"), 48000.0);
@@ -218,7 +218,8 @@ TEST (ShippedVoices, DenseFastSongsNeitherClipNorSpeakWordsOverEachOther)
                 for (size_t i = 1; i < placed.size(); ++i)
                     EXPECT_GE (placed[i].first, placed[i - 1].first + placed[i - 1].second) << where << ", bar " << bar << ", word " << i + 1;
             for (const auto index : yielded)
-                EXPECT_NE (cues[index].kind, CueKind::BarNumber) << where << ", bar " << cues[index].bar;
+                EXPECT_TRUE (cues[index].kind == CueKind::BarNumber || cues[index].kind == CueKind::Section)
+                    << where << ", bar " << cues[index].bar << " \"" << cues[index].spokenText << "\"";
 
             juce::WavAudioFormat wav;
             std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));

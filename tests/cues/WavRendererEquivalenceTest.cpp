@@ -129,7 +129,7 @@ TEST (WavRendererEquivalence, EveryProjectRendersTheSameBytesAsBefore)
         { "song with changes and a pickup / zh", "b6db2f363b45808f/3483530" },
         { "crowded 7/8 at 200 / en", "5caba84e92ff7036/2419304" },
         { "crowded 7/8 at 200 / zh", "6297a5a292445306/2419304" },
-        { "words to the bar line / en", "65e994e714ea9cad/1152104" },
+        { "words to the bar line / en", "f93edb2da7d31f08/1152104" }, // its bar numbers give way to the warnings
         { "words to the bar line / zh", "d6eece96997487/1152104" },
         { "last bar of one sample / en", "444a9832f6313b86/529306" },
         { "last bar of one sample / zh", "1fea543e5b2e1149/529306" },

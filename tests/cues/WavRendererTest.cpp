@@ -330,9 +330,10 @@ TEST (WavRenderer, AWordCutShortFadesOutBeforeTheCut)
 }
 
 // A bar whose English words do not all fit before its end: first the words' tails give way
-// (down to 80 % of each word), then the previews, tempo first, then the signature, until
-// the rest ends before the bar line; the bar number never does. The words left never sound
-// together, so loud words never pass full scale.
+// (down to 80 % of each word), then the bar number gives way to the warnings; warnings
+// that still do not fit begin in the bar before, said whole, and end before the bar line
+// of the change (the bar's number then comes after them). The words never sound together,
+// so loud words never pass full scale. (This voice has no faster words.)
 TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
 {
     TestVoice voice ({ { 12000, 1.0f }, { 6000, 1.0f } });
@@ -343,13 +344,14 @@ TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
         const char* what;
         int barWords, signatureWords, tempoWords;
         std::vector<CueKind> yielded;
+        bool warningsBeginEarly = false;
     };
     const Case cases[] = {
-        { "everything fits", 2, 3, 1, {} },                         // 72000 of 96000
-        { "the tails give way", 4, 4, 1, {} },                      // 108000; at 90 %: 97200, at 80 %: 86400
-        { "the tempo yields", 5, 4, 2, { CueKind::TempoPreview } }, // 132000 x 0.8 > 96000; 108000 x 0.8 fits
-        { "both previews yield", 8, 3, 1, { CueKind::TempoPreview, CueKind::TimeSigPreview } },
-        { "a bar number longer than its bar", 12, 1, 1, { CueKind::TempoPreview, CueKind::TimeSigPreview } },
+        { "everything fits", 2, 3, 1, {} },                                              // 72000 of 96000
+        { "the tails give way", 4, 4, 1, {} },                                           // 108000; at 90 %: 97200, at 80 %: 86400
+        { "the bar number gives way to the warnings", 5, 4, 2, { CueKind::BarNumber } }, // 132000 x 0.8 > 96000; 72000 fits
+        { "a bar number longer than its bar gives way", 12, 1, 1, { CueKind::BarNumber } },
+        { "warnings longer than their bar begin in the bar before", 1, 11, 1, {}, true }, // 144000 > 96000 / 0.8
     };
     for (const auto& c : cases)
     {
@@ -361,16 +363,20 @@ TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
                 keys.add (word);
             return keys;
         };
-        const std::vector<GeneratedCue> cues { cue (2, CueKind::BarNumber, words (c.barWords)),
+        const std::vector<GeneratedCue> cues { cue (1, CueKind::BarNumber, { shortWord }), cue (2, CueKind::BarNumber, words (c.barWords)),
                                                cue (2, CueKind::TimeSigPreview, words (c.signatureWords)),
                                                cue (2, CueKind::TempoPreview, words (c.tempoWords)), cue (3, CueKind::BarNumber, { shortWord }) };
         std::vector<std::pair<int64_t, int64_t>> placed;
         std::vector<size_t> yielded;
+        int64_t firstWordOfBar2 = std::numeric_limits<int64_t>::max();
         UiMessage error;
         ASSERT_TRUE (WavRendererDetail::renderObserved (
             outputFile(), t, cues, *voice.library, error, {}, AnnouncementLanguage::English,
-            [&placed] (int32_t, int64_t start, int64_t count) {
+            [&] (int32_t bar, int64_t start, int64_t count)
+            {
                 placed.push_back ({ start, count });
+                if (bar == 2)
+                    firstWordOfBar2 = std::min (firstWordOfBar2, start);
             },
             [&yielded] (size_t index) { yielded.push_back (index); }))
             << error;
@@ -382,6 +388,8 @@ TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
         for (size_t i = 1; i < placed.size(); ++i)
             EXPECT_GE (placed[i].first, placed[i - 1].first + placed[i - 1].second) << "word " << i + 1;
         EXPECT_EQ (placed.back().first, 192000); // the next bar's word on its bar line
+        EXPECT_EQ (firstWordOfBar2 < 96000, c.warningsBeginEarly) << firstWordOfBar2;
+        EXPECT_EQ (placed.size(), static_cast<size_t> (2 + c.signatureWords + c.tempoWords + (c.yielded.empty() ? c.barWords : 0)));
 
         const auto out = readWav (outputFile()).samples;
         EXPECT_LT (*std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }), 0.91f);
@@ -394,7 +402,7 @@ TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
                                     { cue (2, CueKind::BarNumber, { word, word, word, word, word }),
                                       cue (2, CueKind::TimeSigPreview, { word, word, word, word }), cue (2, CueKind::TempoPreview, { word, word }) },
                                     *voice.library, error, {}, AnnouncementLanguage::English, &yielded));
-    EXPECT_EQ (yielded, std::vector<size_t> { 2 });
+    EXPECT_EQ (yielded, std::vector<size_t> { 0 });
 }
 
 // A signature number the voice has no atom of is said in number words from the atoms it
@@ -448,17 +456,18 @@ TEST (WavRenderer, SignatureNumbersWithoutAnAtomAreSaidInNumberWords)
     EXPECT_TRUE (error.text().contains ("atom/en/timesig/55")) << error;
 }
 
-// A count-in word sounds on its beat's sample and stops (faded) at the next beat; a count
-// word whose beat comes while the bar's section still sounds gives way, in both languages.
-TEST (WavRenderer, CountWordsSoundOnTheirBeatsAndGiveWayToTheSectionStillSounding)
+// A count-in word sounds on its beat's sample and stops (faded) at the next beat, every
+// beat counted; the bar's section is spoken only where it ends before the first count (a
+// pickup's count-in leaves room before it), in both languages.
+TEST (WavRenderer, EveryCountWordSoundsOnItsBeatAndASectionOnlyBeforeTheFirst)
 {
-    TestVoice voice ({ { 10000, 0.5f }, { 30000, 0.5f }, { 50000, 0.5f } });
-    const auto shortWord = TestVoice::key (10000, 0.5f), longWord = TestVoice::key (30000, 0.5f), section = TestVoice::key (50000, 0.5f);
+    TestVoice voice ({ { 10000, 0.5f }, { 30000, 0.5f }, { 70000, 0.5f } });
+    const auto shortWord = TestVoice::key (10000, 0.5f), longWord = TestVoice::key (30000, 0.5f), section = TestVoice::key (70000, 0.5f);
     const auto t = steadyTimeline (4, 120.0); // bars of 96000, beats of 24000
-    auto countOf = [&] (const juce::String& key)
+    auto countOf = [&] (const juce::String& key, int32_t firstBeat = 1)
     {
         std::vector<GeneratedCue> counts;
-        for (int32_t beat = 1; beat <= 4; ++beat)
+        for (int32_t beat = firstBeat; beat <= 4; ++beat)
         {
             auto c = cue (2, CueKind::CountIn, { key });
             c.beat = beat;
@@ -485,11 +494,18 @@ TEST (WavRenderer, CountWordsSoundOnTheirBeatsAndGiveWayToTheSectionStillSoundin
           countOf (longWord),
           { { 96000, 24000 }, { 120000, 24000 }, { 144000, 24000 }, { 168000, 24000 } },
           {} },
-        { "a section over the first two beats", withSection (section, countOf (shortWord)), { { 96000, 50000 }, { 168000, 10000 } }, { 1, 2, 3 } },
-        { "a short section before beat two",
+        { "a section where the count begins on the bar line",
           withSection (shortWord, countOf (shortWord)),
           { { 96000, 10000 }, { 120000, 10000 }, { 144000, 10000 }, { 168000, 10000 } },
-          { 1 } },
+          { 0 } },
+        { "a pickup's count-in: the section before its first count",
+          withSection (shortWord, countOf (shortWord, 3)),
+          { { 96000, 10000 }, { 144000, 10000 }, { 168000, 10000 } },
+          {} },
+        { "a section that would still sound on the first count",
+          withSection (section, countOf (shortWord, 3)),
+          { { 144000, 10000 }, { 168000, 10000 } },
+          { 0 } },
     };
     for (const auto language : { AnnouncementLanguage::English, AnnouncementLanguage::Chinese })
         for (const auto& c : cases)

@@ -243,7 +243,7 @@ TEST (SettingsPanel, TheSectionAndCountInSwitchesDriveTheSessionsOptions)
     widget<juce::ToggleButton> (page, "countInSwitch").triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().render.sections == SectionCueOptions { true, true }; }));
     settle (t.processor);
-    EXPECT_EQ (rowOfBar (0), "section: intro · count-in: three four");
+    EXPECT_EQ (rowOfBar (0), "count-in: three four");
     EXPECT_EQ (t.processor.getWorkflowSnapshot().state, WorkflowState::Recorded); // the output was for other options
 
     // While a render runs the switches take no click.

@@ -65,6 +65,7 @@ const char* notSpokenReason (NotSpoken reason)
     case NotSpoken::namesNoSection: return "the marker's text names no section";
     case NotSpoken::noBarBefore: return "it marks the first counted bar and there is no count-in bar to speak it in";
     case NotSpoken::outsideCuedBars: return "the bar before it has no cues";
+    case NotSpoken::countInFillsBar: return "the bar before it is the count-in, counted from its first beat";
     case NotSpoken::no: break;
     }
     return "";
@@ -191,9 +192,17 @@ int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& er
                             + target.getFullPathName());
         return 1;
     }
+    // What gave way for room, and what was tried first: a warning only after its words were
+    // said faster, the bar number gave way and it was begun a bar early; a bar number or a
+    // section gives way to the bar's warnings.
     for (const auto& cue : render.cues)
         if (cue.yielded)
-            writeLine (out, "no room: bar " + juce::String (cue.bar) + " \"" + cue.spokenText + "\" left out (the bar's other words fill it)");
+        {
+            const bool warning = cue.kind == CueKind::TimeSigPreview || cue.kind == CueKind::TempoPreview;
+            writeLine (out, "no room: bar " + juce::String (cue.bar) + " \"" + cue.spokenText + "\" left out ("
+                                + (warning ? "tried: said faster, the bar number giving way, begun a bar earlier" : "the bar's other words fill it")
+                                + ")");
+        }
 
     const auto& t = prepared->timeline;
     writeLine (out, "bars:   " + juce::String (t.totalBars));

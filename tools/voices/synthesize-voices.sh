@@ -15,6 +15,10 @@ chinese_speed=200
 # the female English atoms: low rumble off, then a fast compressor that lifts quiet sounds
 # (a soft consonant would otherwise fall under the renderer's trim thresholds)
 female_shaping="highpass 150 compand 0.001,0.02 3:-60,-60,-40,-20,-20,-10,0,-3 -3 -90 0.002"
+# Every English atom is also said faster, for a bar whose words do not fit at the speed
+# they were spoken: sox's tempo effect in its speech mode (WSOLA: pitch and voice kept),
+# then trimmed and levelled like the atom itself. Its key is the atom's with "@SPEED".
+faster_speeds=(1.15 1.3 1.5)
 
 command -v espeak-ng >/dev/null || { echo "espeak-ng is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
 command -v flite >/dev/null || { echo "flite is not installed (scripts/install-deps.sh installs it)" >&2; exit 1; }
@@ -126,6 +130,16 @@ synthesize_voice() {
     [ $first -eq 1 ] || printf ', ' >> "$manifest"
     first=0
     printf '{"key": "%s", "text": "%s", "file": "%s"}' "$key" "$text" "$file" >> "$manifest"
+
+    if [ "$lang" = en ]; then
+      local speed
+      for speed in "${faster_speeds[@]}"; do
+        sox -D "$work/trimmed.wav" "$work/faster.wav" tempo -s "$speed" \
+          silence 1 0.005 0.4% reverse silence 1 0.005 0.4% reverse norm -1 2>/dev/null
+        sox -D "$work/faster.wav" -b 16 "$dir/${file%.wav}@$speed.wav" fade t 0.003 -0 0.012 2>/dev/null
+        printf ', {"key": "%s@%s", "text": "%s", "file": "%s"}' "$key" "$speed" "$text" "${file%.wav}@$speed.wav" >> "$manifest"
+      done
+    fi
   done < <(atom_list)
 
   printf ']}\n' >> "$manifest"
