@@ -507,6 +507,8 @@ void recordingPass (TollbellAudioProcessor& p)
             }
         });
     audio.join();
+    // What the message thread's hand-over timer does after those blocks: the pass is active.
+    p.getRecordingPass().handOver();
 }
 
 template <typename Make>
