@@ -431,8 +431,7 @@ private:
 
             const auto text = english ? SectionVocabulary::spokenEnglish (*section) : SectionVocabulary::spokenChinese (*section);
             juce::StringArray keys { SectionVocabulary::atomKey (section->kind, english) };
-            if (section->number >= 1 && section->number <= 9)
-                keys.add (juce::String (digitTable (BarReadingMode::Standard, language).prefix) + juce::String (section->number));
+            keys.addArray (sectionNumberKeys (section->number));
 
             const auto announceBar = static_cast<int64_t> (marker.bar) - 1;
             const bool inCuedBars = announceBar >= first && announceBar <= last;
@@ -456,6 +455,22 @@ private:
             cue.notSpoken = marker.bar <= first ? NotSpoken::noBarBefore : NotSpoken::outsideCuedBars;
             cues.push_back (std::move (cue));
         }
+    }
+
+    // The atoms of a section's number, said whole: a digit word up to nine, the number
+    // words above (English: the word itself up to 32, then its tens and its digit, as in
+    // "forty" "two"; Chinese: 十二, 二十一). None for no number.
+    juce::StringArray sectionNumberKeys (int number) const
+    {
+        if (number < 1 || number > 99)
+            return {};
+        if (number <= 9)
+            return { juce::String (digitTable (BarReadingMode::Standard, language).prefix) + juce::String (number) };
+        if (language != AnnouncementLanguage::English)
+            return { timeSigAtomKey (number, language) };
+        if (number <= 32 || number % 10 == 0)
+            return { "atom/en/timesig/" + juce::String (number) };
+        return { "atom/en/timesig/" + juce::String (number / 10 * 10), "atom/en/concise/" + juce::String (number % 10) };
     }
 
     // Whether the count-in bar is counted from its bar line.

@@ -1,6 +1,7 @@
 #include "cues/SectionVocabulary.h"
 
 #include <array>
+#include <cstring>
 
 namespace tollbell
 {
@@ -24,7 +25,7 @@ struct Entry
 const std::array<Entry, 22>& vocabulary()
 {
     static const std::array<Entry, 22> table { {
-        { SectionKind::Intro, "intro", "intro", "\xe5\x89\x8d\xe5\xa5\x8f", { "intro" }, { "\xe5\x89\x8d\xe5\xa5\x8f" } },
+        { SectionKind::Intro, "intro", "intro", "\xe5\x89\x8d\xe5\xa5\x8f", { "intro", "prelude" }, { "\xe5\x89\x8d\xe5\xa5\x8f" } },
         { SectionKind::Verse, "verse", "verse", "\xe4\xb8\xbb\xe6\xad\x8c", { "verse" }, { "\xe4\xb8\xbb\xe6\xad\x8c" } },
         { SectionKind::PreChorus,
           "prechorus",
@@ -49,7 +50,7 @@ const std::array<Entry, 22>& vocabulary()
         { SectionKind::Turnaround, "turnaround", "turnaround", "\xe5\x9b\x9e\xe8\xbd\xac", { "turnaround" }, {} },
         { SectionKind::Vamp, "vamp", "vamp", "\xe5\xbe\xaa\xe7\x8e\xaf", { "vamp" }, {} },
         { SectionKind::Outro, "outro", "outro", "\xe5\xb0\xbe\xe5\xa5\x8f", { "outro" }, { "\xe5\xb0\xbe\xe5\xa5\x8f" } },
-        { SectionKind::Ending, "ending", "ending", "\xe7\xbb\x93\xe5\xb0\xbe", { "ending" }, { "\xe7\xbb\x93\xe5\xb0\xbe" } },
+        { SectionKind::Ending, "ending", "ending", "\xe7\xbb\x93\xe5\xb0\xbe", { "ending", "end", "fine", "final" }, { "\xe7\xbb\x93\xe5\xb0\xbe" } },
         { SectionKind::Coda, "coda", "coda", "\xe5\xb0\xbe\xe5\xa3\xb0", { "coda" }, {} },
     } };
     return table;
@@ -63,10 +64,26 @@ const Entry& entryFor (SectionKind kind)
     return vocabulary().front();
 }
 
-const char* const englishNumbers[] = { "one", "two", "three", "four", "five", "six", "seven", "eight", "nine" };
-const char* const chineseNumbers[] = { "\xe4\xb8\x80", "\xe4\xba\x8c", "\xe4\xb8\x89", "\xe5\x9b\x9b", "\xe4\xba\x94",
-                                       "\xe5\x85\xad", "\xe4\xb8\x83", "\xe5\x85\xab", "\xe4\xb9\x9d" };
+const char* const englishOnes[] = { "one", "two", "three", "four", "five", "six", "seven", "eight", "nine" };
+const char* const englishTeens[] = { "ten", "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen" };
+const char* const englishTens[] = { "twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety" };
+const char* const chineseDigits[] = { "\xe4\xb8\x80", "\xe4\xba\x8c", "\xe4\xb8\x89", "\xe5\x9b\x9b", "\xe4\xba\x94",
+                                      "\xe5\x85\xad", "\xe4\xb8\x83", "\xe5\x85\xab", "\xe4\xb9\x9d" };
+const char* const chineseTen = "\xe5\x8d\x81";
 const char* const romanNumbers[] = { "i", "ii", "iii", "iv", "v", "vi", "vii", "viii", "ix" };
+
+// Words a musician writes before a section word without changing which section it is: an
+// instrument ("Sax Solo", "Lead Guitar Solo", "吉他独奏") or "final"/"last" ("Final
+// Chorus"). At most two of them.
+const char* const englishQualifiers[] = { "sax",      "saxophone", "guitar",   "piano",    "keys",     "keyboard", "keyboards",  "organ",
+                                          "synth",    "bass",      "drum",     "drums",    "violin",   "fiddle",   "cello",      "trumpet",
+                                          "horn",     "horns",     "brass",    "string",   "strings",  "flute",    "harmonica",  "vocal",
+                                          "vocals",   "vox",       "lead",     "rhythm",   "acoustic", "electric", "percussion", "banjo",
+                                          "mandolin", "ukulele",   "clarinet", "trombone", "harp",     "steel",    "final",      "last" };
+const char* const chineseQualifiers[] = { "\xe5\x90\x89\xe4\xbb\x96" /* guitar */, "\xe8\x90\xa8\xe5\x85\x8b\xe6\x96\xaf" /* sax */,
+                                          "\xe9\x92\xa2\xe7\x90\xb4" /* piano */,  "\xe8\xb4\x9d\xe6\x96\xaf" /* bass */,
+                                          "\xe9\x94\xae\xe7\x9b\x98" /* keys */,   "\xe9\xbc\x93" /* drums */,
+                                          "\xe5\xb0\x8f\xe6\x8f\x90\xe7\x90\xb4" /* violin */ };
 
 // Lower case, every run of punctuation and white space one space, trimmed.
 juce::String normalised (const juce::String& text)
@@ -90,47 +107,81 @@ juce::String normalised (const juce::String& text)
     return out;
 }
 
-// The number a token names (1-9 as a digit, a Roman numeral or a Chinese numeral), or 0.
-int numberOf (const juce::String& token, bool romanAllowed)
+// The Chinese numeral at the start of `text` (一 .. 九十九: 十, 十二, 二十, 二十一) and how
+// many characters it takes; {0, 0} when there is none.
+std::pair<int, int> chineseNumeralAt (const juce::String& text)
 {
-    if (token.length() == 1 && token[0] >= '1' && token[0] <= '9')
-        return token[0] - '0';
+    auto digitAt = [&text] (int i)
+    {
+        for (int d = 0; d < 9; ++d)
+            if (text.substring (i, i + 1) == u (chineseDigits[d]))
+                return d + 1;
+        return 0;
+    };
+    const bool tenAt0 = text.substring (0, 1) == u (chineseTen);
+    const int first = digitAt (0);
+    if (tenAt0)
+        return { 10 + digitAt (1), digitAt (1) > 0 ? 2 : 1 };
+    if (first == 0)
+        return { 0, 0 };
+    if (text.substring (1, 2) != u (chineseTen))
+        return { first, 1 };
+    const int ones = digitAt (2);
+    return { first * 10 + ones, ones > 0 ? 3 : 2 };
+}
+
+// The number a token names and whether it is one: 1-99 in digits, with one letter after
+// it ("1a", "2b": the first and second halves of a verse are still that verse), a Roman
+// numeral I-IX, or a Chinese numeral. A number of 100 or more is one, but is not spoken (0).
+std::optional<int> numberOf (const juce::String& token, bool romanAllowed)
+{
+    int digits = 0;
+    while (digits < token.length() && token[digits] >= '0' && token[digits] <= '9')
+        ++digits;
+    if (digits > 0)
+    {
+        const auto rest = token.substring (digits);
+        if (! (rest.isEmpty() || (rest.length() == 1 && rest[0] >= 'a' && rest[0] <= 'z')))
+            return std::nullopt;
+        const auto n = token.substring (0, std::min (digits, 9)).getLargeIntValue();
+        return n >= 1 && n <= 99 ? static_cast<int> (n) : 0;
+    }
     for (int i = 0; i < 9; ++i)
-        if (token == u (chineseNumbers[i]) || (romanAllowed && token == romanNumbers[i]))
+        if (romanAllowed && token == romanNumbers[i])
             return i + 1;
-    return 0;
+    if (const auto [n, length] = chineseNumeralAt (token); length > 0 && length == token.length())
+        return n;
+    return std::nullopt;
 }
 
 // What follows a section word gives its number: nothing (0), a number token after a
 // separator, or anything else after a separator (0). An English word must end there or
-// take a digit straight after it ("verse1"); a Chinese word may run on into other
-// characters and takes a digit or a Chinese numeral straight after it ("主歌二").
+// take a number straight after it ("verse1", "verse12"); a Chinese word may run on into
+// other characters and takes a number in digits or Chinese straight after it ("主歌二",
+// "副歌十二").
 std::optional<int> numberAfter (const juce::String& rest, bool chinese)
 {
     if (rest.isEmpty())
         return 0;
     if (rest[0] == ' ')
-        return numberOf (rest.substring (1).upToFirstOccurrenceOf (" ", false, false), true);
-    const auto first = rest.substring (0, 1);
+        return numberOf (rest.substring (1).upToFirstOccurrenceOf (" ", false, false), true).value_or (0);
     if (chinese)
-        return numberOf (first, false);
-    if (! (rest[0] >= '1' && rest[0] <= '9'))
+    {
+        if (const auto [n, length] = chineseNumeralAt (rest); length > 0)
+            return n;
+        int digits = 0;
+        while (digits < rest.length() && rest[digits] >= '0' && rest[digits] <= '9')
+            ++digits;
+        return digits == 0 ? 0 : numberOf (rest.substring (0, digits), false).value_or (0);
+    }
+    if (! (rest[0] >= '0' && rest[0] <= '9'))
         return std::nullopt; // "versed", "chorusline": another word
-    const auto after = rest.substring (1);
-    if (after.isEmpty() || after[0] == ' ')
-        return rest[0] - '0';
-    return std::nullopt;
+    return numberOf (rest.upToFirstOccurrenceOf (" ", false, false), false);
 }
-} // namespace
 
-namespace SectionVocabulary
+// The section the text names from its start, by the longest section word there.
+std::optional<SectionName> sectionAtStart (const juce::String& text)
 {
-std::optional<SectionName> sectionOf (const juce::String& markerText)
-{
-    const auto text = normalised (markerText);
-    if (text.isEmpty())
-        return std::nullopt;
-
     // The longest word that matches wins ("breakdown" over "break", "pre chorus" over "pre").
     std::optional<SectionName> best;
     int bestLength = 0;
@@ -155,6 +206,38 @@ std::optional<SectionName> sectionOf (const juce::String& markerText)
     return best;
 }
 
+// The text after one qualifier at its start ("guitar solo" -> "solo"), or nothing.
+std::optional<juce::String> afterQualifier (const juce::String& text)
+{
+    for (const auto* word : englishQualifiers)
+        if (text.startsWith (juce::String (word) + " "))
+            return text.substring (static_cast<int> (std::strlen (word)) + 1);
+    for (const auto* word : chineseQualifiers)
+        if (const auto w = u (word); text.startsWith (w))
+            return text.substring (w.length()).trimStart();
+    return std::nullopt;
+}
+} // namespace
+
+namespace SectionVocabulary
+{
+std::optional<SectionName> sectionOf (const juce::String& markerText)
+{
+    const auto text = normalised (markerText);
+    if (text.isEmpty())
+        return std::nullopt;
+    // One or two qualifiers before a section word name that section ("Final Chorus" is a
+    // chorus, though "Final" alone is the ending).
+    auto rest = afterQualifier (text);
+    for (int more = 0; rest && more < 2; ++more)
+    {
+        if (const auto section = sectionAtStart (*rest))
+            return section;
+        rest = afterQualifier (*rest);
+    }
+    return sectionAtStart (text);
+}
+
 std::vector<SectionKind> allKinds()
 {
     std::vector<SectionKind> kinds;
@@ -165,21 +248,44 @@ std::vector<SectionKind> allKinds()
 
 juce::String atomKey (SectionKind kind, bool english) { return juce::String (english ? "atom/en/section/" : "atom/section/") + entryFor (kind).atom; }
 
-juce::String spokenEnglish (const SectionName& section)
+juce::String numberEnglish (int n)
 {
-    juce::String text (entryFor (section.kind).spokenEnglish);
-    if (section.number >= 1 && section.number <= 9)
-        text << ' ' << englishNumbers[section.number - 1];
+    if (n < 1 || n > 99)
+        return {};
+    if (n < 10)
+        return englishOnes[n - 1];
+    if (n < 20)
+        return englishTeens[n - 10];
+    juce::String text (englishTens[n / 10 - 2]);
+    if (n % 10 != 0)
+        text << ' ' << englishOnes[n % 10 - 1];
     return text;
 }
 
-juce::String spokenChinese (const SectionName& section)
+juce::String numberChinese (int n)
 {
-    auto text = u (entryFor (section.kind).spokenChinese);
-    if (section.number >= 1 && section.number <= 9)
-        text << u (chineseNumbers[section.number - 1]);
+    if (n < 1 || n > 99)
+        return {};
+    if (n < 10)
+        return u (chineseDigits[n - 1]);
+    juce::String text;
+    if (n / 10 > 1)
+        text << u (chineseDigits[n / 10 - 1]);
+    text << u (chineseTen);
+    if (n % 10 != 0)
+        text << u (chineseDigits[n % 10 - 1]);
     return text;
 }
+
+juce::String spokenEnglish (const SectionName& section)
+{
+    juce::String text (entryFor (section.kind).spokenEnglish);
+    if (const auto number = numberEnglish (section.number); number.isNotEmpty())
+        text << ' ' << number;
+    return text;
+}
+
+juce::String spokenChinese (const SectionName& section) { return u (entryFor (section.kind).spokenChinese) + numberChinese (section.number); }
 } // namespace SectionVocabulary
 
 } // namespace tollbell

@@ -50,16 +50,24 @@ namespace SectionVocabulary
 {
 // The section a marker's text names, or nothing. After trimming, case folding and reading
 // punctuation as a separator, the text must start with a section word (English or
-// Chinese) as a whole word, optionally followed by a number 1-9 (a digit, a Roman numeral
-// I-IX after a separator, or 一..九 after a Chinese word), and then anything after a
-// separator: "Verse 1/(Moderato)" is verse one, "CHORUS 2" chorus two, "主歌二" verse two;
-// "Prelude", "End of Music" and "Setup" name none.
+// Chinese) as a whole word, or with one or two words that qualify it (an instrument,
+// "final": "Sax Solo", "Final Chorus"), optionally followed by a number (1-99 in digits,
+// with a letter after it as in "Verse 1a"; a Roman numeral I-IX after a separator; a
+// Chinese numeral after a Chinese word), and then anything after a separator: "Verse
+// 1/(Moderato)" is verse one, "CHORUS 12" chorus twelve, "主歌二十一" verse twenty-one,
+// "Prelude" the intro, "End of Music" the ending; "Setup" names none. A number of 100 or
+// more is not spoken (the section is).
 std::optional<SectionName> sectionOf (const juce::String& markerText);
 
 // Every kind, in the table's order.
 std::vector<SectionKind> allKinds();
 // The atom that speaks the section word (its number is spoken with the digit atoms).
 juce::String atomKey (SectionKind kind, bool english);
+
+// A section's number in words, 1-99 ("twelve", "twenty one"; "十二", "二十一"); empty
+// for any other number.
+juce::String numberEnglish (int n);
+juce::String numberChinese (int n);
 
 // The words the section is spoken with: "verse two", "chorus"; "主歌二", "副歌".
 juce::String spokenEnglish (const SectionName& section);

@@ -22,8 +22,8 @@ constexpr int outputBufferBytes = 32768;
 // after it (a voice may have none of them).
 constexpr const char* fasterSpeedSuffixes[] = { "@1.15", "@1.3", "@1.5" };
 
-// The keys that say a signature number a voice has no atom of (a pack holds 1 to 32 and
-// 64): English digit by digit ("three three" for 33); Chinese as a number word below 100
+// The keys that say a signature number a voice has no atom of (a pack holds 1 to 32, the tens
+// to 90 and 64): English digit by digit ("three three" for 33); Chinese as a number word below 100
 // (三十三 from 三, 十, 三), digit by digit above. Empty for any other key.
 juce::StringArray numberWordKeys (const juce::String& key)
 {

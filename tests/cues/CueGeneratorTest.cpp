@@ -478,6 +478,25 @@ TEST (CueGenerator, SectionsAreSpokenInTheBarBeforeTheirMarker)
         EXPECT_EQ (atBar8, (std::vector<CueKind> { CueKind::BarNumber, CueKind::TimeSigPreview, CueKind::TempoPreview, CueKind::Section }));
     }
 
+    // A section's number is said whole: its own number word up to 32 and for whole tens,
+    // else its tens and its digit in English; 十二, 四十二 in Chinese.
+    auto numbered = t;
+    numbered.markers = { { 5, "Chorus 12" }, { 9, "Verse 42" } };
+    const std::pair<AnnouncementLanguage, std::vector<juce::StringArray>> numberCases[] = {
+        { AnnouncementLanguage::English,
+          { { "atom/en/section/chorus", "atom/en/timesig/12" }, { "atom/en/section/verse", "atom/en/timesig/40", "atom/en/concise/2" } } },
+        { AnnouncementLanguage::Chinese, { { "atom/section/chorus", "atom/timesig/12" }, { "atom/section/verse", "atom/timesig/42" } } },
+    };
+    for (const auto& [language, keys] : numberCases)
+    {
+        const auto numberedCues = generateCues (numbered, sectionSettings (false, language));
+        const auto sections = cuesOfKind (numberedCues, CueKind::Section);
+        ASSERT_EQ (sections.size(), 2u);
+        EXPECT_EQ (sections[0]->atomKeys, keys[0]);
+        EXPECT_EQ (sections[1]->atomKeys, keys[1]);
+        EXPECT_EQ (sections[1]->spokenText, language == AnnouncementLanguage::English ? juce::String ("verse forty two") : u ("主歌四十二"));
+    }
+
     // Sections off: the cues stay, silent; the form without markers makes none.
     for (const auto& cue : cuesOfKind (generateCues (t, RenderSettings { {}, {}, {}, { false, false } }), CueKind::Section))
         EXPECT_FALSE (cue->audible);

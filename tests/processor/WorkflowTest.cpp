@@ -82,7 +82,7 @@ TEST (Workflow, TheCueListMarksThePreviewsThatGaveWayInTheRender)
     auto p = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
     p->prepareToPlay (48000.0, 512);
     AnalysisSnapshot dense;
-    dense.timeline = denseFastSong();
+    dense.timeline = signatureChangeEveryBar();
     dense.barEventCount = dense.timeline.totalBars;
     p->applyRecordingSnapshot (dense);
     p->setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("recorded"));

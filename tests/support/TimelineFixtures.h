@@ -72,7 +72,7 @@ inline ProjectTimeline songOf (int32_t bars, const std::vector<SongChange>& chan
 }
 
 // 32 bars with a signature and tempo change every three bars at 150 to 200 bpm: English
-// bars there hold more words than fit, so previews give way.
+// bars there hold more words than fit at the words' own speed.
 inline ProjectTimeline denseFastSong()
 {
     std::vector<SongChange> everyThreeBars;
@@ -81,6 +81,16 @@ inline ProjectTimeline denseFastSong()
     for (int32_t i = 0; i < 10; ++i)
         everyThreeBars.push_back ({ 1 + 3 * i, meters[i % 4].first, meters[i % 4].second, tempos[i % 5] });
     return songOf (32, everyThreeBars);
+}
+
+// 24 bars at 200 bpm whose signature changes every bar, 2/4 then 1/4: a 1/4 bar is too
+// short for any warning and the bar before it has its own, so something must give way.
+inline ProjectTimeline signatureChangeEveryBar()
+{
+    std::vector<SongChange> everyBar;
+    for (int32_t bar = 1; bar <= 24; ++bar)
+        everyBar.push_back ({ bar, bar % 2 == 1 ? 2 : 1, 4, 200.0 });
+    return songOf (24, everyBar);
 }
 
 } // namespace tollbell::test

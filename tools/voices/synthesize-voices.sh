@@ -57,7 +57,9 @@ atom_list() {
     echo "atom/concise/$d|${zh_digit_chars[$d]}|${zh_digit_pinyin[$d]}|zh"
     echo "atom/military/$d|${zh_military_chars[$d]}|${zh_military_pinyin[$d]}|zh"
   done
-  for n in $(seq 1 32) 64; do
+  # signature numbers and count words; the tens above 30 say a section's number whole
+  # ("forty" "two")
+  for n in $(seq 1 32) 40 50 60 64 70 80 90; do
     echo "atom/en/timesig/$n|$n|$n|en"
     echo "atom/timesig/$n|$(zh_number_chars "$n")|$(zh_number_pinyin "$n")|zh"
   done
