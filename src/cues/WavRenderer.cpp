@@ -393,10 +393,28 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
     }
     auto barEndOf = [&] (int64_t bar) { return bar < timeline.totalBars ? barStart (bar + 1) : totalSamples; };
 
+    // Where the words of a bar's group end when placed on their own (its bar start when
+    // nothing sounds): how far warnings begun in it reach into the next bar.
+    auto spokenEndOf = [&] (int32_t bar, const Group& group, int64_t& end)
+    {
+        std::vector<const GeneratedCue*> cuesInBar (group.own);
+        cuesInBar.insert (cuesInBar.end(), group.carried.begin(), group.carried.end());
+        CuePlacement::Bar layout;
+        std::vector<juce::String> keys;
+        const auto carriedUntil = group.carried.empty() ? 0 : barEndOf (static_cast<int64_t> (bar) + 1);
+        if (! layoutOf (cuesInBar, group.own.size(), barStart (bar), barEndOf (bar), carriedUntil, timeline.timeSignatureAtBar (bar), layout, keys))
+            return false;
+        end = barStart (bar);
+        for (const auto& placement : CuePlacement::placeBar (layout, timing).placements)
+            end = std::max (end, placement.start + placement.count);
+        return true;
+    };
+
     // A warning that does not fit in its bar even said faster and with the bar number given
     // way begins a bar earlier, said whole, and ends before the bar line of the change. Bars
     // are looked at from the last, so a bar knows what the next one hands it before its own
-    // words are placed.
+    // words are placed; a bar whose own words then begin late (after warnings that reach
+    // into it) is looked at again from there.
     if (english)
         for (auto it = groups.rbegin(); it != groups.rend(); ++it)
         {
@@ -404,25 +422,33 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
             auto& group = it->second;
             if (cancelled())
                 return false;
-            const auto before = groups.find (bar - 1);
-            const bool canBeginEarlier = bar - 1 >= lowBar && (before == groups.end() || before->second.counts.empty());
-            if (! canBeginEarlier || std::none_of (group.own.begin(), group.own.end(), isWarning) || ! group.counts.empty())
+            if (const auto before = groups.find (bar - 1); bar - 1 < lowBar || (before != groups.end() && ! before->second.counts.empty()))
                 continue;
-            CuePlacement::Bar layout;
-            std::vector<juce::String> keys;
-            if (! layoutOf (group.own, group.own.size(), barStart (bar), barEndOf (bar), 0, timeline.timeSignatureAtBar (bar), layout, keys))
-                return false;
-            std::vector<const GeneratedCue*> early;
-            for (const auto cueIndex : CuePlacement::placeBar (layout, timing).yieldedCues)
-                if (isWarning (group.own[cueIndex]))
-                    early.push_back (group.own[cueIndex]);
-            if (early.empty())
+            if (! group.counts.empty())
                 continue;
-            std::sort (early.begin(), early.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->priority < b->priority; });
-            for (const auto* warning : early)
-                group.own.erase (std::find (group.own.begin(), group.own.end(), warning));
-            auto& earlier = groups[bar - 1].carried;
-            earlier.insert (earlier.begin(), early.begin(), early.end());
+            while (std::any_of (group.own.begin(), group.own.end(), isWarning))
+            {
+                int64_t begin = barStart (bar);
+                if (const auto before = groups.find (bar - 1); before != groups.end() && ! before->second.carried.empty())
+                    if (! spokenEndOf (bar - 1, before->second, begin))
+                        return false;
+                begin = std::max (begin, barStart (bar));
+                CuePlacement::Bar layout;
+                std::vector<juce::String> keys;
+                if (! layoutOf (group.own, group.own.size(), begin, barEndOf (bar), 0, timeline.timeSignatureAtBar (bar), layout, keys))
+                    return false;
+                std::vector<const GeneratedCue*> early;
+                for (const auto cueIndex : CuePlacement::placeBar (layout, timing).yieldedCues)
+                    if (isWarning (group.own[cueIndex]))
+                        early.push_back (group.own[cueIndex]);
+                if (early.empty())
+                    break;
+                for (const auto* warning : early)
+                    group.own.erase (std::find (group.own.begin(), group.own.end(), warning));
+                auto& earlier = groups[bar - 1].carried;
+                earlier.insert (earlier.end(), early.begin(), early.end());
+                std::sort (earlier.begin(), earlier.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->priority < b->priority; });
+            }
         }
 
     int64_t previousEnd = 0;

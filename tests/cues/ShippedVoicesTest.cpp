@@ -181,8 +181,9 @@ TEST (ShippedVoices, WordsOfABarDoNotOverlapAt60To120Bpm)
     EXPECT_GT (checkedBars, 100);
 }
 
-// On dense, fast songs (a signature or tempo change every three bars at 150 to 200 bpm)
-// and the example song, in every language, mode and voice: no two words of a bar sound at
+// On dense, fast songs (a signature or tempo change every three bars at 150 to 200 bpm),
+// songs with short bars and three-digit bar numbers, and the example song, in every
+// language, mode and voice: no two words of a bar sound at
 // once, no sample of the WAV reaches full scale, and what gives way for room is a bar
 // number or a section name, never a signature or tempo warning (said in the cue list).
 TEST (ShippedVoices, DenseFastSongsNeitherClipNorSpeakWordsOverEachOther)
@@ -193,9 +194,24 @@ TEST (ShippedVoices, DenseFastSongsNeitherClipNorSpeakWordsOverEachOther)
     const char* names[] = { "Verse 1", "Pre-Chorus", "CHORUS 2", "Bridge", "Middle 8", "Instrumental", "Interlude 3", "Turnaround" };
     for (int32_t bar = 2, i = 0; bar <= withSections.totalBars; bar += 4, ++i)
         withSections.markers.push_back ({ bar, names[i % 8] });
+    // Short bars (1/4, 2/4, 3/4) between 4/4 bars whose tempo changes, with three-digit bar
+    // numbers: a short bar has no room for the warning of the bar after it.
+    auto shortBars = [] (double bpm)
+    {
+        std::vector<SongChange> changes { { 1, 4, 4, bpm } };
+        const std::pair<int, int> shortMeters[] = { { 1, 4 }, { 2, 4 }, { 1, 4 }, { 3, 4 } };
+        for (int32_t i = 0, bar = 100; bar < 140; bar += 4, ++i)
+        {
+            changes.push_back ({ bar, shortMeters[i % 4].first, shortMeters[i % 4].second, bpm });
+            changes.push_back ({ bar + 1, 4, 4, bpm + (i % 2 != 0 ? 12.0 : -12.0) });
+        }
+        return songOf (140, changes);
+    };
     const std::map<std::string, ProjectTimeline> songs { { "example song", *example.timeline },
                                                          { "a change every three bars at 150-200 bpm", denseFastSong() },
-                                                         { "the same with a section every four bars", withSections } };
+                                                         { "the same with a section every four bars", withSections },
+                                                         { "short bars at 96 bpm", shortBars (96.0) },
+                                                         { "short bars at 200 bpm", shortBars (200.0) } };
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("dense.wav");
 
     forEveryRender (
