@@ -45,6 +45,9 @@ struct GeneratedCue
     // Set by the render when the cue gave up its place to the bar's other words (it would
     // have been spoken over them or cut by the bar line).
     bool yielded = false;
+    // Set by the render when the warning was begun in the bar before its own (there was no
+    // room in its own bar), said whole, ending before the line of the bar it warns of.
+    bool beganEarly = false;
     NotSpoken notSpoken = NotSpoken::no;
 
     bool operator== (const GeneratedCue&) const = default;

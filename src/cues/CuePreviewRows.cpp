@@ -45,12 +45,13 @@ std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>&
     const auto separator = utf8 (" · ");
     const auto mutedMark = utf8 ("（静音）");
     const auto yieldedMark = UiLocale::pick (" (no room)", "（无空位）");
+    const auto earlyMark = UiLocale::pick (" (begun a bar early)", "（提前一小节）");
 
     std::map<int32_t, juce::String> textByBar;
     std::map<int32_t, juce::String> countByBar;
     for (const auto& cue : cues)
     {
-        const auto marks = ! cue.audible ? mutedMark : cue.yielded ? yieldedMark : juce::String();
+        const auto marks = ! cue.audible ? mutedMark : cue.yielded ? yieldedMark : cue.beganEarly ? earlyMark : juce::String();
         if (cue.kind == CueKind::CountIn)
         {
             // The count's beats in one entry: "count-in: three four".

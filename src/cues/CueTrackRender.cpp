@@ -38,10 +38,12 @@ CueTrackRender renderCueTrack (const ProjectTimeline& timeline, std::vector<Gene
         return result;
     }
 
-    std::vector<size_t> yielded;
-    const bool rendered = renderWavFromCues (target, timeline, result.cues, library, result.error, shouldCancel, settings.language, &yielded);
+    std::vector<size_t> yielded, early;
+    const bool rendered = renderWavFromCues (target, timeline, result.cues, library, result.error, shouldCancel, settings.language, &yielded, &early);
     for (const auto index : yielded)
         result.cues[index].yielded = true;
+    for (const auto index : early)
+        result.cues[index].beganEarly = true;
 
     if (cancelled())
     {

@@ -19,8 +19,8 @@ uint32_t readLE (const juce::uint8* p, int bytes)
     return value;
 }
 
-// A pack's JSON (manifest and hex atoms) inflates to about 10 MB; a payload that inflates
-// beyond six times that is not one of ours and is refused before it can exhaust memory.
+// A pack's JSON (manifest and hex atoms) inflates to about 30 MB; a payload that inflates
+// beyond the payload limit is not one of ours and is refused before it can exhaust memory.
 constexpr int inflateChunkBytes = 1 << 16;
 
 juce::var decodePayload (const juce::uint8* payload, size_t size)

@@ -204,20 +204,22 @@ bool canRender (const ProjectTimeline& timeline, const SpeechAssetLibrary& libra
 
 bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                         SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
-                        std::vector<size_t>* yieldedCues)
+                        std::vector<size_t>* yieldedCues, std::vector<size_t>* earlyCues)
 {
-    WavRendererDetail::YieldObserver collect;
-    if (yieldedCues != nullptr)
+    auto collectInto = [] (std::vector<size_t>* list) -> WavRendererDetail::YieldObserver
     {
-        yieldedCues->clear();
-        collect = [yieldedCues] (size_t cue) { yieldedCues->push_back (cue); };
-    }
-    return WavRendererDetail::renderObserved (outputFile, timeline, cues, library, errorText, shouldCancel, language, {}, collect);
+        if (list == nullptr)
+            return {};
+        list->clear();
+        return [list] (size_t cue) { list->push_back (cue); };
+    };
+    return WavRendererDetail::renderObserved (outputFile, timeline, cues, library, errorText, shouldCancel, language, {}, collectInto (yieldedCues),
+                                              collectInto (earlyCues));
 }
 
 bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library,
                                    AnnouncementLanguage language, const std::function<bool()>& shouldCancel, UiMessage& errorText,
-                                   const YieldObserver& yielded, const PlacedWordSink& sink)
+                                   const YieldObserver& yielded, const PlacedWordSink& sink, const YieldObserver& beganEarly)
 {
     auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
     errorText = {};
@@ -361,6 +363,11 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
         if (yielded)
             for (const auto cueIndex : placed.yieldedCues)
                 yielded (static_cast<size_t> (cuesInBar[cueIndex] - cues.data()));
+        if (beganEarly)
+            for (size_t cueIndex = group.own.size(); cueIndex < cuesInBar.size(); ++cueIndex)
+                if (std::find (placed.yieldedCues.begin(), placed.yieldedCues.end(), cueIndex) == placed.yieldedCues.end()
+                    && cuesInBar[cueIndex]->audible)
+                    beganEarly (static_cast<size_t> (cuesInBar[cueIndex] - cues.data()));
         for (const auto& placement : placed.placements)
         {
             const auto* cue = cuesInBar[layout.words[placement.word].cue];
@@ -484,7 +491,8 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
 
 bool WavRendererDetail::renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                                         SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel,
-                                        AnnouncementLanguage language, const PlacementObserver& observer, const YieldObserver& yielded)
+                                        AnnouncementLanguage language, const PlacementObserver& observer, const YieldObserver& yielded,
+                                        const YieldObserver& beganEarly)
 {
     auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
     errorText = {};
@@ -526,17 +534,19 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
         return false;
     };
 
-    const bool placed = placeCues (timeline, cues, library, language, shouldCancel, errorText, yielded,
-                                   [&] (int32_t bar, const juce::String&, std::vector<float>& audio, const CuePlacement::Placement& placement)
-                                   {
-                                       CuePlacement::applyShaping (audio, placement.shaping);
-                                       if (observer)
-                                           observer (bar, placement.start, placement.count);
-                                       if (! mix.flushTo (placement.start))
-                                           return false;
-                                       mix.mix (placement.start, audio, placement.count, CuePlacement::mixGain);
-                                       return true;
-                                   });
+    const bool placed = placeCues (
+        timeline, cues, library, language, shouldCancel, errorText, yielded,
+        [&] (int32_t bar, const juce::String&, std::vector<float>& audio, const CuePlacement::Placement& placement)
+        {
+            CuePlacement::applyShaping (audio, placement.shaping);
+            if (observer)
+                observer (bar, placement.start, placement.count);
+            if (! mix.flushTo (placement.start))
+                return false;
+            mix.mix (placement.start, audio, placement.count, CuePlacement::mixGain);
+            return true;
+        },
+        beganEarly);
     if (! placed)
         return abandon();
 

@@ -19,7 +19,7 @@ namespace tollbell
 // previews yield (see the renderer); their places in `cues` go to `yieldedCues`.
 bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                         SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
-                        std::vector<size_t>* yieldedCues = nullptr);
+                        std::vector<size_t>* yieldedCues = nullptr, std::vector<size_t>* earlyCues = nullptr);
 
 namespace WavRendererDetail
 {
@@ -37,7 +37,8 @@ void prepareAtomAudio (std::vector<float>& audio, double sampleRate);
 // of its samples sound.
 using PlacementObserver = std::function<void (int32_t bar, int64_t start, int64_t count)>;
 
-// Told of every cue that yielded its place, by its place in the cue list.
+// Told of every cue that yielded its place (or that was begun a bar early), by its place in
+// the cue list.
 using YieldObserver = std::function<void (size_t cue)>;
 
 // Told of every word as it is placed, bar by bar, placements in mixing order: its bar, its
@@ -50,12 +51,14 @@ using PlacedWordSink =
 // False with an error text on failure, false with the text empty when cancelled or
 // stopped by the sink.
 bool placeCues (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library, AnnouncementLanguage language,
-                const std::function<bool()>& shouldCancel, UiMessage& errorText, const YieldObserver& yielded, const PlacedWordSink& sink);
+                const std::function<bool()>& shouldCancel, UiMessage& errorText, const YieldObserver& yielded, const PlacedWordSink& sink,
+                const YieldObserver& beganEarly = {});
 
-// renderWavFromCues, telling the observers where each atom went and which cues yielded.
+// renderWavFromCues, telling the observers where each atom went, which cues yielded and
+// which warnings were begun a bar early.
 bool renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                      SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
-                     const PlacementObserver& observer, const YieldObserver& yielded = {});
+                     const PlacementObserver& observer, const YieldObserver& yielded = {}, const YieldObserver& beganEarly = {});
 } // namespace WavRendererDetail
 
 } // namespace tollbell

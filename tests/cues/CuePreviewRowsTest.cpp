@@ -74,6 +74,13 @@ TEST (CuePreviewRows, CuesOfABarAreJoinedAndMutedOnesMarked)
         EXPECT_EQ (buildCuePreviewRows ({ number, tempo }, t)[11].cueText,
                    language == UiLanguagePreference::English ? u ("一二（静音） · 快 (no room)") : u ("一二（静音） · 快（无空位）"));
     }
+    // One begun in the bar before its own says that.
+    tempo.yielded = false;
+    tempo.beganEarly = true;
+    {
+        test::ScopedUiLanguage guard (UiLanguagePreference::English);
+        EXPECT_EQ (buildCuePreviewRows ({ number, tempo }, t)[11].cueText, u ("一二（静音） · 快 (begun a bar early)"));
+    }
 }
 
 TEST (CuePreviewRows, TempoAndSignatureTexts)

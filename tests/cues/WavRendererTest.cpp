@@ -403,6 +403,18 @@ TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
                                       cue (2, CueKind::TimeSigPreview, { word, word, word, word }), cue (2, CueKind::TempoPreview, { word, word }) },
                                     *voice.library, error, {}, AnnouncementLanguage::English, &yielded));
     EXPECT_EQ (yielded, std::vector<size_t> { 0 });
+
+    // And the warnings begun a bar early, said whole: here both of bar 2's.
+    std::vector<size_t> early;
+    juce::StringArray elevenWords;
+    for (int i = 0; i < 11; ++i)
+        elevenWords.add (word);
+    ASSERT_TRUE (renderWavFromCues (outputFile(), t,
+                                    { cue (1, CueKind::BarNumber, { shortWord }), cue (2, CueKind::BarNumber, { word }),
+                                      cue (2, CueKind::TimeSigPreview, elevenWords), cue (2, CueKind::TempoPreview, { word }) },
+                                    *voice.library, error, {}, AnnouncementLanguage::English, &yielded, &early));
+    EXPECT_TRUE (yielded.empty());
+    EXPECT_EQ (early, (std::vector<size_t> { 2, 3 }));
 }
 
 // A signature number the voice has no atom of is said in number words from the atoms it

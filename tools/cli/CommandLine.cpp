@@ -196,6 +196,10 @@ int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& er
     // said faster, the bar number gave way and it was begun a bar early; a bar number or a
     // section gives way to the bar's warnings.
     for (const auto& cue : render.cues)
+        if (cue.beganEarly)
+            writeLine (out, "early: bar " + juce::String (cue.bar) + " \"" + cue.spokenText + "\" begun in bar " + juce::String (cue.bar - 1)
+                                + " (no room in its own bar)");
+    for (const auto& cue : render.cues)
         if (cue.yielded)
         {
             const bool warning = cue.kind == CueKind::TimeSigPreview || cue.kind == CueKind::TempoPreview;
