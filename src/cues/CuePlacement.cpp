@@ -191,10 +191,13 @@ private:
         return starts;
     }
 
-    // A word's length when its tail is shortened to `keep` of it.
+    // A word's length when its tail is shortened to `keep` of it (a word said whole keeps
+    // all of it).
     int64_t kept (size_t i, double keep) const
     {
-        return keep >= 1.0 ? lengths[i] : std::max<int64_t> (1, static_cast<int64_t> (static_cast<double> (lengths[i]) * keep));
+        return keep >= 1.0 || (bar.words[i].whole && ! shortenWhole)
+                   ? lengths[i]
+                   : std::max<int64_t> (1, static_cast<int64_t> (static_cast<double> (lengths[i]) * keep));
     }
 
     // English words start on their slot, or when the previous word has ended if that is
@@ -252,7 +255,7 @@ private:
     std::vector<size_t> yieldUntilWordsFit (int64_t slotLength, int64_t fadeLength, size_t& speed)
     {
         std::vector<size_t> yielded;
-        for (size_t next = 0;;)
+        auto fitted = [&]
         {
             for (double keep : { 1.0, 0.9, 0.8 })
                 for (size_t at = 0; at < std::max<size_t> (bar.speeds, 1); ++at)
@@ -264,14 +267,29 @@ private:
                     {
                         speed = at;
                         shortenTo (keep, fadeLength);
-                        return yielded;
+                        return true;
                     }
                 }
             sayAt (0);
             speed = 0;
+            return false;
+        };
+        for (size_t next = 0;;)
+        {
+            if (fitted())
+                return yielded;
             if (next >= bar.yieldOrder.size())
                 return yielded; // what is left follows itself, and the bar line cuts it
             const auto cue = bar.yieldOrder[next++];
+            // Before a cue said whole gives way, as the last thing tried: its tail shortened too.
+            const bool wholeCue = std::any_of (bar.words.begin(), bar.words.end(), [cue] (const Word& w) { return w.cue == cue && w.whole; });
+            if (wholeCue && bar.shortenWholeLast)
+            {
+                shortenWhole = true;
+                if (fitted())
+                    return yielded;
+                shortenWhole = false;
+            }
             bool spoke = false;
             for (size_t i = 0; i < lengths.size(); ++i)
                 if (bar.words[i].cue == cue && ! silent[i])
@@ -292,7 +310,7 @@ private:
         if (keep >= 1.0)
             return;
         for (size_t i = 0; i < lengths.size(); ++i)
-            if (! silent[i])
+            if (! silent[i] && (! bar.words[i].whole || shortenWhole))
             {
                 const auto newLength = kept (i, keep);
                 fadeOutBefore (i, newLength, fadeLength);
@@ -327,6 +345,7 @@ private:
     std::vector<int64_t> lengths;
     std::vector<bool> silent;
     std::vector<bool> gaveWay; // silent because its cue gave way for room
+    bool shortenWhole = false; // the words said whole may be shortened too (the last resort)
     std::vector<std::vector<ShapeStep>> shaping;
 };
 } // namespace

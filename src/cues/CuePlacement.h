@@ -42,6 +42,8 @@ struct Word
     // Where it must have ended, when later than the bar line: a warning begun a bar early
     // ends before the line of the bar it warns of. 0: the bar line.
     int64_t until = 0;
+    // Said whole or not at all: its tail is never shortened for room (a warning's words).
+    bool whole = false;
 };
 
 struct Bar
@@ -58,6 +60,9 @@ struct Bar
     // How many speeds the words may be said at (1: only as recorded; the words'
     // fasterLengths hold the others, slowest first).
     size_t speeds = 1;
+    // Whether words said whole may still have their tails shortened before their cue gives
+    // way (the last thing tried; off while it is asked whether they fit whole).
+    bool shortenWholeLast = false;
 };
 
 // One step applied to a word's samples before it is mixed, in order: a linear fade-out

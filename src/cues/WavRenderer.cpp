@@ -314,6 +314,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
                 word.follows = follows;
                 word.until = cueIndex >= carriedFrom ? carriedUntil : 0;
                 word.silent = ! cue->audible;
+                word.whole = isWarning (cue);
                 if (cue->audible)
                 {
                     const auto* lengths = lengthsOf (key);
@@ -358,6 +359,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
             return false;
         if (cancelled())
             return false;
+        layout.shortenWholeLast = true; // where the words are placed for good
 
         const auto placed = CuePlacement::placeBar (layout, timing);
         if (yielded)

@@ -106,6 +106,21 @@ TEST (CuePlacement, WordsLandOnTheGridOrAfterTheWordBeforeAndGiveWayWhenTheyDoNo
         EXPECT_EQ (result.yieldedCues, c.yielded);
     }
 
+    // A warning's words are said whole: asked whether they fit whole, they give way (and
+    // are begun a bar early); placed for good, shortening their tails is the last thing
+    // tried before they give way.
+    {
+        auto whole = barOf (true, { { 30000, false, 0 }, { 100000, false, 1 } }, { 0, 1 }); // the warning alone is longer than the bar
+        whole.words[1].whole = true;
+        EXPECT_EQ (placeBar (whole, timing).yieldedCues, (std::vector<size_t> { 0, 1 }));
+        whole.shortenWholeLast = true;
+        const auto placed = placeBar (whole, timing);
+        EXPECT_EQ (placed.yieldedCues, (std::vector<size_t> { 0 }));
+        ASSERT_EQ (placed.placements.size(), 1u);
+        EXPECT_EQ (std::make_pair (placed.placements[0].start, placed.placements[0].count),
+                   std::make_pair (int64_t { 96000 }, int64_t { 90000 })); // at 90 %
+    }
+
     // The shaping of the cut Chinese word: faded over the long fade, cut at 1.35 slots of
     // 6000, faded again, and faded before the next word's slot where it is heard to end.
     const auto cut = placeBar (cases[2].bar, timing).placements[0].shaping;

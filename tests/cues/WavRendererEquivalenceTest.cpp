@@ -131,7 +131,7 @@ TEST (WavRendererEquivalence, EveryProjectRendersTheSameBytesAsBefore)
         { "crowded 7/8 at 200 / zh", "6297a5a292445306/2419304" },
         { "words to the bar line / en", "f93edb2da7d31f08/1152104" }, // its bar numbers give way to the warnings
         { "words to the bar line / zh", "d6eece96997487/1152104" },
-        { "last bar of one sample / en", "444a9832f6313b86/529306" },
+        { "last bar of one sample / en", "58b0cc8dd23aaf8/529306" }, // its warnings said whole
         { "last bar of one sample / zh", "1fea543e5b2e1149/529306" },
     };
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("render.wav");

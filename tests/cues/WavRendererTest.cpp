@@ -329,8 +329,9 @@ TEST (WavRenderer, AWordCutShortFadesOutBeforeTheCut)
     }
 }
 
-// A bar whose English words do not all fit before its end: first the words' tails give way
-// (down to 80 % of each word), then the bar number gives way to the warnings; warnings
+// A bar whose English words do not all fit before its end: first the bar number's tails
+// give way (down to 80 % of each word; a warning's words stay whole), then the bar number
+// gives way to the warnings; warnings
 // that still do not fit begin in the bar before, said whole, and end before the bar line
 // of the change (the bar's number then comes after them). The words never sound together,
 // so loud words never pass full scale. (This voice has no faster words.)
@@ -348,7 +349,7 @@ TEST (WavRenderer, EnglishPreviewsYieldWhenTheBarsWordsDoNotFit)
     };
     const Case cases[] = {
         { "everything fits", 2, 3, 1, {} },                                              // 72000 of 96000
-        { "the tails give way", 4, 4, 1, {} },                                           // 108000; at 90 %: 97200, at 80 %: 86400
+        { "the bar number's tails give way, the warnings stay whole", 5, 3, 1, {} },     // 108000; the number at 80 %: 48000 + 48000
         { "the bar number gives way to the warnings", 5, 4, 2, { CueKind::BarNumber } }, // 132000 x 0.8 > 96000; 72000 fits
         { "a bar number longer than its bar gives way", 12, 1, 1, { CueKind::BarNumber } },
         { "warnings longer than their bar begin in the bar before", 1, 11, 1, {}, true }, // 144000 > 96000 / 0.8
