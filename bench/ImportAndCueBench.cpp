@@ -72,6 +72,43 @@ static void BM_ImportMidi_2000Bars_5000Tempos (benchmark::State& state)
 }
 BENCHMARK (BM_ImportMidi_2000Bars_5000Tempos)->Unit (benchmark::kMillisecond);
 
+// A 16 MiB file (the import's limit) whose markers are Latin-1 texts of 1 MiB each: the
+// import decodes only the characters a marker keeps.
+static void BM_ImportMidi_16MiBOfLatin1Markers (benchmark::State& state)
+{
+    // One marker event: FF 06, its length as a variable-length number, then its text.
+    const size_t textBytes = 1 << 20;
+    std::vector<uint8_t> marker { 0xff, 0x06, static_cast<uint8_t> (0x80 | (textBytes >> 14)),
+                                  static_cast<uint8_t> (0x80 | ((textBytes >> 7) & 0x7f)), static_cast<uint8_t> (textBytes & 0x7f) };
+    marker.push_back (0xe9); // not UTF-8: read as Latin-1
+    marker.insert (marker.end(), textBytes - 1, 'x');
+
+    juce::MidiMessageSequence track;
+    for (int i = 0; i < 15; ++i)
+        track.addEvent (juce::MidiMessage (marker.data(), static_cast<int> (marker.size()), i * 4.0 * tpq));
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), 64.0 * tpq);
+    track.sort();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (tpq);
+    file.addTrack (track);
+    juce::MemoryOutputStream out;
+    file.writeTo (out);
+    const auto bytes = out.getMemoryBlock();
+    size_t markers = 0;
+    for (auto _ : state)
+    {
+        auto result = MidiTimelineImporter::buildFromData (bytes.getData(), bytes.getSize(), 48000.0);
+        if (! result.timeline)
+            state.SkipWithError (result.errorMessage.toRawUTF8());
+        else
+            markers = result.timeline->markers.size();
+        benchmark::DoNotOptimize (result);
+    }
+    state.counters["fileMiB"] = static_cast<double> (bytes.getSize()) / (1 << 20);
+    state.counters["markers"] = static_cast<double> (markers);
+}
+BENCHMARK (BM_ImportMidi_16MiBOfLatin1Markers)->Unit (benchmark::kMillisecond);
+
 static void BM_GenerateCues_2000Bars (benchmark::State& state)
 {
     const auto& timeline = importedTimeline();

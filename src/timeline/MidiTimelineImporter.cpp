@@ -245,14 +245,22 @@ juce::String markerText (const uint8_t* data, size_t size)
     const auto* end = std::find (data, data + size, uint8_t { 0 });
     const auto length = static_cast<size_t> (end - data);
     const auto checked = checkedUtf8 (data, length);
-    juce::String text;
     if (checked.size() == length
         && std::equal (checked.begin(), checked.end(), data, data + length, [] (char a, uint8_t b) { return static_cast<uint8_t> (a) == b; }))
-        text = juce::String::fromUTF8 (checked.data(), static_cast<int> (checked.size()));
-    else
-        for (size_t i = 0; i < length; ++i)
-            text += juce::String::charToString (static_cast<juce::juce_wchar> (data[i]));
-    return text.trim().substring (0, ProjectTimeline::maxMarkerTextLength);
+        return juce::String::fromUTF8 (checked.data(), static_cast<int> (checked.size())).trim().substring (0, ProjectTimeline::maxMarkerTextLength);
+
+    // Latin-1, a character a byte: only the characters kept are decoded (the text trimmed,
+    // then its first characters), so a long marker costs one pass over its bytes.
+    auto isSpace = [data] (size_t i) { return juce::CharacterFunctions::isWhitespace (static_cast<juce::juce_wchar> (data[i])); };
+    size_t from = 0, to = length;
+    while (from < to && isSpace (from))
+        ++from;
+    while (to > from && isSpace (to - 1))
+        --to;
+    to = std::min (to, from + static_cast<size_t> (ProjectTimeline::maxMarkerTextLength));
+    std::vector<juce::juce_wchar> kept (data + from, data + to);
+    kept.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (reinterpret_cast<const juce::CharPointer_UTF32::CharType*> (kept.data())));
 }
 
 int64_t findOrigin (const std::vector<TimedEvent>& events)

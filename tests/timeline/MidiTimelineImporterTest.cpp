@@ -231,7 +231,12 @@ struct RawEvent
 
 RawEvent meta (int tick, int type, const std::vector<uint8_t>& data)
 {
-    std::vector<uint8_t> bytes { 0xff, static_cast<uint8_t> (type), static_cast<uint8_t> (data.size()) };
+    std::vector<uint8_t> bytes { 0xff, static_cast<uint8_t> (type) };
+    // The length as a variable-length number: seven bits a byte, the high bit on all but the last.
+    std::vector<uint8_t> length { static_cast<uint8_t> (data.size() & 0x7f) };
+    for (auto rest = data.size() >> 7; rest != 0; rest >>= 7)
+        length.insert (length.begin(), static_cast<uint8_t> ((rest & 0x7f) | 0x80));
+    bytes.insert (bytes.end(), length.begin(), length.end());
     bytes.insert (bytes.end(), data.begin(), data.end());
     return { tick, bytes };
 }
@@ -270,6 +275,25 @@ juce::MemoryBlock smf (int format, const std::vector<std::vector<RawEvent>>& tra
 }
 } // namespace
 
+// " \tCafé", 300,000 x and five spaces: a long Latin-1 text.
+std::vector<uint8_t> latin1Marker()
+{
+    std::vector<uint8_t> bytes { ' ', '\t', 'C', 'a', 'f', 0xe9 };
+    bytes.insert (bytes.end(), 300000, 'x');
+    bytes.insert (bytes.end(), 5, ' ');
+    return bytes;
+}
+
+// " a", 255 spaces, "bé" and spaces: the first 256 characters end in spaces that are
+// inside the trimmed text, so they stay.
+std::vector<uint8_t> latin1SpacesInside()
+{
+    std::vector<uint8_t> bytes { ' ', 'a' };
+    bytes.insert (bytes.end(), 255, ' ');
+    bytes.insert (bytes.end(), { 'b', 0xe9, ' ', ' ' });
+    return bytes;
+}
+
 // Markers and cue points of every track become the timeline's (bar, text) list: the bar a
 // marker falls in, or the next from the middle of a bar on; the later of two on one bar;
 // texts in UTF-8, else Latin-1; empty ones left out. (4/4 at 480 ticks: a bar is 1920.)
@@ -302,6 +326,12 @@ TEST (MidiTimelineImporter, MarkersAndCuePointsNameTheirBars)
         { "UTF-8 and Latin-1 texts",
           smf (0, { with ({ meta (0, 0x06, utf8Bytes ("\xe5\x89\xaf\xe6\xad\x8c")), meta (1920, 0x06, { 'C', 'a', 'f', 0xe9 }) }) }),
           { { 1, u ("副歌") }, { 2, u ("Caf\xc3\xa9") } } },
+        { "a long Latin-1 text: trimmed, then its first 256 characters",
+          smf (0, { with ({ meta (0, 0x06, latin1Marker()) }) }),
+          { { 1, u ("Caf\xc3\xa9") + juce::String::repeatedString ("x", 252) } } },
+        { "a Latin-1 text cut inside its spaces keeps them",
+          smf (0, { with ({ meta (0, 0x06, latin1SpacesInside()) }) }),
+          { { 1, "a" + juce::String::repeatedString (" ", 255) } } },
         { "type 1: markers on another track than the tempo map",
           smf (1, { with ({}), { meta (1920 * 3, 0x06, utf8Bytes ("Solo")), meta (1920 * 5, 0x07, utf8Bytes ("Coda")) } }),
           { { 4, "Solo" }, { 6, "Coda" } } },
