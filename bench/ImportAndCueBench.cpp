@@ -13,6 +13,18 @@ constexpr int tpq = 480;
 constexpr int bars = 2000;
 constexpr int tempoEvents = 5000;
 
+// A one-track Standard MIDI File of the events.
+juce::MemoryBlock fileOf (juce::MidiMessageSequence track)
+{
+    track.sort();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (tpq);
+    file.addTrack (track);
+    juce::MemoryOutputStream out;
+    file.writeTo (out);
+    return out.getMemoryBlock();
+}
+
 // A 2,000-bar 4/4 file with 5,000 tempo events spread over it and a signature change
 // every 64 bars.
 juce::MemoryBlock busyMidiFile()
@@ -36,14 +48,7 @@ juce::MemoryBlock busyMidiFile()
         add (juce::MidiMessage::timeSignatureMetaEvent (4, 4), b * barTicks + 3 * tpq);
     }
     add (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), bars * barTicks - 1);
-    track.sort();
-
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (tpq);
-    file.addTrack (track);
-    juce::MemoryOutputStream out;
-    file.writeTo (out);
-    return out.getMemoryBlock();
+    return fileOf (track);
 }
 
 const ProjectTimeline& importedTimeline()
@@ -87,13 +92,7 @@ static void BM_ImportMidi_16MiBOfLatin1Markers (benchmark::State& state)
     for (int i = 0; i < 15; ++i)
         track.addEvent (juce::MidiMessage (marker.data(), static_cast<int> (marker.size()), i * 4.0 * tpq));
     track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8)90), 64.0 * tpq);
-    track.sort();
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (tpq);
-    file.addTrack (track);
-    juce::MemoryOutputStream out;
-    file.writeTo (out);
-    const auto bytes = out.getMemoryBlock();
+    const auto bytes = fileOf (track);
     size_t markers = 0;
     for (auto _ : state)
     {
