@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <iterator>
 #include <map>
 
@@ -491,6 +493,39 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
     return true;
 }
 
+bool WavRendererDetail::existsAsOtherThanFile (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status (file.getFullPathName().toStdString(), error);
+    if (error || status.type() == std::filesystem::file_type::not_found)
+        return false;
+    if (status.type() == std::filesystem::file_type::symlink)
+    {
+        const auto target = std::filesystem::status (file.getFullPathName().toStdString(), error);
+        return ! error && target.type() != std::filesystem::file_type::not_found && target.type() != std::filesystem::file_type::regular;
+    }
+    return status.type() != std::filesystem::file_type::regular && status.type() != std::filesystem::file_type::directory;
+}
+
+juce::File WavRendererDetail::createPartFileBeside (const juce::File& outputFile)
+{
+    juce::Random random;
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        const auto candidate =
+            outputFile.getSiblingFile ("." + outputFile.getFileName() + "." + juce::String::toHexString (random.nextInt64()) + ".part");
+        // "x": created here or not at all, never an existing file taken over.
+        if (auto* created = std::fopen (candidate.getFullPathName().toRawUTF8(), "wbx"))
+        {
+            std::fclose (created);
+            return candidate;
+        }
+        if (! candidate.getParentDirectory().isDirectory())
+            break;
+    }
+    return {};
+}
+
 bool WavRendererDetail::renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                                         SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel,
                                         AnnouncementLanguage language, const PlacementObserver& observer, const YieldObserver& yielded,
@@ -503,18 +538,30 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
     const auto totalSamples = timeline.totalSamples;
     const double rate = timeline.sampleRate;
 
-    // A previous render is replaced only by a finished one, never a folder: the file is
-    // written beside it under another name and moved into place at the end.
+    // A previous render is replaced only by a finished one, never a folder, a device, a pipe
+    // or a socket: the file is written beside it under a name of its own, made for this
+    // render alone, and moved into place at the end. Nothing else is ever deleted.
     if (outputFile.isDirectory())
     {
         errorText = UiMessage::Kind::cannotCreateOutput;
         return false;
     }
-    const auto partFile = outputFile.getSiblingFile (outputFile.getFileName() + ".part");
-    partFile.deleteFile();
+    if (WavRendererDetail::existsAsOtherThanFile (outputFile))
+    {
+        errorText = UiMessage::Kind::outputNotAFile;
+        return false;
+    }
+    const auto partFile = WavRendererDetail::createPartFileBeside (outputFile);
+    if (partFile == juce::File())
+    {
+        errorText = UiMessage::Kind::cannotCreateOutput;
+        return false;
+    }
     auto stream = std::make_unique<juce::FileOutputStream> (partFile, outputBufferBytes);
     if (! stream->openedOk())
     {
+        stream.reset();
+        partFile.deleteFile();
         errorText = UiMessage::Kind::cannotCreateOutput;
         return false;
     }
@@ -563,6 +610,12 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
     if (cancelled())
     {
         partFile.deleteFile();
+        return false;
+    }
+    if (WavRendererDetail::existsAsOtherThanFile (outputFile))
+    {
+        partFile.deleteFile();
+        errorText = UiMessage::Kind::outputNotAFile;
         return false;
     }
     if (outputFile.existsAsFile())

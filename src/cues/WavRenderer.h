@@ -54,6 +54,15 @@ bool placeCues (const ProjectTimeline& timeline, const std::vector<GeneratedCue>
                 const std::function<bool()>& shouldCancel, UiMessage& errorText, const YieldObserver& yielded, const PlacedWordSink& sink,
                 const YieldObserver& beganEarly = {});
 
+// Whether something other than a regular file (or a folder) stands at the path: a device,
+// a pipe, a socket, or a link to one.
+bool existsAsOtherThanFile (const juce::File& file);
+
+// A new, empty file beside `outputFile` with a name no other file has, created by this call
+// (exclusively): what a render writes before moving it into place. None when the folder
+// takes no file.
+juce::File createPartFileBeside (const juce::File& outputFile);
+
 // renderWavFromCues, telling the observers where each atom went, which cues yielded and
 // which warnings were begun a bar early.
 bool renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,

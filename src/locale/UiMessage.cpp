@@ -36,6 +36,7 @@ constexpr Fixed fixedTexts[] = {
     { UiMessage::Kind::libraryNotLoaded, "Speech library not loaded", "语音资源库未加载" },
     { UiMessage::Kind::cannotCreateOutput, "Cannot create output file", "无法创建输出文件" },
     { UiMessage::Kind::cannotCreateWriter, "Cannot create audio writer", "无法创建音频写入器" },
+    { UiMessage::Kind::outputNotAFile, "The output is not a file (a device, a pipe or a socket)", "输出位置不是普通文件（是设备、管道或套接字）" },
     { UiMessage::Kind::manifestInvalid, "Speech manifest format is invalid", "语音清单格式无效" },
     { UiMessage::Kind::manifestEmpty, "Speech manifest is empty", "语音清单为空" },
     { UiMessage::Kind::manifestHasNoAudio, "Speech manifest contains no audio entries", "语音清单未包含任何音频条目" },

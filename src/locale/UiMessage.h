@@ -42,6 +42,7 @@ struct UiMessage
         libraryNotLoaded,
         cannotCreateOutput,
         cannotCreateWriter,
+        outputNotAFile,
         manifestInvalid,
         manifestEmpty,
         manifestHasNoAudio,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tollbell;
 
 namespace
@@ -212,6 +214,28 @@ TEST (CommandLine, RenderNeverDestroysWhatItWasNotAskedToWrite)
     EXPECT_EQ (r.code, 0) << r.err;
     EXPECT_EQ (test::readWav (again).channels, 1);
     EXPECT_TRUE (runCli ({ "--help" }).out.contains ("default output: SONG.cues.wav beside the song"));
+
+    // A song named like the file a render writes first ("OUT.wav.part") is not that file:
+    // the render writes under a name it made itself, and deletes nothing else.
+    const auto partNamed = folder.getChildFile ("take.wav.part");
+    ASSERT_TRUE (exampleSong.copyFileTo (partNamed));
+    const auto beside = runCli ({ "render", partNamed.getFullPathName(), "-o", folder.getChildFile ("take.wav").getFullPathName() });
+    EXPECT_EQ (beside.code, 0) << beside.err;
+    EXPECT_EQ (partNamed.getSize(), songBytes);
+    EXPECT_EQ (test::readWav (folder.getChildFile ("take.wav")).channels, 1);
+    EXPECT_TRUE (folder.findChildFiles (juce::File::findFiles, false, "*.part*", juce::File::FollowSymlinks::no).size() == 1); // only the song
+
+    // An output that is a pipe (or a device, a socket) is refused and stays what it was.
+    const auto pipe = folder.getChildFile ("pipe.wav");
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto intoPipe = runCli ({ "render", song.getFullPathName(), "-o", pipe.getFullPathName() });
+    EXPECT_EQ (intoPipe.code, 1);
+    EXPECT_TRUE (intoPipe.err.contains ("The output is not a file (a device, a pipe or a socket)")) << intoPipe.err;
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (pipe.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_TRUE (S_ISFIFO (info.st_mode));
 }
 
 TEST (CommandLine, OutOfRangeStartAndEndBarsAreClampedWithANote)

@@ -76,6 +76,7 @@ TEST (UiMessage, EveryKindReadsInTheLanguageItIsShownIn)
         { K::libraryNotLoaded, "Speech library not loaded", "语音资源库未加载" },
         { K::cannotCreateOutput, "Cannot create output file", "无法创建输出文件" },
         { K::cannotCreateWriter, "Cannot create audio writer", "无法创建音频写入器" },
+        { K::outputNotAFile, "The output is not a file (a device, a pipe or a socket)", "输出位置不是普通文件（是设备、管道或套接字）" },
         { K::manifestInvalid, "Speech manifest format is invalid", "语音清单格式无效" },
         { K::manifestEmpty, "Speech manifest is empty", "语音清单为空" },
         { K::manifestHasNoAudio, "Speech manifest contains no audio entries", "语音清单未包含任何音频条目" },
