@@ -483,6 +483,8 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
         for (size_t i = 0; i < group.counts.size(); ++i)
         {
             const auto* count = group.counts[i];
+            if (count->samplePosition < 0 || count->samplePosition >= totalSamples)
+                continue; // outside the project: nothing of it could sound
             const auto next = i + 1 < group.counts.size() ? group.counts[i + 1]->samplePosition : barEnd;
             if (! placeGroup ({ { count }, {}, {} }, count->samplePosition, std::max (next, count->samplePosition + 1), 0, TimeSignature {},
                               spokenUntil))

@@ -220,8 +220,9 @@ void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool req
 void RecordingPass::pollLocked (const juce::AudioPlayHead::PositionInfo& pos, bool requestInFlight, bool nonRealtime) noexcept
 {
     // A host that does not report its bar starts gets them followed from its signature.
-    const auto integrated = host.quarterNotesFromSamples ? quarterNotes.repair (pos, hostRate.load()) : juce::AudioPlayHead::PositionInfo {};
-    const auto& reported = host.quarterNotesFromSamples ? integrated : pos;
+    const auto sane = HostProfile::withinLimits (pos);
+    const auto integrated = host.quarterNotesFromSamples ? quarterNotes.repair (sane, hostRate.load()) : juce::AudioPlayHead::PositionInfo {};
+    const auto& reported = host.quarterNotesFromSamples ? integrated : sane;
     const auto followed = host.followBarStarts ? barStarts.repair (reported) : juce::AudioPlayHead::PositionInfo {};
     const auto* position = host.followBarStarts ? &followed : &reported;
 
@@ -342,7 +343,9 @@ void RecordingPass::finishEndedPass()
     const double rate = hostRate.load() > 0.0 ? hostRate.load() : pass.passRate();
     pass.ensureBarAnchorBeforeEnd();
     pass.extendByWallClock (rate);
-    const auto timeline = pass.finalizeTimeline (rate);
+    auto timeline = pass.finalizeTimeline (rate);
+    if (timeline && ! timeline->isWithinLimits())
+        timeline.reset(); // what a pass records obeys the limits a file or a state does
     const auto eventCount = pass.eventCount();
 
     if (timeline)

@@ -1,6 +1,7 @@
 #include "timeline/HostProfile.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tollbell
 {
@@ -41,6 +42,28 @@ std::optional<int32_t> hostOrTrackerBar (const PositionInfo& position, BarTracke
     return trackerBar (position, tracker);
 }
 } // namespace
+
+PositionInfo HostProfile::withinLimits (const PositionInfo& position) noexcept
+{
+    auto kept = position;
+    if (const auto bpm = position.getBpm(); bpm && ! (*bpm >= ProjectTimeline::minBpm && *bpm <= ProjectTimeline::maxBpm))
+        kept.setBpm ({});
+    if (const auto sig = position.getTimeSignature(); sig
+                                                      && ! (sig->numerator >= 1 && sig->numerator <= ProjectTimeline::maxSignatureValue
+                                                            && sig->denominator >= 1 && sig->denominator <= ProjectTimeline::maxSignatureValue))
+        kept.setTimeSignature ({});
+    if (const auto bar = position.getBarCount(); bar && ! (*bar >= -ProjectTimeline::maxBars && *bar <= ProjectTimeline::maxBars))
+        kept.setBarCount ({});
+    constexpr double farthest = 1.0e12; // quarter notes or seconds: far beyond any project
+    auto finite = [] (double value) { return std::isfinite (value) && std::abs (value) <= farthest; };
+    if (const auto ppq = position.getPpqPosition(); ppq && ! finite (*ppq))
+        kept.setPpqPosition ({});
+    if (const auto barStart = position.getPpqPositionOfLastBarStart(); barStart && ! finite (*barStart))
+        kept.setPpqPositionOfLastBarStart ({});
+    if (const auto seconds = position.getTimeInSeconds(); seconds && ! finite (*seconds))
+        kept.setTimeInSeconds ({});
+    return kept;
+}
 
 int64_t HostProfile::applyStartOffset (const ProjectTimeline& timeline, int64_t hostSample) noexcept
 {

@@ -15,6 +15,12 @@ namespace tollbell
 
 namespace HostProfile
 {
+// The host's position with every value a project could not hold left out: a tempo outside
+// ProjectTimeline's range, a signature outside it, a bar count beyond the largest project,
+// a position in quarter notes or seconds that is not a finite number. What a recording pass
+// takes from a host obeys the limits a file or a saved state does.
+PositionInfo withinLimits (const PositionInfo& position) noexcept;
+
 // The start-offset rule: a host sample before the analysed start of a timeline whose
 // map is not anchored before bar 1 is moved by analysisStartSample.
 int64_t applyStartOffset (const ProjectTimeline& timeline, int64_t hostSample) noexcept;

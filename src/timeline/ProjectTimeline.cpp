@@ -154,7 +154,7 @@ bool ProjectTimeline::isWithinLimits() const noexcept
         return false;
 
     for (const auto& change : tempoChanges)
-        if (! barInRange (change.bar) || ! (change.bpm > 0.0 && change.bpm <= maxBpm)
+        if (! barInRange (change.bar) || ! (change.bpm >= minBpm && change.bpm <= maxBpm)
             || ! (change.beatInBar >= 0.0 && change.beatInBar <= maxBeatInBar) || ! (change.announceBpm <= maxBpm))
             return false;
     for (const auto& change : timeSigChanges)

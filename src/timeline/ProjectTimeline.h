@@ -86,6 +86,9 @@ struct ProjectTimeline
     static constexpr int64_t maxTotalSamples = 2147483647; // 2^31 - 1
     static constexpr double minSampleRate = 8000.0;
     static constexpr double maxSampleRate = 768000.0;
+    // Every tempo a MIDI file can hold is above 3.5 bpm (its slowest quarter note lasts 2^24
+    // microseconds); below 1 bpm a position's arithmetic runs out of range.
+    static constexpr double minBpm = 1.0;
     static constexpr double maxBpm = 1.0e7;
     static constexpr double maxBeatInBar = 1.0e6;
     static constexpr int32_t maxSignatureValue = 1 << 30;

@@ -1,5 +1,7 @@
 #include "timeline/QuarterNotesFromSamples.h"
 
+#include "timeline/ProjectTimeline.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,8 +67,10 @@ void QuarterNotesFromSamples::keepInsideHostBar (int64_t bar, const juce::Option
 juce::AudioPlayHead::PositionInfo QuarterNotesFromSamples::repair (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) noexcept
 {
     auto repaired = position;
-    if (const auto bar = position.getBarCount())
+    if (const auto bar = position.getBarCount(); bar && *bar >= 0 && *bar < ProjectTimeline::maxBars)
         repaired.setBarCount (*bar + 1);
+    else
+        repaired.setBarCount ({}); // no bar of any project
     if (position.getPpqPosition())
         return repaired;
 

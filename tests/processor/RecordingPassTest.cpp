@@ -406,8 +406,9 @@ TEST (RecordingPass, InArdoursLv2HostNoBarIsRecordedBeforeTheHostStartsIt)
     }
 }
 
-// Nonsense from a host during an Ardour pass (a tempo of 0, a 0/0 signature, negative and
-// non-finite positions, for a few blocks inside bar 6; a jump back from bar 6 to bar 3)
+// Nonsense from a host during an Ardour pass (a tempo of 0, 1e308 or 1e-300, a 0/0 or a
+// huge signature, negative and non-finite positions, for a few blocks inside bar 6; a jump
+// back from bar 6 to bar 3)
 // never crashes the pass, and what it records is either the whole project, each bar
 // within the block it begins in, or nothing, with the failure said in the status.
 TEST (RecordingPass, NonsenseFromTheHostNeverRecordsAWrongBar)
@@ -434,6 +435,12 @@ TEST (RecordingPass, NonsenseFromTheHostNeverRecordsAWrongBar)
               p.setTimeInSamples (-100000);
           } },
         { "a position that is no number", [] (auto& p) { p.setPpqPosition (std::numeric_limits<double>::quiet_NaN()); } },
+        { "a tempo of 1e308 bpm", [] (auto& p) { p.setBpm (1e308); } },
+        { "a tempo of 1e-300 bpm", [] (auto& p) { p.setBpm (1e-300); } },
+        { "a signature of 2^31-1 over 2^31-1",
+          [] (auto& p) {
+              p.setTimeSignature (juce::AudioPlayHead::TimeSignature { std::numeric_limits<int>::max(), std::numeric_limits<int>::max() });
+          } },
         { "a jump back to bar 3", {}, 200000 },
     };
     const auto host = linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", "VST3");
@@ -478,6 +485,7 @@ TEST (RecordingPass, NonsenseFromTheHostNeverRecordsAWrongBar)
             EXPECT_EQ (rig.processor.getWorkflowSnapshot().statusMessage(), "Export the required MIDI file from your DAW's export menu");
             continue;
         }
+        EXPECT_TRUE (t.isWithinLimits()); // what a pass records obeys the limits a file or a state does
         for (int32_t bar = 1; bar <= t.totalBars && bar <= 12; ++bar)
         {
             const auto late = t.barBeatToSample (bar, 1.0) - sim.trueBarStarts()[static_cast<size_t> (bar - 1)];

@@ -96,6 +96,10 @@ TEST (BarStartFromSignature, QuarterNotesFromSamplesIntegrateTheReportedTempo)
     reported.setPpqPosition (7.5);
     EXPECT_EQ (integrate.repair (reported, 48000.0).getPpqPosition(), juce::Optional<double> (7.5));
     EXPECT_FALSE (QuarterNotesFromSamples().repair (block (0, 0.0, 0), 48000.0).getPpqPosition().hasValue()); // no tempo
+
+    // A bar number no project has is no bar: left out, never counted past the largest number.
+    for (const int64_t nonsense : { std::numeric_limits<int64_t>::max(), int64_t { -1 } })
+        EXPECT_FALSE (QuarterNotesFromSamples().repair (block (0, 120.0, nonsense), 48000.0).getBarCount().hasValue()) << nonsense;
 }
 
 // Both repairs run on the audio thread: following a whole song allocates nothing.

@@ -225,3 +225,16 @@ TEST (ProjectTimeline, HostileValuesGiveFiniteAnswers)
     EXPECT_EQ (roundToInt64 (-2.5), -3);
     EXPECT_EQ (roundToInt64 (2.5), 3);
 }
+
+// A tempo is within limits from 1 bpm (every tempo a MIDI file can hold is above 3.5) to
+// ten million: a state or a host that says 1e-300 or 1e308 is refused where it enters.
+TEST (ProjectTimeline, TemposOutsideTheirRangeAreOutsideTheLimits)
+{
+    auto t = tempoMapTimeline (48000.0, 4);
+    for (const auto& [bpm, within] : { std::pair { 1e-300, false }, std::pair { 0.5, false }, std::pair { 1.0, true }, std::pair { 3.58, true },
+                                       std::pair { 1.0e7, true }, std::pair { 1e308, false } })
+    {
+        t.tempoChanges = { { 1, 1.0, bpm, 0.0 } };
+        EXPECT_EQ (t.isWithinLimits(), within) << bpm;
+    }
+}
