@@ -10,6 +10,13 @@ namespace
 constexpr double projectStartQuarters = 0.05; // a pass starts before this position
 constexpr double backwardJumpQuarters = 0.25; // as the bar tracker counts a jump back
 constexpr double sameQuarter = 1.0e-6;
+// The longest block a host plays (8,192 samples at 8 kHz, with room): an advance it
+// explains at the reported tempo is playing on, not a jump ahead, however many short bars
+// it covers (1/128 at 2,048 samples; 1/16 at 8,192 samples above 176 bpm).
+constexpr double longestBlockSeconds = 1.1;
+// More bars than this in one block are a jump ahead whatever the tempo says (and the walk
+// through them stays short on the audio thread).
+constexpr double mostBarsInOneBlock = 64.0;
 
 double lengthOf (const juce::AudioPlayHead::TimeSignature& sig) noexcept
 {
@@ -48,7 +55,11 @@ juce::AudioPlayHead::PositionInfo BarStartFromSignature::repair (const juce::Aud
         return repaired;
 
     const bool jumpedBack = lastPpq >= 0.0 && *ppq - lastPpq < -backwardJumpQuarters;
-    const bool jumpedAhead = known && *ppq > barStart + 2.0 * barLength;
+    const auto bpm = position.getBpm();
+    const double blockQuarters = bpm && std::isfinite (*bpm) && *bpm > 0.0 ? *bpm / 60.0 * longestBlockSeconds : 0.0;
+    const bool playedOn =
+        known && barLength > 0.0 && lastPpq >= 0.0 && *ppq - lastPpq <= blockQuarters && (*ppq - barStart) / barLength <= mostBarsInOneBlock;
+    const bool jumpedAhead = known && *ppq > barStart + 2.0 * barLength && ! playedOn;
     lastPpq = *ppq;
 
     if (*ppq < projectStartQuarters && (! known || jumpedBack))

@@ -59,6 +59,38 @@ TEST (BarStartFromSignature, FollowsTheBarsFromTheProjectStartThroughMetreChange
     EXPECT_FALSE (fresh.repair (at (0.0, 0, 4, 4.0)).getPpqPositionOfLastBarStart().hasValue());
 }
 
+// Blocks that cover more than two bars (1/128 at 2,048 samples and 120 bpm; 1/16 at 8,192
+// samples and 200 bpm) are playing on, not jumps ahead: every block knows its bar start.
+// A jump further than a block can cover at the tempo still leaves the bar unknown.
+TEST (BarStartFromSignature, BlocksThatCoverSeveralShortBarsKeepTheBarsKnown)
+{
+    struct Case
+    {
+        int num, den, blockSamples;
+        double bpm;
+    };
+    for (const auto& c : { Case { 1, 128, 2048, 120.0 }, Case { 1, 16, 8192, 200.0 }, Case { 1, 32, 4096, 176.0 } })
+    {
+        SCOPED_TRACE (testing::Message() << c.num << "/" << c.den << " at " << c.blockSamples << " samples, " << c.bpm << " bpm");
+        BarStartFromSignature follow;
+        const double barQuarters = 4.0 * c.num / c.den;
+        const double blockQuarters = c.blockSamples / 48000.0 * c.bpm / 60.0;
+        ASSERT_GT (blockQuarters, 2.0 * barQuarters); // each block covers more than two bars
+        for (int block = 0; block < 200; ++block)
+        {
+            auto p = at (block * blockQuarters, c.num, c.den);
+            p.setBpm (c.bpm);
+            const auto repaired = follow.repair (p);
+            ASSERT_TRUE (repaired.getPpqPositionOfLastBarStart().hasValue()) << "block " << block;
+            const auto expected = std::floor (block * blockQuarters / barQuarters + 1.0e-9) * barQuarters;
+            EXPECT_NEAR (*repaired.getPpqPositionOfLastBarStart(), expected, 1.0e-6) << "block " << block;
+        }
+        auto jump = at (200 * blockQuarters + 50.0, c.num, c.den);
+        jump.setBpm (c.bpm);
+        EXPECT_FALSE (follow.repair (jump).getPpqPositionOfLastBarStart().hasValue());
+    }
+}
+
 // The position of a transport that reports none, integrated from its samples and tempo:
 // 120 bpm, then 96 from the block after the one holding sample 672000 (28 quarter notes),
 // so 0.032 quarter notes late there at most; the bar counted from 0 becomes 1-based; a jump
