@@ -430,12 +430,19 @@ void SettingsPanel::paintRowBackground (juce::Graphics& g, int row, int width, i
     g.fillRect (0, height - 1, width, 1);
 }
 
+juce::String SettingsPanel::cueTableText (int row, int column) const
+{
+    if (row < 0 || row >= static_cast<int> (previewRows.size()))
+        return {};
+    const auto& r = previewRows[static_cast<size_t> (row)];
+    return column == barColumn ? juce::String (r.bar) : column == recordedColumn ? r.tempoMeter : r.cueText;
+}
+
 void SettingsPanel::paintCell (juce::Graphics& g, int row, int column, int width, int height, bool)
 {
     if (row < 0 || row >= getNumRows())
         return;
-    const auto& r = previewRows[static_cast<size_t> (row)];
-    const auto text = column == barColumn ? juce::String (r.bar) : column == recordedColumn ? r.tempoMeter : r.cueText;
+    const auto text = cueTableText (row, column);
     g.setColour (palette.textPrimary);
     g.setFont (fontForText (text, 12.0f * fontScale));
     g.drawFittedText (text, juce::Rectangle<int> (0, 0, width, height).reduced (2, 0), juce::Justification::centred, 1);

@@ -88,6 +88,8 @@ public:
     int getNumRows() override { return static_cast<int> (previewRows.size()); }
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
+    // What a cell of the cue table shows: columns 1 (bar), 2 (tempo and signature), 3 (cue text).
+    juce::String cueTableText (int row, int column) const;
 
     // The report summary shown before sending (first 180 characters, then "...").
     static juce::String reportConfirmationText (const juce::String& text, bool timelineValid);

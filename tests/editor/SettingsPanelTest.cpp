@@ -158,6 +158,14 @@ TEST (SettingsPanel, TheDebugTableShowsThePreviewRowsOrSaysThereAreNone)
     EXPECT_FALSE (widget<juce::Label> (page, "emptyTableLabel").isVisible());
     EXPECT_EQ (page.getNumRows(), static_cast<int> (t.processor.getCuePreviewRows().size()));
     EXPECT_GT (page.getNumRows(), 20);
+    // Each row shows its own bar, tempo and signature, and cue text: bar 4 of the example.
+    const auto rows = t.processor.getCuePreviewRows();
+    const auto row4 = static_cast<int> (std::find_if (rows.begin(), rows.end(), [] (const CuePreviewRow& r) { return r.bar == 4; }) - rows.begin());
+    ASSERT_LT (row4, page.getNumRows());
+    EXPECT_EQ (page.cueTableText (row4, 1), "4");
+    EXPECT_EQ (page.cueTableText (row4, 2), rows[static_cast<size_t> (row4)].tempoMeter);
+    EXPECT_TRUE (page.cueTableText (row4, 2).contains ("4/4")) << page.cueTableText (row4, 2);
+    EXPECT_EQ (page.cueTableText (row4, 3), juce::String (juce::CharPointer_UTF8 ("four \xc2\xb7 section: verse one")));
 
     widget<juce::ToggleButton> (page, "logExpander").setToggleState (false, juce::dontSendNotification);
     widget<juce::ToggleButton> (page, "logExpander").onClick();

@@ -239,6 +239,13 @@ TEST (Workflow, ClearSessionForgetsEverythingAndDeletesOnlyOurFiles)
     const auto wav = ProjectOutputPaths::cueWavFile (1);
     ASSERT_TRUE (wav.existsAsFile());
     ASSERT_TRUE (ProjectOutputPaths::rootFolder().getChildFile ("analysis.json").replaceWithText ("{}"));
+    // Files that are not ours: one beside our files, and one named exactly like our WAV in a
+    // user's folder whose name ends like a slot's ("Take_1").
+    const auto besideOurs = ProjectOutputPaths::rootFolder().getChildFile ("my notes.txt");
+    ASSERT_TRUE (besideOurs.replaceWithText ("mine"));
+    const auto userTake = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Take_1").getChildFile (wav.getFileName());
+    ASSERT_TRUE (userTake.getParentDirectory().createDirectory());
+    ASSERT_TRUE (userTake.replaceWithText ("a take"));
 
     p->clearSession();
     const auto w = p->getWorkflowSnapshot();
@@ -250,6 +257,8 @@ TEST (Workflow, ClearSessionForgetsEverythingAndDeletesOnlyOurFiles)
     EXPECT_FALSE (wav.exists());
     EXPECT_FALSE (ProjectOutputPaths::cueDirectory (1).exists());
     EXPECT_FALSE (ProjectOutputPaths::rootFolder().getChildFile ("analysis.json").exists());
+    EXPECT_EQ (besideOurs.loadFileAsString(), "mine");
+    EXPECT_EQ (userTake.loadFileAsString(), "a take");
     EXPECT_TRUE (DiagnosticLog::getInstance().getText().contains ("] Session cleared"));
 }
 
@@ -280,9 +289,15 @@ TEST (Workflow, MidiImportParseDeliversOnTheMessageThread)
 {
     auto p = recordedProcessor();
     std::optional<MidiImportResult> delivered;
+    bool onMessageThread = false;
     p->requestMidiImportParse (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid"),
-                               [&delivered] (MidiImportResult r) { delivered = std::move (r); });
+                               [&delivered, &onMessageThread] (MidiImportResult r)
+                               {
+                                   onMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread();
+                                   delivered = std::move (r);
+                               });
     ASSERT_TRUE (pumpUntil ([&] { return delivered.has_value(); }));
+    EXPECT_TRUE (onMessageThread);
     ASSERT_TRUE (delivered->timeline.has_value()) << delivered->errorMessage;
     EXPECT_EQ (delivered->timeline->totalBars, 21);
 
