@@ -104,8 +104,15 @@ TEST (ProjectOutputPaths, TheFirstFreeSlotAndOnlyOwnOutputsDeleted)
     const auto foreign = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("mine.wav");
     ASSERT_TRUE (foreign.replaceWithText ("the user's"));
     ASSERT_TRUE (paths::cueWavFile (1).replaceWithText ("ours"));
+    // Named exactly like our slot 2 WAV, in a user's folder whose name ends like a slot's.
+    const auto userTake =
+        juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("Take_2").getChildFile (paths::cueWavFile (2).getFileName());
+    ASSERT_TRUE (userTake.getParentDirectory().createDirectory());
+    ASSERT_TRUE (userTake.replaceWithText ("a take"));
     paths::deleteIfOwnOutput (foreign);
+    paths::deleteIfOwnOutput (userTake);
     paths::deleteIfOwnOutput (paths::cueWavFile (1));
     EXPECT_TRUE (foreign.existsAsFile());
+    EXPECT_EQ (userTake.loadFileAsString(), "a take");
     EXPECT_FALSE (paths::cueWavFile (1).existsAsFile());
 }
