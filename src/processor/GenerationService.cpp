@@ -5,22 +5,13 @@
 namespace tollbell
 {
 
-namespace
-{
-constexpr int destructorWaitMs = 6000;
-} // namespace
-
 GenerationService::GenerationService (Job j, std::function<void()> failed)
     : job (std::move (j)),
       onJobFailed (std::move (failed))
 {
 }
 
-GenerationService::~GenerationService()
-{
-    worker.signalThreadShouldExit();
-    worker.stopThread (destructorWaitMs);
-}
+GenerationService::~GenerationService() { stopAndWaitForTheJob(); }
 
 bool GenerationService::keepAnotherIfRunning()
 {

@@ -23,7 +23,7 @@ public:
     using Job = std::function<void (const std::function<bool()>& stopRequested)>;
 
     GenerationService (Job job, std::function<void()> onJobFailed);
-    ~GenerationService(); // stops the worker, waiting for it (bounded)
+    ~GenerationService(); // stops the worker and waits until its job has ended
 
     // While a job runs, a request is kept as one more: true then, and nothing starts.
     bool keepAnotherIfRunning();
@@ -42,6 +42,11 @@ public:
     bool waitForExit (int timeoutMs) { return worker.waitForThreadToExit (timeoutMs); }
     // Tells a running job to stop and waits up to `timeoutMs` for it.
     bool stop (int timeoutMs) { return worker.stopThread (timeoutMs); }
+    // Tells a running job to stop and waits until it has ended, however long that takes: a
+    // job is never cut off (a thread killed by force leaves what it held in any state, and
+    // its stop check would read a service that is gone). The job checks its stop request
+    // often, so this is short.
+    void stopAndWaitForTheJob() { worker.stopThread (-1); }
 
     // How many jobs were started and have ended (any thread; tests and reports).
     int32_t startedCount() const noexcept { return started.load(); }

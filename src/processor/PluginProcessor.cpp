@@ -11,7 +11,6 @@ namespace tollbell
 namespace
 {
 constexpr int editorCloseJobWaitMs = 3000;
-constexpr int destructorThreadWaitMs = 6000;
 constexpr int destructorJobWaitMs = 6000;
 constexpr int destructorUpdateCheckWaitMs = 6000;
 } // namespace
@@ -58,7 +57,7 @@ TollbellAudioProcessor::~TollbellAudioProcessor()
 {
     signalShutdownToJobs();
     updateChecker.cancelAndWait (destructorUpdateCheckWaitMs);
-    generation.stop (destructorThreadWaitMs);
+    generation.stopAndWaitForTheJob(); // the job reads this instance: it ends before the instance does
     jobs.waitForAll (destructorJobWaitMs);
     thumbnail.clear();
     thumbnailCache.clear();

@@ -79,6 +79,29 @@ TEST (GenerationService, StoppingTellsTheRunningJobAndWaitsForIt)
     EXPECT_EQ (service.finishedCount(), 1);
 }
 
+// A job that takes longer to stop than any fixed wait (here 6.5 s after it is asked) is
+// waited for: the service is never gone while its job still runs, and the job is never
+// killed by force half way.
+TEST (GenerationService, TheServiceOutlivesItsJobHoweverLongItTakesToStop)
+{
+    std::atomic<bool> started { false }, ended { false };
+    {
+        GenerationService service (
+            [&] (const std::function<bool()>& stopRequested)
+            {
+                started = true;
+                while (! stopRequested())
+                    juce::Thread::sleep (1);
+                juce::Thread::sleep (6500);
+                ended = stopRequested(); // the stop check still answers
+            },
+            {});
+        service.start();
+        ASSERT_TRUE (eventually ([&] { return started.load(); }));
+    }
+    EXPECT_TRUE (ended.load());
+}
+
 TEST (GenerationService, AnExceptionFromTheJobIsReportedNotLetOutOfTheThread)
 {
     std::atomic<int> failures { 0 };
