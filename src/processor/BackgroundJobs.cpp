@@ -29,8 +29,15 @@ void BackgroundJobs::resume()
 
 void BackgroundJobs::post (std::function<void()> function)
 {
-    auto alive = token();
-    if (! alive->load() || suspended.load())
+    if (suspended.load())
+        return;
+    post (token(), std::move (function));
+}
+
+void BackgroundJobs::post (const Token& startedIn, std::function<void()> function)
+{
+    auto alive = startedIn;
+    if (alive == nullptr || ! alive->load())
         return;
 
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();

@@ -34,6 +34,9 @@ public:
     // Queues `function` for the message thread, unless suspended; it runs only if the
     // period it was posted in is still open then. Dropped when no message loop exists.
     void post (std::function<void()> function);
+    // The same for a job that may outlive its owner: it keeps the token it started with and
+    // posts through it alone, never through the owner's BackgroundJobs (which may be gone).
+    static void post (const Token& startedIn, std::function<void()> function);
 
     // Runs `function` on a detached thread of its own, counted until it returns. An
     // exception that escapes it is logged, never let out of the thread.

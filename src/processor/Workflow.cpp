@@ -320,17 +320,20 @@ void TollbellAudioProcessor::requestMidiImportParse (const juce::File& file, std
 {
     const double rate = currentSampleRate.load();
     const int32_t askingEditor = editorSession.load();
+    // The job may outlive the instance (its destructor waits for jobs only so long): it
+    // touches nothing of it, and answers through the token it started with, which the
+    // destructor closes before anything is freed.
     jobs.launch (
-        [this, file, rate, askingEditor, callback = std::move (callback)]() mutable
+        [owner = this, startedIn = jobs.token(), file, rate, askingEditor, callback = std::move (callback)]() mutable
         {
             auto result = std::make_shared<MidiImportResult> (MidiTimelineImporter::buildFromFile (file, rate));
             // The callback belongs to the editor that asked: dropped once that editor closed.
-            jobs.post (
-                [this, askingEditor, result, callback = std::move (callback)]() mutable
-                {
-                    if (editorSession.load() == askingEditor)
-                        callback (std::move (*result));
-                });
+            BackgroundJobs::post (startedIn,
+                                  [owner, askingEditor, result, callback = std::move (callback)]() mutable
+                                  {
+                                      if (owner->editorSession.load() == askingEditor)
+                                          callback (std::move (*result));
+                                  });
         });
 }
 

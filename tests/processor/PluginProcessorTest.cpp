@@ -207,6 +207,28 @@ TEST (PluginProcessor, ClosingTheEditorDropsQueuedCallbacksButNotLaterWork)
     EXPECT_EQ (ran, 3);
 }
 
+// A job that outlives its instance answers through the token it started with, never
+// through the instance's jobs (gone by then): its answer is dropped, and nothing freed is
+// touched (the AddressSanitizer build would say so).
+TEST (PluginProcessor, AJobThatOutlivesItsInstanceAnswersThroughItsTokenAlone)
+{
+    int ran = 0;
+    BackgroundJobs::Token startedIn;
+    {
+        auto processor = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
+        startedIn = processor->getBackgroundJobs().token();
+        BackgroundJobs::post (startedIn, [&ran] { ++ran; }); // while it lives: answered
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (ran, 1);
+    }
+    BackgroundJobs::post (startedIn, [&ran] { ++ran; }); // after: dropped
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (ran, 1);
+    BackgroundJobs::post (nullptr, [&ran] { ++ran; });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (ran, 1);
+}
+
 TEST (PluginProcessor, WorkflowTransitionsLogOnlyWhenSomethingChanges)
 {
     TollbellAudioProcessor processor (HostKind::Generic);
