@@ -264,7 +264,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
             {
                 if (! library.hasAtom (key + suffix))
                     break;
-                auto faster = library.getAtom (key + suffix, rate);
+                auto faster = wordAudio (key + suffix);
                 if (! faster || faster->empty())
                     break;
                 prepareAtomAudio (*faster, rate);
@@ -376,7 +376,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
         {
             const auto* cue = cuesInBar[layout.words[placement.word].cue];
             const auto key = placed.speed == 0 ? keys[placement.word] : keys[placement.word] + fasterSpeedSuffixes[placed.speed - 1];
-            auto audio = placed.speed == 0 ? wordAudio (key) : library.getAtom (key, rate);
+            auto audio = wordAudio (key);
             if (! audio || audio->empty())
                 return failWith (*cue);
             prepareAtomAudio (*audio, rate);

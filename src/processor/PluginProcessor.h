@@ -100,7 +100,7 @@ public:
     bool isAnnouncementLanguageOverridden() const { return session.isLanguageOverridden(); }
     bool isPreviewReady() const { return previewPlayer.isReady(); }
     bool isRecordingPassActive() const { return recordingPass.isActive(); }
-    HostKind getHostKind() const noexcept { return hostKind; }
+    HostKind getHostKind() const noexcept { return host.kind; }
     // A recording pass can give this host's project its timeline: a Steinberg host, or a
     // Linux host measured to report what the pass needs.
     bool hostRecordsPasses() const noexcept { return recordingPass.hostRecordsPasses(); }
@@ -193,8 +193,7 @@ private:
     void runGenerationJob (const std::function<bool()>& stopRequested);
     static BusesProperties makeBusesProperties();
 
-    const HostTraits host;
-    const HostKind hostKind = host.kind;
+    const HostTraits host; // the host's family (`kind`) and everything that differs between hosts
     std::atomic<double> currentSampleRate { 44100.0 };
     // Set while the host's last prepareToPlay named a rate outside the supported range;
     // currentSampleRate is 0 then, so nothing records, imports or plays at it.
