@@ -5,6 +5,10 @@
 # JUCE_USE_CURL=1 (release checks over HTTPS) needs the system's libcurl.
 find_package(CURL REQUIRED)
 
+# Outside JSON is read by RapidJSON's iterative parser (header-only; Debian's rapidjson-dev,
+# Homebrew's rapidjson).
+find_path(TOLLBELL_RAPIDJSON_INCLUDE_DIR rapidjson/reader.h REQUIRED)
+
 juce_add_plugin(Tollbell
     PRODUCT_NAME "Tollbell"
     VERSION ${PROJECT_VERSION}
@@ -128,6 +132,7 @@ set_source_files_properties(${TOLLBELL_SOURCES} PROPERTIES
     COMPILE_OPTIONS "$<TARGET_PROPERTY:tollbell_warnings,INTERFACE_COMPILE_OPTIONS>")
 
 target_include_directories(Tollbell PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_include_directories(Tollbell SYSTEM PRIVATE ${TOLLBELL_RAPIDJSON_INCLUDE_DIR})
 
 # The JUCE options of every program that compiles JUCE's modules (the plug-in's shared
 # code, and the test host that compiles them again with VST3 hosting).

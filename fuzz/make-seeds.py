@@ -116,6 +116,14 @@ def main():
     write("update-preferences", "valid.json", b'{"skippedVersion": "v1.6.0"}')
     write("update-preferences", "lone-lead-bytes.json", b'{"skippedVersion": "\xea\xc9\xf9\xfb')
     write("release-reply", "nesting-behind-single-quote.json", hidden)
+    # The same nesting behind a minus (JUCE reads '-' and any character after it as a
+    # number), and surrogate escapes, which must come back as one code point.
+    behind_minus = b'[-",' + b"[" * 65000
+    minus_bracket = b"[-]," * (65532 // 4)
+    for folder in ("preferences", "state-restore", "update-preferences", "release-reply"):
+        write(folder, "nesting-behind-minus-quote.json", behind_minus)
+        write(folder, "minus-bracket-repeated.json", minus_bracket)
+    write("state-restore", "surrogate-pairs.json", b'{"outputWav": "/tmp/\\ud83c\\udfb5.wav", "x": "\\udc00\\ud800"}')
     write("release-reply", "one-lead-byte.bin", b"\xea")
     write("release-reply", "valid.json", b'{"version": "v1.6.0", "body": "<!-- client -->\\n- **Faster** cues\\n<!-- /client -->", "download_url": "https://example.invalid/x.pkg"}')
     write("report-text", "description-and-log.txt", "It says nothing 说明\x00[2026-12-13 09:00:00] [app] start\n/home/someone/Documents/Tollbell/x.wav".encode())

@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache clang-format
   juce-modules-source
   libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev
-  libxcomposite-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libgl-dev
+  libxcomposite-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libgl-dev rapidjson-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   fonts-inter fonts-noto-cjk fonts-wqy-microhei fonts-droid-fallback fonts-dejavu-core

@@ -11,38 +11,91 @@ namespace
 {
 UiMessage corruptMessage() { return UiMessage::Kind::speechPackCorrupt; }
 
-uint32_t readLE (const juce::uint8* p, int bytes)
+// A payload as it is stored in the file: `length` bytes from where the file stands now,
+// unscrambled as they are read, so neither the scrambled nor the inflated text is ever
+// held whole.
+class PayloadInputStream : public juce::InputStream
 {
-    uint32_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | p[i];
-    return value;
-}
-
-// A pack's JSON (manifest and hex atoms) inflates to about 30 MB; a payload that inflates
-// beyond the payload limit is not one of ours and is refused before it can exhaust memory.
-constexpr int inflateChunkBytes = 1 << 16;
-
-juce::var decodePayload (const juce::uint8* payload, size_t size)
-{
-    juce::MemoryBlock scrambled (payload, size);
-    SpeechPackFormat::applyPayloadKey (static_cast<uint8_t*> (scrambled.getData()), scrambled.getSize());
-
-    juce::MemoryInputStream compressed (scrambled, false);
-    juce::GZIPDecompressorInputStream gunzip (&compressed, false, juce::GZIPDecompressorInputStream::gzipFormat);
-    juce::MemoryOutputStream json;
-    juce::HeapBlock<char> chunk (inflateChunkBytes);
-    for (;;)
+public:
+    PayloadInputStream (juce::InputStream& s, juce::int64 length)
+        : source (s),
+          start (s.getPosition()),
+          total (length)
     {
-        const int got = gunzip.read (chunk.get(), inflateChunkBytes);
-        if (got <= 0)
-            break;
-        if (json.getDataSize() + static_cast<size_t> (got) > JsonLimits::speechPackPayload.maxBytes)
-            return {};
-        json.write (chunk.get(), static_cast<size_t> (got));
     }
 
-    return parseBoundedJson (json.getData(), json.getDataSize(), JsonLimits::speechPackPayload);
+    juce::int64 getTotalLength() override { return total; }
+    bool isExhausted() override { return position >= total; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jlimit<juce::int64> (0, total, newPosition);
+        return source.setPosition (start + position);
+    }
+    int read (void* destination, int maxBytes) override
+    {
+        const auto wanted = static_cast<int> (std::min<juce::int64> (maxBytes, total - position));
+        const int got = wanted > 0 ? source.read (destination, wanted) : 0;
+        if (got <= 0)
+            return 0;
+        auto* bytes = static_cast<uint8_t*> (destination);
+        for (int i = 0; i < got; ++i)
+            bytes[i] ^= SpeechPackFormat::payloadKey[static_cast<size_t> (position + i) % SpeechPackFormat::payloadKey.size()];
+        position += got;
+        return got;
+    }
+
+private:
+    juce::InputStream& source;
+    const juce::int64 start, total;
+    juce::int64 position = 0;
+};
+
+int hexDigit (char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// An atom's WAV bytes from their hex text; what is not a hex digit (spaces, line breaks
+// between the pairs) is passed over, and a last digit without its pair is dropped.
+juce::MemoryBlock bytesFromHex (std::string_view hex)
+{
+    juce::MemoryBlock bytes (hex.size() / 2);
+    auto* out = static_cast<uint8_t*> (bytes.getData());
+    size_t written = 0;
+    int high = -1;
+    for (const char c : hex)
+    {
+        const int digit = hexDigit (c);
+        if (digit < 0)
+            continue;
+        if (high < 0)
+            high = digit;
+        else
+        {
+            out[written++] = static_cast<uint8_t> ((high << 4) | digit);
+            high = -1;
+        }
+    }
+    bytes.setSize (written);
+    return bytes;
+}
+
+std::optional<uint32_t> readLE (juce::InputStream& in, int bytes)
+{
+    uint8_t raw[4] {};
+    if (in.read (raw, bytes) != bytes)
+        return std::nullopt;
+    uint32_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | raw[i];
+    return value;
 }
 } // namespace
 
@@ -85,48 +138,57 @@ void SpeechPackReader::read()
         return;
     }
 
-    juce::MemoryBlock data;
-    if (! packFile.loadFileAsData (data))
+    juce::FileInputStream in (packFile);
+    if (! in.openedOk())
     {
         lastError = UiMessage::Kind::speechPackUnreadable;
         return;
     }
 
-    const auto* bytes = static_cast<const juce::uint8*> (data.getData());
-    const auto size = static_cast<uint64_t> (data.getSize());
-    if (size < SpeechPackFormat::headerSize || std::memcmp (bytes, SpeechPackFormat::magic, 4) != 0
-        || readLE (bytes + 4, 2) != SpeechPackFormat::version)
+    const auto size = in.getTotalLength();
+    char magic[4] {};
+    const bool headerRead = in.read (magic, 4) == 4;
+    const auto version = readLE (in, 2);
+    const auto count = readLE (in, 2);
+    if (! headerRead || std::memcmp (magic, SpeechPackFormat::magic, 4) != 0 || version != SpeechPackFormat::version || ! count)
     {
         lastError = corruptMessage();
         return;
     }
 
-    const auto count = readLE (bytes + 6, 2);
-    uint64_t e = SpeechPackFormat::headerSize;
-    for (uint32_t i = 0; i < count; ++i)
+    for (uint32_t i = 0; i < *count; ++i)
     {
-        if (e + 2 > size)
+        const auto nameLength = readLE (in, 2);
+        if (! nameLength || in.getPosition() + *nameLength + 4 > size)
         {
             lastError = corruptMessage();
             return;
         }
-        const uint64_t nameLength = readLE (bytes + e, 2);
-        if (e + 6 + nameLength > size)
+        juce::MemoryBlock nameBytes;
+        in.readIntoMemoryBlock (nameBytes, static_cast<ssize_t> (*nameLength));
+        const auto payloadLength = readLE (in, 4);
+        const auto payloadStart = in.getPosition();
+        if (nameBytes.getSize() != *nameLength || ! payloadLength || payloadStart + *payloadLength > size)
         {
             lastError = corruptMessage();
             return;
         }
-        const uint64_t payloadLength = readLE (bytes + e + 2 + nameLength, 4);
-        if (e + 6 + nameLength + payloadLength > size)
-        {
-            lastError = corruptMessage();
-            return;
-        }
+        const auto name = textFromOutside (nameBytes.getData(), nameBytes.getSize());
 
-        const auto* nameStart = reinterpret_cast<const char*> (bytes + e + 2);
-        const auto name = (nameLength == 0 || nameStart[0] == '\0') ? juce::String() : textFromOutside (nameStart, static_cast<size_t> (nameLength));
-
-        const auto parsed = decodePayload (bytes + e + 6 + nameLength, static_cast<size_t> (payloadLength));
+        // The atoms are decoded from their hex text as the parser reads it; the rest of the
+        // payload (the manifest) becomes a value.
+        PackData pack;
+        const auto takeAtom = [&pack] (std::string_view objectName, std::string_view atomName, std::string_view hex)
+        {
+            if (objectName != "atoms")
+                return false;
+            if (auto atom = bytesFromHex (hex); ! atom.isEmpty())
+                pack.atoms[std::string (atomName)] = std::move (atom);
+            return true;
+        };
+        PayloadInputStream payload (in, *payloadLength);
+        juce::GZIPDecompressorInputStream gunzip (&payload, false, juce::GZIPDecompressorInputStream::gzipFormat);
+        const auto parsed = parseBoundedJson (gunzip, JsonLimits::speechPackPayload, takeAtom);
         if (parsed.getDynamicObject() == nullptr)
         {
             lastError = { UiMessage::Kind::speechPakDecodeFailed, name };
@@ -134,25 +196,15 @@ void SpeechPackReader::read()
         }
 
         const auto manifest = parsed.getProperty ("manifest", {});
-        const auto atoms = parsed.getProperty ("atoms", {});
-        if (manifest.getDynamicObject() == nullptr || atoms.getDynamicObject() == nullptr)
+        if (manifest.getDynamicObject() == nullptr || parsed.getProperty ("atoms", {}).getDynamicObject() == nullptr)
         {
             lastError = { UiMessage::Kind::speechPakMissingData, name };
             return;
         }
 
-        PackData pack;
         pack.manifest = manifest;
-        for (const auto& property : atoms.getDynamicObject()->getProperties())
-        {
-            juce::MemoryBlock atom;
-            atom.loadFromHexString (property.value.toString());
-            if (! atom.isEmpty())
-                pack.atoms[property.name.toString().toStdString()] = std::move (atom);
-        }
         packs[name.toStdString()] = std::move (pack);
-
-        e += 6 + nameLength + payloadLength;
+        in.setPosition (payloadStart + *payloadLength);
     }
 }
 

@@ -147,7 +147,7 @@ TEST (SpeechPackReader, HexWithSeparatorsAndRepeatedPackNames)
 {
     const auto atom = wavBytes ({ burst (10) });
     auto hex = juce::String::toHexString (atom.getData(), static_cast<int> (atom.getSize()), 1); // "52 49 46 ..."
-    hex = hex.replace (" 00 ", "\n00 ").toUpperCase();
+    hex = hex.toUpperCase().replace (" 00 ", "\\n00 "); // an escaped line break: JSON has no raw one in a string
     const juce::String json = R"({"manifest": {"entries": []}, "atoms": {"a.wav": ")" + hex + R"(", "empty.wav": ""}})";
     const auto later = SpeechPackWriter::encodePayload (json);
     const auto earlier = SpeechPackWriter::encodePayload (SpeechPackWriter::packJson (smallPack (malePackId)));

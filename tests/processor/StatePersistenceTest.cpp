@@ -192,7 +192,11 @@ TEST (StatePersistence, RoundTripRestoresSettingsAnalysisSlotAndPreview)
 {
     TollbellAudioProcessor first (HostKind::Generic);
     first.prepareToPlay (48000.0, 512);
-    first.applyRecordingSnapshot (steadyAnalysis (8));
+    // Text beyond the Basic Multilingual Plane comes back as it was: one code point, not
+    // two surrogate halves.
+    auto analysis = steadyAnalysis (8);
+    analysis.timeline.markers.push_back ({ 2, juce::String (juce::CharPointer_UTF8 ("Intro \xf0\x9f\x8e\xb5 \xe5\x89\x8d\xe5\xa5\x8f")) });
+    first.applyRecordingSnapshot (analysis);
     first.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("imported"));
     first.setSpeechVoicePack (SpeechVoicePack::Female); // starts a generation
     ASSERT_TRUE (pumpUntil ([&] { return first.getWorkflowSnapshot().state == WorkflowState::Ready && first.isPreviewReady(); }));

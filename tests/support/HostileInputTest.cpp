@@ -31,6 +31,19 @@ juce::MemoryBlock block (const std::string& text) { return { text.data(), text.s
 // quotes let the brackets through, and the parser's recursion overflowed the stack).
 std::string nestingBehindSingleQuote() { return "['\"'," + std::string (60000, '['); }
 
+// The texts that hid deep nesting from a character-level gate in front of JUCE's parser,
+// which reads '-' and any character after it as a number: "-\"" opened no string for JUCE,
+// "-]" closed no array. Each within the 64 KiB preference-file cap.
+std::vector<std::pair<const char*, std::string>> nestingsThatOnceCrashed()
+{
+    std::string repeated;
+    while (repeated.size() + 4 < 64 * 1024)
+        repeated += "[-],";
+    return { { "behind a single quote", nestingBehindSingleQuote() },
+             { "behind a minus and a quote", "[-\"," + std::string (65000, '[') },
+             { "minus-bracket repeated", repeated } };
+}
+
 // The 39-byte MIDI file whose marker is one lead byte without its continuation bytes.
 juce::MemoryBlock markerOfOneLeadByte()
 {
@@ -134,9 +147,12 @@ TEST (OutsideText, EveryEntryPointTakesMalformedBytesAsText)
     }
 }
 
-TEST (BoundedJson, OnlyStrictJsonWithinTheBoundsReachesTheParser)
+TEST (BoundedJson, OnlyStrictJsonWithinTheBoundsIsRead)
 {
-    const JsonBounds bounds { 1024, 3 };
+    JsonBounds bounds { 1024, 3 };
+    bounds.maxStringBytes = 16;
+    bounds.maxObjectMembers = 4;
+    bounds.maxValues = 12;
     struct Case
     {
         const char* name;
@@ -145,19 +161,64 @@ TEST (BoundedJson, OnlyStrictJsonWithinTheBoundsReachesTheParser)
     };
     const Case cases[] = {
         { "object", R"({"a": [1, -2.5e3, true, false, null]})", true },
-        { "brackets and quotes inside strings", R"({"a": "it's [[[{{{ \"[[[ \\"})", true },
+        { "brackets and quotes inside strings", R"({"a": "it's [[{{ \"[[ \\"})", true },
         { "nesting at the limit", "[[[1]]]", true },
         { "nesting past the limit", "[[[[1]]]]", false },
         { "single-quoted string hiding brackets", "['\"', [[[[1]]]]]", false },
         { "single-quoted value", "{\"a\": 'b'}", false },
+        { "minus before a quote", "[-\", [[[[1]]]]]", false },
+        { "minus before a bracket", "[-], [-], [-]", false },
         { "comment", "{\"a\": 1} // note", false },
         { "bare word", "{\"a\": yes}", false },
+        { "text after the value", "{\"a\": 1} {}", false },
+        { "trailing comma", "[1, 2,]", false },
+        { "raw line break in a string", "[\"a\nb\"]", false },
+        { "not a number", "[NaN]", false },
+        { "number beyond a double", "[1e400]", false },
+        { "lone high surrogate", R"(["\ud83c"])", false },
         { "not JSON", "{\"a\": }", false },
         { "empty", "", false },
         { "too large", "[\"" + std::string (2000, 'x') + "\"]", false },
+        { "string at its limit", "[\"" + std::string (16, 'x') + "\"]", true },
+        { "string past its limit", "[\"" + std::string (17, 'x') + "\"]", false },
+        { "member name past the string limit", "{\"" + std::string (17, 'x') + "\": 1}", false },
+        { "members at the limit", R"({"a": 1, "b": 2, "c": 3, "d": 4})", true },
+        { "members past the limit", R"({"a": 1, "b": 2, "c": 3, "d": 4, "e": 5})", false },
+        { "values at the limit", "[1,2,3,4,5,6,7,8,9,10,11]", true },
+        { "values past the limit", "[1,2,3,4,5,6,7,8,9,10,11,12]", false },
     };
     for (const auto& c : cases)
+    {
         EXPECT_EQ (! parseBoundedJson (c.text.data(), c.text.size(), bounds).isVoid(), c.parsed) << c.name;
+
+        // A stream gives the same answer without the text being held whole.
+        juce::MemoryInputStream stream (c.text.data(), c.text.size(), false);
+        EXPECT_EQ (! parseBoundedJson (stream, bounds).isVoid(), c.parsed) << c.name << " (stream)";
+    }
+}
+
+TEST (BoundedJson, ValuesComeBackAsJuceMakesThem)
+{
+    const std::string text = R"({"int": 7, "big": 4000000000, "huge": 18446744073709551615, "negative": -9000000000,
+                                 "bpm": 0.1, "tiny": 4.9e-324, "emoji": "\ud83c\udfb5 \u00e9", "lone low": "a\udc00b",
+                                 "": "no name", "again": 1, "again": 2, "nested": [[{"x": null}]]})";
+    const auto v = parseBoundedJson (text.data(), text.size(), { 1024, 4 });
+    ASSERT_NE (v.getDynamicObject(), nullptr);
+    EXPECT_TRUE (v["int"].isInt());
+    EXPECT_EQ (static_cast<int> (v["int"]), 7);
+    EXPECT_TRUE (v["big"].isInt64());
+    EXPECT_EQ (static_cast<juce::int64> (v["big"]), 4000000000LL);
+    EXPECT_TRUE (v["huge"].isDouble());
+    EXPECT_EQ (static_cast<juce::int64> (v["negative"]), -9000000000LL);
+    EXPECT_EQ (static_cast<double> (v["bpm"]), 0.1); // to the last bit
+    EXPECT_EQ (static_cast<double> (v["tiny"]), 4.9e-324);
+    // A surrogate pair is one code point, not two CESU-8 halves; a lone half is replaced.
+    EXPECT_EQ (v["emoji"].toString(), juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb5 \xc3\xa9")));
+    EXPECT_EQ (v["emoji"].toString().toStdString(), "\xf0\x9f\x8e\xb5 \xc3\xa9");
+    EXPECT_EQ (v["lone low"].toString().toStdString(), "a" + fffd + fffd + fffd + "b"); // each byte of the half replaced
+    EXPECT_EQ (v.getDynamicObject()->getProperties().size(), 10);                       // the nameless member left out
+    EXPECT_EQ (static_cast<int> (v["again"]), 2);
+    EXPECT_TRUE (v["nested"][0][0].getProperty ("x", 1).isVoid());
 }
 
 // Each input that crashed a release build, in a child process of its own: the child
@@ -165,53 +226,55 @@ TEST (BoundedJson, OnlyStrictJsonWithinTheBoundsReachesTheParser)
 TEST (HostileInputDeathTest, InputsThatOnceCrashedTheHostComeBack)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    const auto nesting = nestingBehindSingleQuote();
+    const auto nestings = nestingsThatOnceCrashed();
     const auto midi = markerOfOneLeadByte();
     ASSERT_EQ (midi.getSize(), 39u);
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 
     struct Case
     {
-        const char* name;
+        std::string name;
         std::function<bool()> endsInTheFailurePath;
     };
-    const Case cases[] = {
-        { "project state",
-          [&]
-          {
-              TollbellAudioProcessor processor (HostKind::Generic);
-              processor.setStateInformation (nesting.data(), static_cast<int> (nesting.size()));
-              return processor.getWorkflowSnapshot().state == WorkflowState::Idle;
-          } },
-        { "user-prefs.json",
-          [&]
-          {
-              UserPreferences::prefsFile().getParentDirectory().createDirectory();
-              UserPreferences::prefsFile().replaceWithData (nesting.data(), nesting.size());
-              UserPreferences::instance().load();
-              return UserPreferences::instance().uiLanguage == UiLanguagePreference::System;
-          } },
-        { "update-prefs.json",
-          [&]
-          {
-              UpdateChecker::prefsFile().getParentDirectory().createDirectory();
-              UpdateChecker::prefsFile().replaceWithData (nesting.data(), nesting.size());
-              const UpdateChecker checker;
-              return checker.skippedVersion.isEmpty();
-          } },
-        { "release reply", [&] { return ! UpdateChecker::resultFromReply (200, block (nesting), "1.5.1", "test").ok; } },
-        { "one-byte release reply", [&] { return ! UpdateChecker::resultFromReply (200, block ("\xea"), "1.5.1", "test").ok; } },
-        { "MIDI marker", [&] { return MidiTimelineImporter::buildFromData (midi.getData(), midi.getSize(), 48000.0).timeline.has_value(); } },
-        { "tollbell render",
-          [&]
-          {
-              const auto song = home.getChildFile ("lead-byte.mid");
-              song.replaceWithData (midi.getData(), midi.getSize());
-              juce::MemoryOutputStream out, err;
-              const juce::StringArray args { "render", song.getFullPathName(), "-o", home.getChildFile ("out.wav").getFullPathName() };
-              return cli::run (args, out, err) == 0;
-          } },
-    };
+    std::vector<Case> cases;
+    for (const auto& [nestingName, text] : nestings)
+    {
+        const auto named = [name = nestingName] (const char* entry) { return std::string (entry) + ", nesting " + name; };
+        const auto nesting = text;
+        cases.push_back ({ named ("project state"), [nesting]
+                           {
+                               TollbellAudioProcessor processor (HostKind::Generic);
+                               processor.setStateInformation (nesting.data(), static_cast<int> (nesting.size()));
+                               return processor.getWorkflowSnapshot().state == WorkflowState::Idle;
+                           } });
+        cases.push_back ({ named ("user-prefs.json"), [nesting]
+                           {
+                               UserPreferences::prefsFile().getParentDirectory().createDirectory();
+                               UserPreferences::prefsFile().replaceWithData (nesting.data(), nesting.size());
+                               UserPreferences::instance().load();
+                               return UserPreferences::instance().uiLanguage == UiLanguagePreference::System;
+                           } });
+        cases.push_back ({ named ("update-prefs.json"), [nesting]
+                           {
+                               UpdateChecker::prefsFile().getParentDirectory().createDirectory();
+                               UpdateChecker::prefsFile().replaceWithData (nesting.data(), nesting.size());
+                               const UpdateChecker checker;
+                               return checker.skippedVersion.isEmpty();
+                           } });
+        cases.push_back (
+            { named ("release reply"), [nesting] { return ! UpdateChecker::resultFromReply (200, block (nesting), "1.5.1", "test").ok; } });
+    }
+    cases.push_back ({ "one-byte release reply", [] { return ! UpdateChecker::resultFromReply (200, block ("\xea"), "1.5.1", "test").ok; } });
+    cases.push_back (
+        { "MIDI marker", [&] { return MidiTimelineImporter::buildFromData (midi.getData(), midi.getSize(), 48000.0).timeline.has_value(); } });
+    cases.push_back ({ "tollbell render", [&]
+                       {
+                           const auto song = home.getChildFile ("lead-byte.mid");
+                           song.replaceWithData (midi.getData(), midi.getSize());
+                           juce::MemoryOutputStream out, err;
+                           const juce::StringArray args { "render", song.getFullPathName(), "-o", home.getChildFile ("out.wav").getFullPathName() };
+                           return cli::run (args, out, err) == 0;
+                       } });
     for (const auto& c : cases)
         EXPECT_EXIT (std::_Exit (c.endsInTheFailurePath() ? 0 : 3), ::testing::ExitedWithCode (0), "") << c.name;
 }

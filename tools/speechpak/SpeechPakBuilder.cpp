@@ -3,6 +3,7 @@
 // Each folder holds manifest.json and the atom files it names.
 
 #include "cues/SpeechPackWriter.h"
+#include "support/BoundedJson.h"
 
 #include <juce_core/juce_core.h>
 
@@ -13,8 +14,8 @@ namespace
 bool readPack (const juce::String& packId, const juce::File& folder, tollbell::SpeechPackWriter::Pack& pack)
 {
     const auto manifestFile = folder.getChildFile ("manifest.json");
-    juce::var manifest;
-    if (! manifestFile.existsAsFile() || juce::JSON::parse (manifestFile.loadFileAsString(), manifest).failed())
+    const auto manifest = tollbell::readBoundedJsonFile (manifestFile, tollbell::JsonLimits::speechPackPayload);
+    if (manifest.getDynamicObject() == nullptr)
     {
         std::fprintf (stderr, "cannot read %s\n", manifestFile.getFullPathName().toRawUTF8());
         return false;
