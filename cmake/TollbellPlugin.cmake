@@ -76,6 +76,7 @@ set(TOLLBELL_SOURCES
     src/processor/WorkflowMessages.cpp
     src/processor/AudioCallback.cpp
     src/processor/StatePersistence.cpp
+    src/formats/Lv2StateGate.cpp
     src/processor/RecordingPass.cpp
     src/processor/PreviewLoading.cpp
     src/processor/PreviewPlayer.cpp
@@ -164,6 +165,14 @@ target_link_libraries(Tollbell
     PUBLIC
         CURL::libcurl
         juce::juce_recommended_config_flags)
+
+# The LV2 binary's entry point is ours (src/formats/Lv2Entry.cpp): it checks a state string
+# before JUCE's client decodes it, and hands the rest to JUCE's client, whose entry point is
+# compiled under another name.
+target_sources(Tollbell_LV2 PRIVATE src/formats/Lv2Entry.cpp)
+set_source_files_properties(src/formats/Lv2Entry.cpp PROPERTIES
+    COMPILE_OPTIONS "$<TARGET_PROPERTY:tollbell_warnings,INTERFACE_COMPILE_OPTIONS>")
+target_compile_definitions(Tollbell_LV2 PRIVATE lv2_descriptor=tollbell_juce_lv2_descriptor)
 
 # Give another target our headers, JUCE's headers and definitions, and the compiled
 # shared code, without compiling the JUCE modules a second time.
