@@ -124,19 +124,6 @@ std::vector<float> readPcmWavMono (juce::InputStream& stream, const PcmWavLayout
     return ok ? mono : std::vector<float>();
 }
 
-std::vector<int16_t> readPcmWavFirstChannel16 (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count)
-{
-    count = std::clamp<int64_t> (count, 0, layout.frameCount);
-    std::vector<int16_t> pcm (static_cast<size_t> (count));
-    const bool ok = readFrames (stream, layout, count,
-                                [&] (int64_t at, const int16_t* samples, int frames)
-                                {
-                                    for (int f = 0; f < frames; ++f)
-                                        pcm[static_cast<size_t> (at + f)] = samples[f * layout.channels];
-                                });
-    return ok ? pcm : std::vector<int16_t>();
-}
-
 bool forEachPcmWavFirstChannelPiece (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count,
                                      const std::function<bool (int64_t at, const int16_t* samples, int frames)>& take)
 {

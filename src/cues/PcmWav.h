@@ -37,11 +37,7 @@ enum class MonoFold
 // `count` is limited to layout.frameCount. Empty when the stream fails.
 std::vector<float> readPcmWavMono (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count, MonoFold fold);
 
-// The same frames' first channel as the file holds them, 16-bit: half the memory of
-// floats (cue WAVs kept for playback). Empty when the stream fails.
-std::vector<int16_t> readPcmWavFirstChannel16 (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count);
-
-// The same frames' first channel handed over in small pieces (first frame, 16-bit values,
+// The same frames' first channel, 16-bit as the file holds them, handed over in small pieces (first frame, 16-bit values,
 // frame count), without holding the whole. False when the stream fails or `take` says stop.
 bool forEachPcmWavFirstChannelPiece (juce::InputStream& stream, const PcmWavLayout& layout, int64_t count,
                                      const std::function<bool (int64_t at, const int16_t* samples, int frames)>& take);

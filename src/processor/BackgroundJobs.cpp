@@ -56,9 +56,10 @@ void BackgroundJobs::launch (std::function<void()> function)
 {
     count->fetch_add (1);
     std::thread (
-        [jobs = count, fn = std::move (function)]
+        [jobs = count, fn = std::move (function)]() mutable
         {
             runGuarded (fn, "job");
+            fn = nullptr; // what the job holds goes before the job counts as ended
             jobs->fetch_sub (1);
         })
         .detach();

@@ -43,6 +43,9 @@ public:
     void launch (std::function<void()> function);
 
     int running() const noexcept { return count->load(); }
+    // The same count, readable after this object is gone (a test's proof that no job
+    // outlived its instance).
+    std::shared_ptr<const std::atomic<int32_t>> runningCount() const { return count; }
 
     // Polls every 5 ms until no launched job is running; false after `timeoutMs`.
     bool waitForAll (int timeoutMs) const;

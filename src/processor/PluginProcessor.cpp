@@ -58,7 +58,11 @@ TollbellAudioProcessor::~TollbellAudioProcessor()
     signalShutdownToJobs();
     updateChecker.cancelAndWait (destructorUpdateCheckWaitMs);
     generation.stopAndWaitForTheJob(); // the job reads this instance: it ends before the instance does
-    jobs.waitForAll (destructorJobWaitMs);
+    // So do the other jobs (preview load, cue list, report): each may read this instance, so
+    // none may outlive it. Each checks its token at every step that can take long, so the
+    // wait is short; it is never cut off.
+    while (! jobs.waitForAll (destructorJobWaitMs))
+        DiagnosticLog::getInstance().log ("Closing waits for " + juce::String (jobs.running()) + " background job(s) to end", "app");
     thumbnail.clear();
     thumbnailCache.clear();
 }

@@ -57,13 +57,21 @@ std::shared_ptr<const CueTrack> matchingTrack (const juce::File& file, const Pcm
 }
 
 // The WAV's samples as they lie in the file (16-bit): one copy, handed over whole.
-std::shared_ptr<const std::vector<int16_t>> readCueWav (const juce::File& file, const PcmWavLayout& layout)
+// The WAV's samples, read a piece at a time so that a load no longer wanted (the instance
+// closing, a newer load) stops within one piece.
+std::shared_ptr<const std::vector<int16_t>> readCueWav (const juce::File& file, const PcmWavLayout& layout, const std::function<bool()>& wanted)
 {
     juce::FileInputStream stream (file);
-    if (! stream.openedOk())
+    if (! stream.openedOk() || layout.frameCount <= 0)
         return nullptr;
-    auto samples = readPcmWavFirstChannel16 (stream, layout, layout.frameCount);
-    if (samples.empty())
+    std::vector<int16_t> samples (static_cast<size_t> (layout.frameCount));
+    const bool read = forEachPcmWavFirstChannelPiece (stream, layout, layout.frameCount,
+                                                      [&] (int64_t at, const int16_t* piece, int frames)
+                                                      {
+                                                          std::copy (piece, piece + frames, samples.begin() + at);
+                                                          return wanted();
+                                                      });
+    if (! read)
         return nullptr;
     return std::make_shared<const std::vector<int16_t>> (std::move (samples));
 }
@@ -126,7 +134,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
                 const auto cues = ! rendered.empty() ? rendered : generateCues (timeline, settings);
                 track = matchingTrack (file, *layout, timeline, cues, settings, [&current] { return ! current(); });
                 if (track == nullptr)
-                    loaded = readCueWav (file, *layout);
+                    loaded = readCueWav (file, *layout, current);
             }
             if (! current())
                 return;
