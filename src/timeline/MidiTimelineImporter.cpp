@@ -414,8 +414,12 @@ MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t 
     timeline.sampleRate = sampleRate;
 
     // Bar-to-sample map, from the bar holding tick 0 (the earliest bar before bar 1 when
-    // the walk back could not reach tick 0) upwards.
-    for (int32_t bar = grid.barAtTick (0);; ++bar)
+    // the walk back could not reach tick 0) upwards. Of the bars before bar 1 only bar 0 is
+    // kept (it can carry the count-in; none is spoken as a number): a project with bars of
+    // pre-roll before its "1.1" marker, or a pickup longer than a bar, starts its map at bar
+    // 0, where that bar starts.
+    const int32_t firstKeptBar = std::max (grid.barAtTick (0), 0);
+    for (int32_t bar = firstKeptBar;; ++bar)
     {
         const auto start = grid.startOfBar (bar);
         if (start > endTick)
@@ -443,6 +447,15 @@ MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t 
         if (! timeline.tempoChanges.empty() && std::abs (bpm - timeline.tempoChanges.back().bpm) <= 0.01)
             continue;
         const auto at = grid.barAtTick (p.tick);
+        if (at < firstKeptBar)
+        {
+            // Before the map: the last such change is the tempo in force where it starts.
+            if (! timeline.tempoChanges.empty() && timeline.tempoChanges.back().bar == firstKeptBar && timeline.tempoChanges.back().beatInBar == 1.0)
+                timeline.tempoChanges.back() = { firstKeptBar, 1.0, bpm, bpm };
+            else
+                timeline.tempoChanges.push_back ({ firstKeptBar, 1.0, bpm, bpm });
+            continue;
+        }
         const double beat = static_cast<double> (p.tick - grid.startOfBar (at)) / static_cast<double> (tpq) + 1.0;
         timeline.tempoChanges.push_back ({ at, beat, bpm, bpm });
     }
@@ -450,12 +463,20 @@ MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t 
         timeline.tempoChanges.push_back ({ 1, 1.0, 120.0, 120.0 });
 
     TimeSignature last { 0, 0 };
+    bool lastWasBeforeTheMap = false;
     for (const auto& p : sigs)
     {
         if (p.num == last.num && p.den == last.den)
             continue;
         last = { p.num, p.den };
-        timeline.timeSigChanges.push_back ({ grid.barAtTick (p.tick), p.num, p.den });
+        // Before the map: the last such change is the signature in force where it starts,
+        // unless the map's first bar has one of its own.
+        const auto at = std::max (grid.barAtTick (p.tick), firstKeptBar);
+        if (lastWasBeforeTheMap && timeline.timeSigChanges.back().bar == at)
+            timeline.timeSigChanges.back() = { at, p.num, p.den };
+        else
+            timeline.timeSigChanges.push_back ({ at, p.num, p.den });
+        lastWasBeforeTheMap = grid.barAtTick (p.tick) < firstKeptBar;
     }
     if (timeline.timeSigChanges.empty())
         timeline.timeSigChanges.push_back ({ 1, 4, 4 });
@@ -468,8 +489,8 @@ MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t 
         if ((meta.type != 0x06 && meta.type != 0x07) || e.tick > endTick)
             continue;
         const auto text = markerText (meta.data, meta.size);
-        if (text.isEmpty())
-            continue;
+        if (text.isEmpty() || (e.tick == origin && meta.type == 0x06 && isBarOneMarker (text)))
+            continue; // the marker that sets bar one names no section
         auto bar = grid.barAtTick (e.tick);
         const auto start = grid.startOfBar (bar);
         const auto next = bar < grid.lastBarNumber() ? grid.startOfBar (bar + 1) : start + grid.barLength (grid.sigAtTick (start));

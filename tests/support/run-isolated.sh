@@ -24,7 +24,8 @@ for arg in "$@"; do
           StatePersistence | ProjectTimeline | AnalysisSnapshot | MidiTimelineImporter | BarTracker | HostProfile | \
           TimelineRecorder | CueGenerator | CuePreviewRows | SpeechPackReader | SpeechAssetLibrary | ProjectOutputPaths | \
           WavRenderer | CuePlacement | CueTrack | ShippedVoices | WavRendererEquivalence | CommandLine | Style | Fonts | \
-          StatusDisplay | EditorDecisions | EditorLayout | PreviewPlayer | Session | GenerationService | OutputSlots | SectionVocabulary | BarStartFromSignature)
+          StatusDisplay | EditorDecisions | EditorLayout | PreviewPlayer | Session | GenerationService | OutputSlots | SectionVocabulary | BarStartFromSignature | \
+          InstanceClose)
           needs_display=0
           ;;
       esac

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tollbell;
 using test::EnglishUi;
 using test::MidiFixture;
@@ -85,6 +87,67 @@ TEST (MidiTimelineImporter, BarOneMarkerWinsOverASignatureAtTheStart)
     EXPECT_EQ (t.barSampleMap[0], (BarSample { 0, 0 }));
     EXPECT_EQ (t.barSampleMap[1], (BarSample { 1, 96000 }));
     EXPECT_EQ (t.totalBars, 3);
+}
+
+// Pre-roll before bar one (two bars before a "1.1" marker, as DAW projects often have), a
+// pickup longer than a bar, a pickup of a 1/128 note: each imports. The map starts at bar 0
+// (the bar that can carry the count-in) where that bar starts; what changed before it is
+// what is in force there; the bar-one marker names no section.
+TEST (MidiTimelineImporter, PreRollAndLongPickupsImportFromBarZero)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (MidiFixture&)> song;
+        BarSample barZero, barOne;
+        std::vector<TempoChange> tempos;
+        std::vector<TimeSigChange> signatures;
+        std::vector<TimelineMarker> markers;
+    };
+    const Case cases[] = {
+        { "two bars of pre-roll before a 1.1 marker",
+          [] (MidiFixture& f) { f.tempo (0, 500000).signature (0, 4, 4).marker (1920 * 2, "1.1").marker (1920 * 3, "Verse").note (1920 * 5); },
+          { 0, 96000 },
+          { 1, 192000 },
+          { { 0, 1.0, 120.0, 120.0 } },
+          { { 0, 4, 4 } },
+          { { 2, "Verse" } } },
+        { "pre-roll with its own tempo and metre",
+          [] (MidiFixture& f)
+          { f.tempo (0, 1000000).signature (0, 3, 4).tempo (1440, 500000).signature (2880, 4, 4).marker (4800, "1.1").note (4800 + 1920 * 3); },
+          { 0, 216000 },
+          { 1, 312000 },
+          { { 0, 1.0, 120.0, 120.0 } },
+          { { 0, 4, 4 } },
+          {} },
+        { "a pickup of a bar and a half",
+          [] (MidiFixture& f) { f.tempo (0, 500000).signature (2880, 4, 4).note (2880 + 1920 * 2); },
+          { 0, 48000 },
+          { 1, 144000 },
+          { { 0, 1.0, 120.0, 120.0 } },
+          { { 1, 4, 4 } },
+          {} },
+        { "a pickup of a 1/128 note",
+          [] (MidiFixture& f) { f.tempo (0, 500000).signature (15, 4, 4).note (15 + 1920 * 2); },
+          { 0, 0 },
+          { 1, 750 },
+          { { 0, 1.0, 120.0, 120.0 } },
+          { { 1, 4, 4 } },
+          {} },
+    };
+    for (const auto& c : cases)
+    {
+        MidiFixture f (480);
+        c.song (f);
+        const auto t = importOk (f);
+        ASSERT_GE (t.barSampleMap.size(), 2u) << c.name;
+        EXPECT_EQ (t.barSampleMap[0], c.barZero) << c.name;
+        EXPECT_EQ (t.barSampleMap[1], c.barOne) << c.name;
+        EXPECT_TRUE (t.isWithinLimits()) << c.name;
+        EXPECT_EQ (t.tempoChanges, c.tempos) << c.name;
+        EXPECT_EQ (t.timeSigChanges, c.signatures) << c.name;
+        EXPECT_EQ (t.markers, c.markers) << c.name;
+    }
 }
 
 TEST (MidiTimelineImporter, WhichMarkersMeanBarOne)
