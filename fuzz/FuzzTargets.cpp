@@ -5,6 +5,8 @@
 #include "cues/SpeechAssetLibrary.h"
 #include "cues/SpeechPackReader.h"
 #include "cues/SpeechPackWriter.h"
+#include "cues/WavRenderer.h"
+#include "formats/Lv2StateGate.h"
 #include "platform/PlatformServices.h"
 #include "processor/FeedbackReport.h"
 #include "processor/PluginProcessor.h"
@@ -19,6 +21,7 @@
 #include "CommandLine.h"
 
 #include <cstring>
+#include <thread>
 
 namespace tollbell::fuzz
 {
@@ -80,6 +83,43 @@ void importAndGenerate (const uint8_t* data, size_t size, double sampleRate)
         return;
     const auto cues = generateCues (*result.timeline, BarReadingMode::Tactical, {}, {}, AnnouncementLanguage::English);
     buildCuePreviewRows (cues, *result.timeline);
+}
+
+// The cues of a timeline placed word by word in the shipped voice (what a render does
+// before it mixes), each word's placement checked against the timeline's length.
+void placeEveryWord (const ProjectTimeline& timeline, const RenderSettings& settings)
+{
+    if (! timeline.isValid())
+        return;
+    static SpeechAssetLibrary male (SpeechPackReader::shared()), female (SpeechPackReader::shared());
+    static const bool loaded = male.load (SpeechVoicePack::Male) && female.load (SpeechVoicePack::Female);
+    if (! loaded)
+        return;
+    auto& library = settings.voice == SpeechVoicePack::Female ? female : male;
+    const auto cues = generateCues (timeline, settings);
+    buildCuePreviewRows (cues, timeline);
+    UiMessage error;
+    WavRendererDetail::placeCues (
+        timeline, cues, library, settings.language, [] { return false; }, error, {},
+        [&] (int32_t, const juce::String&, std::vector<float>&, const CuePlacement::Placement& placement)
+        {
+            if (placement.start < 0 || placement.start > timeline.totalSamples)
+                std::abort(); // a word placed outside the song
+            return true;
+        });
+}
+
+RenderSettings settingsFromByte (uint8_t byte)
+{
+    RenderSettings settings;
+    settings.mode = (byte & 1) != 0 ? BarReadingMode::Tactical : BarReadingMode::Standard;
+    settings.voice = (byte & 2) != 0 ? SpeechVoicePack::Female : SpeechVoicePack::Male;
+    settings.bars.announceBars = (byte & 4) == 0;
+    settings.previews.announceTempoPreview = (byte & 8) == 0;
+    settings.previews.announceTimeSigPreview = (byte & 16) == 0;
+    settings.sections.announceSections = true;
+    settings.sections.countIn = true;
+    return settings;
 }
 
 // The parts of an input split at zero bytes, each through the outside-text gate.
@@ -204,6 +244,147 @@ void fontFile (const uint8_t* data, size_t size)
     }
 }
 
+void midiCues (const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return;
+    const auto result = MidiTimelineImporter::buildFromData (data + 1, size - 1, 48000.0);
+    if (! result.timeline)
+        return;
+    for (auto language : { AnnouncementLanguage::English, AnnouncementLanguage::Chinese })
+    {
+        auto settings = settingsFromByte (data[0]);
+        settings.language = language;
+        placeEveryWord (*result.timeline, settings);
+    }
+}
+
+void stateCues (const uint8_t* data, size_t size)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    processor.setStateInformation (data, static_cast<int> (std::min<size_t> (size, std::numeric_limits<int>::max())));
+    placeEveryWord (processor.getAnalysis().timeline, processor.getWorkflowSnapshot().render);
+    processor.getBackgroundJobs().suspend();
+}
+
+void lv2StateString (const uint8_t* data, size_t size)
+{
+    if (! isTakeableLv2StateString (data, size, JsonLimits::pluginState.maxBytes))
+        return;
+    juce::MemoryBlock block;
+    block.fromBase64Encoding (juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (data)), size));
+    restoreState (block.getData(), static_cast<int> (block.getSize()));
+}
+
+namespace
+{
+// One block of what a host reports, read from the input.
+struct ReportedBlock
+{
+    juce::AudioPlayHead::PositionInfo position;
+    int length = 512;
+};
+
+template <typename T>
+T take (const uint8_t*& at, const uint8_t* end)
+{
+    T value {};
+    if (at + sizeof (T) <= end)
+        std::memcpy (&value, at, sizeof (T));
+    at += sizeof (T);
+    return value;
+}
+
+std::vector<ReportedBlock> reportedBlocks (const uint8_t* data, size_t size)
+{
+    std::vector<ReportedBlock> blocks;
+    const uint8_t* at = data;
+    const uint8_t* end = data + size;
+    int64_t sample = 0;
+    while (at < end && blocks.size() < 4096)
+    {
+        ReportedBlock block;
+        const auto flags = take<uint8_t> (at, end);
+        block.length = 1 + take<uint16_t> (at, end) % 8192;
+        auto& p = block.position;
+        p.setIsPlaying ((flags & 1) != 0);
+        // Most hosts move on by the block's length; the fuzzer may also jump anywhere.
+        sample = (flags & 2) != 0 ? take<int64_t> (at, end) : sample + (p.getIsPlaying() ? block.length : 0);
+        p.setTimeInSamples (sample);
+        if ((flags & 4) != 0)
+            p.setPpqPosition (take<double> (at, end));
+        if ((flags & 8) != 0)
+            p.setPpqPositionOfLastBarStart (take<double> (at, end));
+        if ((flags & 16) != 0)
+            p.setBpm (take<double> (at, end));
+        if ((flags & 32) != 0)
+            p.setTimeSignature (juce::AudioPlayHead::TimeSignature { take<int8_t> (at, end), take<int8_t> (at, end) });
+        if ((flags & 64) != 0)
+            p.setBarCount (take<int32_t> (at, end));
+        blocks.push_back (block);
+    }
+    return blocks;
+}
+
+struct ScriptedPlayHead : juce::AudioPlayHead
+{
+    juce::Optional<PositionInfo> getPosition() const override { return position; }
+    PositionInfo position;
+};
+} // namespace
+
+void hostPositions (const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return;
+    static const juce::String ardour = "/usr/lib/ardour7/ardour-7.3.0~ds0";
+    const HostTraits hosts[] = { HostTraits::of (HostKind::Cubase), linuxHostFor (ardour, "VST3").value_or (HostTraits::of (HostKind::Generic)),
+                                 linuxHostFor (ardour, "LV2").value_or (HostTraits::of (HostKind::Generic)), HostTraits::of (HostKind::Generic) };
+    auto blocks = reportedBlocks (data + 1, size - 1);
+    ReportedBlock stop;
+    stop.position.setIsPlaying (false);
+    blocks.push_back (stop);
+
+    TollbellAudioProcessor processor (hosts[data[0] % 4]);
+    ScriptedPlayHead head;
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (48000.0, 8192);
+    // The audio callback runs on a thread of its own (the transport poll refuses the
+    // message thread); the message thread takes what the pass handed over.
+    std::thread audio (
+        [&]
+        {
+            juce::AudioBuffer<float> buffer (2, 8192);
+            juce::MidiBuffer midi;
+            for (const auto& block : blocks)
+            {
+                head.position = block.position;
+                buffer.setSize (2, block.length, false, false, true);
+                processor.processBlock (buffer, midi);
+            }
+        });
+    audio.join();
+    processor.getRecordingPass().handOver();
+    const auto& recorded = processor.getAnalysis().timeline;
+    if (recorded.isValid() && ! recorded.isWithinLimits())
+        std::abort(); // a pass recorded what a file or a state could not hold
+    processor.getBackgroundJobs().suspend();
+}
+
+void importThenClose (const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return;
+    const auto file = scratchFile ("dropped.mid");
+    file.replaceWithData (data + 1, size - 1);
+    {
+        TollbellAudioProcessor processor (HostKind::Generic);
+        processor.requestMidiImportParse (file, [] (MidiImportResult) {});
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (data[0] / 8);
+    }
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+}
+
 Entry entryNamed (const char* name)
 {
     static const std::pair<const char*, Entry> entries[] = {
@@ -219,6 +400,11 @@ Entry entryNamed (const char* name)
         { "report-text", reportText },
         { "command-line", commandLine },
         { "font-file", fontFile },
+        { "midi-cues", midiCues },
+        { "state-cues", stateCues },
+        { "lv2-state-string", lv2StateString },
+        { "host-positions", hostPositions },
+        { "import-then-close", importThenClose },
     };
     for (const auto& [entryName, entry] : entries)
         if (std::strcmp (entryName, name) == 0)

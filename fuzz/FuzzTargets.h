@@ -49,6 +49,28 @@ void commandLine (const uint8_t* data, size_t size);
 // and the ones the font engine opens made into typefaces and asked for a glyph.
 void fontFile (const uint8_t* data, size_t size);
 
+// A Standard MIDI File through everything a render does short of writing the WAV: cues
+// with sections and the count-in, in both languages, placed word by word in the shipped
+// voices. The first byte picks the reading mode and voice.
+void midiCues (const uint8_t* data, size_t size);
+
+// A project's state restored, then its cues made from what was restored and placed.
+void stateCues (const uint8_t* data, size_t size);
+
+// An LV2 state string as a host hands it back: the check before JUCE's client decodes
+// it, the decode, the restore.
+void lv2StateString (const uint8_t* data, size_t size);
+
+// What a host's transport reports, block by block (isPlaying, sample, quarter notes, last
+// bar start, tempo, signature, bar count, block length), through a recording pass in the
+// host profile the first byte picks; the recorded timeline must keep the same limits as
+// one from a file or a state.
+void hostPositions (const uint8_t* data, size_t size);
+
+// A MIDI file dropped on an instance that closes while it is read (after the first byte's
+// milliseconds / 8).
+void importThenClose (const uint8_t* data, size_t size);
+
 // Every entry point by the name of its corpus folder; nullptr for an unknown name.
 using Entry = void (*) (const uint8_t*, size_t);
 Entry entryNamed (const char* name);

@@ -141,6 +141,58 @@ def main():
     write("font-file", "collection-of-two.ttc", b"ttcf\x00\x01\x00\x00" + struct.pack(">III", 2, 20, 20) + single[:12] + table(b"name", 48, 18)[:16] + name)
     write("command-line", "lone-lead-byte.bin", b"\x00".join([b"cues", b"\xea", b"--json"]))
 
+    # Songs through the whole placement: the first byte picks mode, voice and which cues.
+    preroll = song([track([meta(0, 0x51, (500000).to_bytes(3, "big")), meta(0, 0x58, bytes([4, 2, 24, 8])),
+                           meta(1920 * 2, 0x06, b"1.1"), meta(1920, 0x06, b"Verse 1a"), vlq(1920 * 4) + bytes([0x90, 60, 64]),
+                           vlq(480) + bytes([0x80, 60, 0])])])
+    for name, data in list(songs.items()) + [("preroll-two-bars.mid", preroll)]:
+        for options in (0, 3):
+            write("midi-cues", f"options-{options}-{name}", bytes([options]) + data)
+    write("import-then-close", "close-at-once-example-song.mid", bytes([0]) + songs["example-song.mid"])
+    write("import-then-close", "close-after-8ms-dense.mid", bytes([64]) + songs["dense-changes-150-200-bpm.mid"])
+
+    # A state with settings and a short recording, for the state's cues and the LV2 string.
+    state = ('{"render": {"barReadingMode": 1, "announceBars": true, "announceTempoPreview": true, "announceTimeSigPreview": true, '
+             '"announceSections": true, "countIn": true, "speechVoicePack": 2}, "recording": {"version": 1, "sampleRate": 48000.0, '
+             '"totalSamples": 480001, "analysisStartSample": 0, "analysisStartBar": 1, "totalBars": 5, "barEventCount": 6, '
+             '"recordedAtMs": 0, "tempoChanges": [{"bar": 1, "beatInBar": 1.0, "bpm": 120.0, "announceBpm": 120.0}, '
+             '{"bar": 4, "beatInBar": 3.0, "bpm": 150.0, "announceBpm": 150.0}], "timeSigChanges": [{"bar": 1, "num": 4, "den": 4}, '
+             '{"bar": 3, "num": 7, "den": 8}], "barSampleMap": [[1, 0], [2, 96000], [3, 192000], [4, 276000], [5, 372000]], '
+             '"markers": [[2, "Chorus 12"]]}}').encode()
+    write("state-cues", "recorded-with-changes.json", state)
+    write("state-cues", "minus-bracket-repeated.json", minus_bracket)
+    alphabet = b".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
+    def juce_base64(data):
+        out = bytearray()
+        total_bits = len(data) * 8
+        for i in range((total_bits + 5) // 6):
+            value = 0
+            for b in range(6):
+                bit = i * 6 + b
+                if bit < total_bits and (data[bit // 8] >> (bit % 8)) & 1:
+                    value |= 1 << b
+            out.append(alphabet[value])
+        return str(len(data)).encode() + b"." + bytes(out) + b"\x00"
+    write("lv2-state-string", "saved-state.txt", juce_base64(state))
+    write("lv2-state-string", "negative-size.txt", b"-1.AAAA\x00")
+    write("lv2-state-string", "size-past-the-cap.txt", b"4000000000." + b"A" * 16 + b"\x00")
+
+    # Host transports, block by block: flags, length - 1, [sample], [quarters], [last bar
+    # start], [bpm], [numerator, denominator], [bar count] (see fuzz/FuzzTargets.cpp).
+    def blocks(host, bpm_at, count=200, length=1024):
+        out = bytes([host])
+        for i in range(count):
+            sample = i * length
+            quarters = sample / 48000 * 120 / 60
+            bpm = bpm_at(i)
+            out += bytes([1 | 2 | 4 | 8 | 16 | 32 | 64]) + struct.pack("<H", length - 1) + struct.pack("<q", sample)
+            out += struct.pack("<dd", quarters, quarters - quarters % 4) + struct.pack("<d", bpm) + bytes([4, 4])
+            out += struct.pack("<i", int(quarters // 4))
+        return out
+    for host, name in ((0, "steinberg"), (1, "ardour-vst3"), (2, "ardour-lv2"), (3, "generic")):
+        write("host-positions", f"{name}-steady-120.bin", blocks(host, lambda i: 120.0))
+    write("host-positions", "ardour-lv2-tempo-1e308-for-one-block.bin", blocks(2, lambda i: 1e308 if i == 40 else 120.0))
+
 
 if __name__ == "__main__":
     main()
