@@ -6,6 +6,7 @@
 # - the three Inter faces, taken from Debian's fonts-inter when configuring (OpenType bytes
 #   under the resource names the code looks up).
 add_executable(tollbell_make_textures tools/textures/MakeTextures.cpp)
+target_include_directories(tollbell_make_textures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tools)
 
 set(TOLLBELL_TEXTURE_FILES)
 foreach(texture metal-airport metal-military metal-well-airport metal-well-military)

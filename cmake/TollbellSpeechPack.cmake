@@ -6,6 +6,7 @@
 
 add_executable(tollbell_speechpak tools/speechpak/SpeechPakBuilder.cpp)
 tollbell_link_shared_code(tollbell_speechpak)
+target_include_directories(tollbell_speechpak PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tools)
 
 set(TOLLBELL_VOICE_SCRIPT ${CMAKE_CURRENT_SOURCE_DIR}/tools/voices/synthesize-voices.sh)
 set(TOLLBELL_VOICES_DIR ${CMAKE_BINARY_DIR}/voices)

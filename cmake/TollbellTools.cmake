@@ -15,6 +15,7 @@ add_dependencies(tollbell_cli_main tollbell_speech_pak)
 # The example song, written by its generator so anyone can see how it was made.
 add_executable(tollbell_make_example examples/MakeExampleSong.cpp)
 tollbell_link_shared_code(tollbell_make_example)
+target_include_directories(tollbell_make_example PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tools)
 
 # The screenshot tool: named scenes of the views rendered offscreen to PNG. The scenes are
 # a library of their own so the tests can render them too.
@@ -27,4 +28,5 @@ add_dependencies(tollbell_screens_scenes tollbell_speech_pak)
 add_executable(tollbell_screens tools/screens/Main.cpp)
 tollbell_link_shared_code(tollbell_screens)
 target_link_libraries(tollbell_screens PRIVATE tollbell_screens_scenes)
+target_include_directories(tollbell_screens PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tools)
 set_target_properties(tollbell_screens PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

@@ -13,8 +13,14 @@
 
 #include <cstdio>
 
+#include "ToolUsage.h"
+
 int main (int argc, char** argv)
 {
+    if (tollbell::tools::answeredHelpOrVersion (argc, argv, "tollbell_make_example",
+                                                "usage: tollbell_make_example OUT.mid\n"
+                                                "Writes the example song (tempo, metre and section changes) as a Standard MIDI File.\n"))
+        return 0;
     if (argc != 2)
     {
         std::fprintf (stderr, "usage: %s OUT.mid\n", argv[0]);

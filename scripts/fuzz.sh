@@ -2,9 +2,10 @@
 # Builds the libFuzzer programs with clang (AddressSanitizer and UndefinedBehaviorSanitizer,
 # JUCE included) in build-fuzz/ and runs each for a while on a copy of its corpus.
 # Usage: scripts/fuzz.sh [seconds per entry point, default 60] [entry point...]
-# Entry points (the folders of fuzz/corpus/): midi-import midi-import-at-rate
-# speech-pack-container speech-pack-payload state-restore state-fields preferences
-# update-preferences release-reply report-text command-line font-file.
+# Entry points (the folders of fuzz/corpus/): midi-import midi-import-at-rate midi-cues
+# speech-pack-container speech-pack-payload state-restore state-fields state-cues
+# lv2-state-string host-positions import-then-close preferences update-preferences
+# release-reply report-text command-line font-file.
 # Crashes, sanitizer reports (undefined behaviour included: it halts), time-outs and inputs
 # slower than 10 s are written to build-fuzz/fuzz/findings/<entry>/; a summary line per
 # entry point says how many executions ran and what was found. Exits with 1 on any finding

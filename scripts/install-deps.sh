@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and the tools need, plus any
-# package named on the command line (scripts/fuzz.sh asks for clang's).
+# Installs the Debian packages that building and the main job need; with --test also the
+# ones only the tests, benchmarks and checks need (GoogleTest, Google Benchmark, a virtual
+# X display, clang-format, lilv's tools, Ardour as the real host). Any other argument is a
+# further package to install (scripts/fuzz.sh asks for clang's).
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config ccache clang-format
+  build-essential cmake ninja-build pkg-config ccache
   juce-modules-source
   libasound2-dev libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxtst-dev
   libxcomposite-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libgl-dev rapidjson-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
   fonts-inter fonts-noto-cjk fonts-wqy-microhei fonts-droid-fallback fonts-dejavu-core
   espeak-ng flite sox
+)
+TEST_PACKAGES=(
+  googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
+  xvfb xauth
   lilv-utils python3
   ardour
-  "$@"
 )
+
+for arg in "$@"; do
+  if [ "$arg" = --test ]; then
+    PACKAGES+=("${TEST_PACKAGES[@]}")
+  else
+    PACKAGES+=("$arg")
+  fi
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

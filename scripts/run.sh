@@ -4,8 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# What building and the main job need, and no more: no tests, no benchmarks.
 ./scripts/install-deps.sh
-./scripts/build.sh
+./scripts/build.sh -DTOLLBELL_BUILD_TESTS=OFF -DTOLLBELL_BUILD_BENCHMARKS=OFF
 
 BUILD_DIR="${TOLLBELL_BUILD_DIR:-build}"
 ROOT="$(pwd)"
@@ -26,7 +27,8 @@ Try other voices and readings, for example:
   $BUILD_DIR/bin/tollbell cues examples/example-song.mid --count-in
 
 The plug-in:
-  VST3 bundle: $ARTEFACTS/VST3/Tollbell.vst3   (install: mkdir -p ~/.vst3 && cp -r "$ARTEFACTS/VST3/Tollbell.vst3" ~/.vst3/)
-  LV2 bundle:  $ARTEFACTS/LV2/Tollbell.lv2     (install: mkdir -p ~/.lv2 && cp -r "$ARTEFACTS/LV2/Tollbell.lv2" ~/.lv2/)
+  VST3 bundle: $ARTEFACTS/VST3/Tollbell.vst3
+  LV2 bundle:  $ARTEFACTS/LV2/Tollbell.lv2
   Standalone:  $ARTEFACTS/Standalone/Tollbell
+  Install all three and tollbell for this user: ./scripts/install.sh (--prefix /usr/local for every user)
 MSG

@@ -4,8 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-./scripts/install-deps.sh
-./scripts/build.sh "$@"
+./scripts/install-deps.sh --test
+./scripts/build.sh -DTOLLBELL_BUILD_TESTS=ON -DTOLLBELL_BUILD_BENCHMARKS=ON "$@"
 
 BUILD_DIR="${TOLLBELL_BUILD_DIR:-build}"
 run_ctest=(ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)")

@@ -53,6 +53,9 @@ TEST (CommandLine, BadUsageExitsWithTwoAndTheUsage)
     const auto help = runCli ({ "--help" });
     EXPECT_EQ (help.code, 0);
     EXPECT_TRUE (help.out.contains ("tollbell render SONG.mid"));
+    const auto version = runCli ({ "--version" });
+    EXPECT_EQ (version.code, 0);
+    EXPECT_EQ (version.out.trim(), juce::String ("tollbell ") + TOLLBELL_VERSION_STRING + " (build " + TOLLBELL_BUILD_NUMBER + ")");
 }
 
 TEST (CommandLine, ParsesEveryOption)

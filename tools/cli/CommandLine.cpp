@@ -272,6 +272,7 @@ juce::String usageText()
            "  --start-bar N              project bar spoken as \"one\"\n"
            "  --end-bar N                last bar with a cue\n"
            "  --help                     this text\n"
+           "  --version                  the version\n"
            "An existing WAV at the output is replaced; the song itself and folders never are.\n";
 }
 
@@ -286,6 +287,11 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
     if (args.contains ("--help") || args.contains ("-h") || args[0] == "help")
     {
         o.command = "help";
+        return o;
+    }
+    if (args.contains ("--version"))
+    {
+        o.command = "version";
         return o;
     }
 
@@ -424,6 +430,11 @@ int run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStr
     if (options->command == "help")
     {
         out << usageText();
+        return 0;
+    }
+    if (options->command == "version")
+    {
+        writeLine (out, juce::String ("tollbell ") + TOLLBELL_VERSION_STRING + " (build " + TOLLBELL_BUILD_NUMBER + ")");
         return 0;
     }
     if (options->command == "voices")

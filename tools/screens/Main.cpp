@@ -1,6 +1,7 @@
 // tollbell_screens OUT_DIR [SCENE...]: renders the named scenes (all without a name) per
 // theme, UI language and scale to PNG files and prints the files it wrote.
 #include "Scenes.h"
+#include "ToolUsage.h"
 
 #include <juce_events/juce_events.h>
 
@@ -11,12 +12,20 @@ int main (int argc, char** argv)
     using namespace tollbell;
     using namespace tollbell::screens;
 
+    std::string usage = "usage: tollbell_screens OUT_DIR [SCENE...]\n"
+                        "Renders the named scenes (every scene without a name) per theme, UI language and scale\n"
+                        "to PNG files in OUT_DIR and prints the files it wrote.\nscenes:";
+    for (const auto& scene : allScenes())
+    {
+        usage += ' ';
+        usage += scene.name.toStdString();
+    }
+    usage += "\n";
+    if (tools::answeredHelpOrVersion (argc, argv, "tollbell_screens", usage.c_str()))
+        return 0;
     if (argc < 2)
     {
-        std::cerr << "usage: tollbell_screens OUT_DIR [SCENE...]\nscenes:";
-        for (const auto& scene : allScenes())
-            std::cerr << " " << scene.name;
-        std::cerr << "\n";
+        std::cerr << usage;
         return 2;
     }
     juce::ScopedJuceInitialiser_GUI juce;

@@ -5,6 +5,8 @@
 #include "cues/SpeechPackWriter.h"
 #include "support/BoundedJson.h"
 
+#include "ToolUsage.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdio>
@@ -43,6 +45,10 @@ bool readPack (const juce::String& packId, const juce::File& folder, tollbell::S
 
 int main (int argc, char** argv)
 {
+    if (tollbell::tools::answeredHelpOrVersion (argc, argv, "tollbell_speechpak",
+                                                "usage: tollbell_speechpak OUT.pak PACK_ID=FOLDER [PACK_ID=FOLDER ...]\n"
+                                                "Packs voice folders (manifest.json and its atom files) into speech.pak.\n"))
+        return 0;
     if (argc < 3)
     {
         std::fprintf (stderr, "usage: %s OUT.pak PACK_ID=FOLDER [PACK_ID=FOLDER ...]\n", argv[0]);

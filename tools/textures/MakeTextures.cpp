@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolUsage.h"
+
 namespace
 {
 constexpr int size = 128;
@@ -186,6 +188,10 @@ bool write (const std::string& path, const std::vector<uint8_t>& bytes)
 
 int main (int argc, char** argv)
 {
+    if (tollbell::tools::answeredHelpOrVersion (argc, argv, "tollbell_make_textures",
+                                                "usage: tollbell_make_textures OUT_DIR\n"
+                                                "Writes the four surface textures (PNG) into OUT_DIR, the same bytes every time.\n"))
+        return 0;
     if (argc != 2)
     {
         std::fprintf (stderr, "usage: tollbell_make_textures OUT_DIR\n");
