@@ -135,4 +135,14 @@ EditorLayout EditorLayout::compute (int width, int height, bool military, bool c
     return L;
 }
 
+juce::Point<int> EditorLayout::largestSizeWithin (juce::Rectangle<int> workArea)
+{
+    const int roomWidth = std::max (0, workArea.getWidth() - hostFrameWidth);
+    const int roomHeight = std::max (0, workArea.getHeight() - hostFrameHeight);
+    // The widest 540:620 window within the room, the largest size and the smallest size.
+    const int widthByHeight = static_cast<int> (static_cast<int64_t> (roomHeight) * designWidth / designHeight);
+    const int width = std::clamp (std::min ({ maxWidth, roomWidth, widthByHeight }), minWidth, maxWidth);
+    return { width, std::max (minHeight, static_cast<int> (static_cast<int64_t> (width) * designHeight / designWidth)) };
+}
+
 } // namespace tollbell

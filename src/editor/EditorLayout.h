@@ -43,6 +43,16 @@ struct EditorLayout
 
     juce::Rectangle<int> waveformWell, waveform, footer;
 
+    // The window's sizes: the design size, the smallest and the largest (all 540:620), and the
+    // room a host's window takes around an editor (its title bar and toolbar, its frame).
+    static constexpr int designWidth = 540, designHeight = 620;
+    static constexpr int minWidth = 405, minHeight = 465, maxWidth = 945, maxHeight = 1085;
+    static constexpr int hostFrameWidth = 40, hostFrameHeight = 160;
+
+    // The largest window that fits a screen's work area with the host's frame around it
+    // (never smaller than the smallest), so the corner that resizes it stays on the screen.
+    static juce::Point<int> largestSizeWithin (juce::Rectangle<int> workArea);
+
     // `prefixWidth`: the width of the custom rows' prefix label ("Bar" / "第") at this scale.
     static EditorLayout compute (int width, int height, bool military, bool chinese, int prefixWidth);
 

@@ -205,10 +205,10 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
     updateCustomEndControls (tollbell.getWorkflowSnapshot().analysisEndBar);
 
     setResizable (true, true);
-    setResizeLimits (405, 465, 945, 1085);
+    setResizeLimits (EditorLayout::minWidth, EditorLayout::minHeight, EditorLayout::maxWidth, EditorLayout::maxHeight);
     if (auto* sizeLimits = getConstrainer())
-        sizeLimits->setFixedAspectRatio (540.0 / 620.0);
-    setSize (540, 620);
+        sizeLimits->setFixedAspectRatio (static_cast<double> (EditorLayout::designWidth) / EditorLayout::designHeight);
+    setSize (EditorLayout::designWidth, EditorLayout::designHeight);
 
     // A generation that ended before the window opened is not shown as new; one that is
     // running shows the busy overlay as if it had just started.

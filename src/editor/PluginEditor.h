@@ -35,6 +35,8 @@ public:
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
     void resized() override;
+    // Once on a screen (a host's window holds it), the largest size fits that screen.
+    void parentHierarchyChanged() override;
 
     // Brings every display and control in line with the processor. With `onlyIfChanged`
     // (the timer's ticks) a tick in which no snapshot value changed and nothing animates

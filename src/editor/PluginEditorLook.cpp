@@ -146,6 +146,20 @@ void TollbellAudioProcessorEditor::layoutLedBarDisplay()
     busyOverlay.setSpinnerSize (ledFontSize);
 }
 
+void TollbellAudioProcessorEditor::parentHierarchyChanged()
+{
+    juce::AudioProcessorEditor::parentHierarchyChanged();
+    if (! isOnDesktop() && getPeer() == nullptr)
+        return;
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
+    if (display == nullptr)
+        return;
+    const auto largest = EditorLayout::largestSizeWithin (display->userArea);
+    setResizeLimits (EditorLayout::minWidth, EditorLayout::minHeight, largest.x, largest.y);
+    if (getWidth() > largest.x || getHeight() > largest.y)
+        setSize (largest.x, largest.y);
+}
+
 void TollbellAudioProcessorEditor::resized()
 {
     const int prefixWidth = UiLocale::isEnglish()

@@ -140,10 +140,10 @@ void TollbellLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     }
     else if (isPrimaryButton (b))
     {
-        colour = military() ? palette.accent : palette.textMuted;
-        if (! enabled)
-            colour = alpha (colour, 0x66);
-        else if (highlighted)
+        // Out of use it reads as grey in both themes (the theme's colour is for a button that
+        // acts), still clear against its plate.
+        colour = ! enabled ? alpha (palette.textSecondary, 0xD8) : military() ? palette.accent : palette.textMuted;
+        if (enabled && highlighted)
             colour = colour.brighter (military() ? 0.12f : 0.08f);
         if (down && enabled)
             area = area.translated (0.0f, 0.75f * (area.getHeight() - 1.0f) / 62.0f);

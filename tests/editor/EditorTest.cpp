@@ -60,6 +60,50 @@ TEST (EditorLayout, FollowsTheDesignAtAnySizeAndKeepsEverythingInside)
     }
 }
 
+// The largest window fits the screen's work area with a host's frame around it, keeps the
+// window's proportions, and is never below the smallest; the editor applies it once a host
+// window holds it (a window made larger than the screen allows shrinks to it), so its
+// resize corner stays on the screen.
+TEST (EditorLayout, TheLargestWindowFitsTheScreen)
+{
+    struct Case
+    {
+        juce::Rectangle<int> workArea;
+        juce::Point<int> largest;
+    };
+    const Case cases[] = {
+        { { 0, 0, 2560, 1440 }, { 945, 1085 } }, // room for the largest design size
+        { { 0, 0, 1920, 1080 }, { 801, 919 } },  // 1080 - 160 = 920 px of room
+        { { 0, 0, 1280, 1000 }, { 731, 839 } },  // the screen where the corner went off it
+        { { 0, 24, 1366, 744 }, { 508, 583 } },  // a laptop with a top panel
+        { { 0, 0, 800, 480 }, { 405, 465 } },    // never below the smallest
+    };
+    for (const auto& c : cases)
+    {
+        const auto largest = EditorLayout::largestSizeWithin (c.workArea);
+        EXPECT_EQ (largest, c.largest) << c.workArea.toString();
+        EXPECT_LE (largest.x, EditorLayout::maxWidth);
+        EXPECT_NEAR (static_cast<double> (largest.x) / largest.y, 540.0 / 620.0, 0.003) << c.workArea.toString();
+    }
+}
+
+TEST (Editor, OnAScreenItsLargestSizeFitsThatScreen)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+    base->setSize (EditorLayout::maxWidth, EditorLayout::maxHeight);
+    base->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (base->getScreenBounds());
+    ASSERT_NE (display, nullptr);
+    const auto expected = EditorLayout::largestSizeWithin (display->userArea);
+    ASSERT_NE (base->getConstrainer(), nullptr);
+    EXPECT_EQ (base->getConstrainer()->getMaximumWidth(), expected.x);
+    EXPECT_EQ (base->getConstrainer()->getMaximumHeight(), expected.y);
+    EXPECT_LE (base->getHeight() + EditorLayout::hostFrameHeight,
+               std::max (display->userArea.getHeight(), EditorLayout::minHeight + EditorLayout::hostFrameHeight));
+    base->removeFromDesktop();
+}
+
 TEST (Editor, ControlsDriveTheProcessorAndFollowIt)
 {
     EnglishUi english;
