@@ -94,10 +94,12 @@ SettingsLayout::Column SettingsLayout::column (const ColumnInput& in)
         }
         else
         {
-            // Every row when they fit, else what is left of the visible height, never fewer than four.
-            const int remaining = std::max (in.visibleHeight - y, in.tableHeaderHeight + q (22.0f) * 4);
+            // Every row when they fit, else what is left of the visible height, never fewer than
+            // ten (the page scrolls to them); the whole width between the margins, so a row's
+            // words can be read.
+            const int remaining = std::max (in.visibleHeight - y, in.tableHeaderHeight + q (22.0f) * minCueRowsShown);
             const int height = std::min (remaining, in.tableHeaderHeight + in.cueRows * q (22.0f));
-            c.cueTable = { blockX, y, blockWidth, height };
+            c.cueTable = { m, y, inner, height };
             bottom = y + height;
         }
     }

@@ -46,6 +46,9 @@ struct SettingsLayout
     // Row heights of the voice and the cue tables, and their header's height.
     static int voiceRowHeight (float fontScale) { return std::max (1, q (26.0f, fontScale)); }
     static int cueRowHeight (float fontScale) { return std::max (1, q (22.0f, fontScale)); }
+    static constexpr int minCueRowsShown = 10;
+    // The cue table's bar and recorded columns, in design units; the cue text takes the rest.
+    static constexpr float cueBarColumnWidth = 44.0f, cueRecordedColumnWidth = 96.0f;
     static int tableHeaderHeight (float fontScale) { return std::max (1, q (22.0f, fontScale)); }
 
     static int q (float designUnits, float fontScale) { return static_cast<int> (std::lround (designUnits * fontScale)); }

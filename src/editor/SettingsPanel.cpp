@@ -375,9 +375,11 @@ void SettingsPanel::resized()
     {
         previewTable.setBounds (c.cueTable);
         const int row = previewTable.getVisibleRowWidth();
-        previewTable.getHeader().setColumnWidth (barColumn, row / 3);
-        previewTable.getHeader().setColumnWidth (recordedColumn, row / 3);
-        previewTable.getHeader().setColumnWidth (cueColumn, row - 2 * (row / 3));
+        const int bar = SettingsLayout::q (SettingsLayout::cueBarColumnWidth, fontScale);
+        const int recorded = SettingsLayout::q (SettingsLayout::cueRecordedColumnWidth, fontScale);
+        previewTable.getHeader().setColumnWidth (barColumn, bar);
+        previewTable.getHeader().setColumnWidth (recordedColumn, recorded);
+        previewTable.getHeader().setColumnWidth (cueColumn, std::max (1, row - bar - recorded));
     }
     content.setSize (in.width, c.height);
 }
@@ -445,7 +447,20 @@ void SettingsPanel::paintCell (juce::Graphics& g, int row, int column, int width
     const auto text = cueTableText (row, column);
     g.setColour (palette.textPrimary);
     g.setFont (fontForText (text, 12.0f * fontScale));
-    g.drawFittedText (text, juce::Rectangle<int> (0, 0, width, height).reduced (2, 0), juce::Justification::centred, 1);
+    // The cue text reads from the left, cut with an ellipsis where the column ends (the
+    // row's tooltip holds all of it); the numbers stand centred.
+    const auto area = juce::Rectangle<int> (0, 0, width, height).reduced (column == cueColumn ? 6 : 2, 0);
+    if (column == cueColumn)
+        g.drawText (text, area, juce::Justification::centredLeft, true);
+    else
+        g.drawFittedText (text, area, juce::Justification::centred, 1);
+}
+
+juce::String SettingsPanel::getCellTooltip (int row, int)
+{
+    if (row < 0 || row >= getNumRows())
+        return {};
+    return cueTableText (row, barColumn) + "  " + cueTableText (row, recordedColumn) + "\n" + cueTableText (row, cueColumn);
 }
 
 //==============================================================================

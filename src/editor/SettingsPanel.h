@@ -88,6 +88,8 @@ public:
     int getNumRows() override { return static_cast<int> (previewRows.size()); }
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics&, int row, int column, int width, int height, bool selected) override;
+    // The whole row (bar, tempo and metre, cue text), for a cue text wider than its column.
+    juce::String getCellTooltip (int row, int column) override;
     // What a cell of the cue table shows: columns 1 (bar), 2 (tempo and signature), 3 (cue text).
     juce::String cueTableText (int row, int column) const;
 

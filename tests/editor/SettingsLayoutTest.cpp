@@ -61,7 +61,9 @@ TEST (SettingsLayout, TheColumnStacksItsPartsAndOpensWhatIsOpen)
                     {
                         EXPECT_TRUE (column.contains (stack[i])) << i << " " << stack[i].toString();
                         if (i > 0)
+                        {
                             EXPECT_LE (stack[i - 1].getBottom(), stack[i].getY()) << i;
+                        }
                     }
                     // The update button stands beside the system lines and holds its text in its straight part.
                     EXPECT_LE (c.sampleRateLine.getRight(), c.softwareUpdate.getX());
@@ -70,14 +72,18 @@ TEST (SettingsLayout, TheColumnStacksItsPartsAndOpensWhatIsOpen)
                     EXPECT_TRUE (c.reportExpanderTarget.contains (c.reportExpanderFace));
                     EXPECT_GE (c.logExpanderTarget.getHeight(), SettingsLayout::q (24.0f, scale));
                     if (! reportOpen)
+                    {
                         EXPECT_TRUE (c.reportText.isEmpty());
+                    }
 
-                    // The cue table shows every row when they fit, never fewer than four.
+                    // The cue table shows every row when they fit, never fewer than ten, across the
+                    // column's whole width inside its margins.
                     if (logOpen && cueRows > 0)
                     {
                         const int rows = (c.cueTable.getHeight() - in.tableHeaderHeight) / SettingsLayout::q (22.0f, scale);
-                        EXPECT_GE (rows, std::min (cueRows, 4));
+                        EXPECT_GE (rows, std::min (cueRows, 10));
                         EXPECT_LE (rows, cueRows);
+                        EXPECT_EQ (c.cueTable.getWidth(), in.width - 2 * SettingsLayout::q (16.0f, scale));
                     }
                     EXPECT_GE (c.height, visible);
                 }
