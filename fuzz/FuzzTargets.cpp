@@ -89,7 +89,9 @@ void importAndGenerate (const uint8_t* data, size_t size, double sampleRate)
 // before it mixes), each word's placement checked against the timeline's length.
 void placeEveryWord (const ProjectTimeline& timeline, const RenderSettings& settings)
 {
-    if (! timeline.isValid())
+    // A song of more bars is the same code bar after bar; keeping to 32 keeps an input
+    // well under a second under the sanitizers, so the fuzzer explores instead of waiting.
+    if (! timeline.isValid() || timeline.totalBars > 32)
         return;
     static SpeechAssetLibrary male (SpeechPackReader::shared()), female (SpeechPackReader::shared());
     static const bool loaded = male.load (SpeechVoicePack::Male) && female.load (SpeechVoicePack::Female);
@@ -119,6 +121,7 @@ RenderSettings settingsFromByte (uint8_t byte)
     settings.previews.announceTimeSigPreview = (byte & 16) == 0;
     settings.sections.announceSections = true;
     settings.sections.countIn = true;
+    settings.language = (byte & 32) != 0 ? AnnouncementLanguage::Chinese : AnnouncementLanguage::English;
     return settings;
 }
 
@@ -249,14 +252,8 @@ void midiCues (const uint8_t* data, size_t size)
     if (size < 1)
         return;
     const auto result = MidiTimelineImporter::buildFromData (data + 1, size - 1, 48000.0);
-    if (! result.timeline)
-        return;
-    for (auto language : { AnnouncementLanguage::English, AnnouncementLanguage::Chinese })
-    {
-        auto settings = settingsFromByte (data[0]);
-        settings.language = language;
-        placeEveryWord (*result.timeline, settings);
-    }
+    if (result.timeline)
+        placeEveryWord (*result.timeline, settingsFromByte (data[0]));
 }
 
 void stateCues (const uint8_t* data, size_t size)

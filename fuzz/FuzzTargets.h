@@ -49,9 +49,9 @@ void commandLine (const uint8_t* data, size_t size);
 // and the ones the font engine opens made into typefaces and asked for a glyph.
 void fontFile (const uint8_t* data, size_t size);
 
-// A Standard MIDI File through everything a render does short of writing the WAV: cues
-// with sections and the count-in, in both languages, placed word by word in the shipped
-// voices. The first byte picks the reading mode and voice.
+// A Standard MIDI File of up to 32 bars through everything a render does short of writing
+// the WAV: cues with sections and the count-in placed word by word in the shipped voices.
+// The first byte picks the reading mode, voice, language and which cues sound.
 void midiCues (const uint8_t* data, size_t size);
 
 // A project's state restored, then its cues made from what was restored and placed.

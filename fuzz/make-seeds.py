@@ -146,7 +146,7 @@ def main():
                            meta(1920 * 2, 0x06, b"1.1"), meta(1920, 0x06, b"Verse 1a"), vlq(1920 * 4) + bytes([0x90, 60, 64]),
                            vlq(480) + bytes([0x80, 60, 0])])])
     for name, data in list(songs.items()) + [("preroll-two-bars.mid", preroll)]:
-        for options in (0, 3):
+        for options in (0, 3, 32, 35):
             write("midi-cues", f"options-{options}-{name}", bytes([options]) + data)
     write("import-then-close", "close-at-once-example-song.mid", bytes([0]) + songs["example-song.mid"])
     write("import-then-close", "close-after-8ms-dense.mid", bytes([64]) + songs["dense-changes-150-200-bpm.mid"])

@@ -6,6 +6,13 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <locale.h>
+#if __has_include(<xlocale.h>)
+#include <xlocale.h>
+#endif
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,9 +22,11 @@ namespace tollbell
 
 namespace
 {
-// Strict JSON only, read without recursion; numbers to the last bit (a tempo saved as
-// text comes back as the same double); input that is not UTF-8 is refused.
-constexpr unsigned parseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
+// Strict JSON only, read without recursion; input that is not UTF-8 is refused. Numbers
+// come as their text (RapidJSON checks their form) and are read by the C library, to the
+// last bit: RapidJSON 1.1.0's own full-precision reading has undefined behaviour on some
+// spellings of zero.
+constexpr unsigned parseFlags = rapidjson::kParseIterativeFlag | rapidjson::kParseNumbersAsStringsFlag | rapidjson::kParseValidateEncodingFlag;
 
 // Builds the juce::var as the parser reports what it read: one frame per open array or
 // object, so no level costs a call of its own.
@@ -34,18 +43,33 @@ public:
 
     bool Null() { return add ({}); }
     bool Bool (bool b) { return add (b); }
-    bool Int (int i) { return add (i); }
-    bool Uint (unsigned u)
+    // A number as written: whole numbers within int64 become int or int64, everything else
+    // a double; a number beyond a double's range is refused.
+    bool RawNumber (const char* text, rapidjson::SizeType length, bool)
     {
-        return u <= static_cast<unsigned> (std::numeric_limits<int>::max()) ? add (static_cast<int> (u)) : add (static_cast<juce::int64> (u));
+        const std::string_view number (text, length);
+        if (number.find_first_of (".eE") == std::string_view::npos)
+        {
+            int64_t whole = 0;
+            const auto [end, error] = std::from_chars (number.data(), number.data() + number.size(), whole);
+            if (error == std::errc() && end == number.data() + number.size())
+                return whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max() ? add (static_cast<int> (whole))
+                                                                                                            : add (static_cast<juce::int64> (whole));
+        }
+        // Read as the "C" locale reads it, whatever locale the host has set.
+        double value = 0.0;
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+        const auto [end, error] = std::from_chars (number.data(), number.data() + number.size(), value);
+        if (error != std::errc() || end != number.data() + number.size())
+            return false;
+#else
+        static const auto cLocale = newlocale (LC_NUMERIC_MASK, "C", nullptr);
+        value = strtod_l (std::string (number).c_str(), nullptr, cLocale);
+#endif
+        if (! std::isfinite (value))
+            return false;
+        return add (value);
     }
-    bool Int64 (int64_t i) { return add (static_cast<juce::int64> (i)); }
-    bool Uint64 (uint64_t u)
-    {
-        return u <= static_cast<uint64_t> (std::numeric_limits<juce::int64>::max()) ? add (static_cast<juce::int64> (u))
-                                                                                    : add (static_cast<double> (u));
-    }
-    bool Double (double d) { return add (d); }
 
     bool String (const char* text, rapidjson::SizeType length, bool)
     {

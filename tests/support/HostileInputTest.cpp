@@ -200,7 +200,7 @@ TEST (BoundedJson, OnlyStrictJsonWithinTheBoundsIsRead)
 TEST (BoundedJson, ValuesComeBackAsJuceMakesThem)
 {
     const std::string text = R"({"int": 7, "big": 4000000000, "huge": 18446744073709551615, "negative": -9000000000,
-                                 "bpm": 0.1, "tiny": 4.9e-324, "emoji": "\ud83c\udfb5 \u00e9", "lone low": "a\udc00b",
+                                 "bpm": 0.1, "tiny": 4.9e-324, "zero far down": 0.00000000000000000000e-400, "emoji": "\ud83c\udfb5 \u00e9", "lone low": "a\udc00b",
                                  "": "no name", "again": 1, "again": 2, "nested": [[{"x": null}]]})";
     const auto v = parseBoundedJson (text.data(), text.size(), { 1024, 4 });
     ASSERT_NE (v.getDynamicObject(), nullptr);
@@ -212,11 +212,12 @@ TEST (BoundedJson, ValuesComeBackAsJuceMakesThem)
     EXPECT_EQ (static_cast<juce::int64> (v["negative"]), -9000000000LL);
     EXPECT_EQ (static_cast<double> (v["bpm"]), 0.1); // to the last bit
     EXPECT_EQ (static_cast<double> (v["tiny"]), 4.9e-324);
+    EXPECT_EQ (static_cast<double> (v["zero far down"]), 0.0); // a spelling RapidJSON's own reading gets wrong
     // A surrogate pair is one code point, not two CESU-8 halves; a lone half is replaced.
     EXPECT_EQ (v["emoji"].toString(), juce::String (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb5 \xc3\xa9")));
     EXPECT_EQ (v["emoji"].toString().toStdString(), "\xf0\x9f\x8e\xb5 \xc3\xa9");
     EXPECT_EQ (v["lone low"].toString().toStdString(), "a" + fffd + fffd + fffd + "b"); // each byte of the half replaced
-    EXPECT_EQ (v.getDynamicObject()->getProperties().size(), 10);                       // the nameless member left out
+    EXPECT_EQ (v.getDynamicObject()->getProperties().size(), 11);                       // the nameless member left out
     EXPECT_EQ (static_cast<int> (v["again"]), 2);
     EXPECT_TRUE (v["nested"][0][0].getProperty ("x", 1).isVoid());
 }

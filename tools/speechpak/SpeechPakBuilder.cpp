@@ -58,7 +58,7 @@ int main (int argc, char** argv)
     std::vector<tollbell::SpeechPackWriter::Pack> packs;
     for (int i = 2; i < argc; ++i)
     {
-        const juce::String arg (juce::CharPointer_UTF8 (argv[i]));
+        const juce::String arg { juce::CharPointer_UTF8 (argv[i]) };
         if (! arg.contains ("="))
         {
             std::fprintf (stderr, "expected PACK_ID=FOLDER, got %s\n", argv[i]);
