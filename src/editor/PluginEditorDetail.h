@@ -13,7 +13,7 @@ inline constexpr int tabRadioGroup = 9101;
 inline constexpr float spinnerStep = 0.22f;
 inline constexpr juce::uint32 minimumGenerationOverlayMs = 500;
 inline constexpr int minimumBusyOverlayMs = 300;
-inline constexpr juce::uint8 dimmedAlpha = 140;
+inline constexpr juce::uint8 dimmedAlpha = 215;
 
 inline juce::String pick (const char* english, const char* chinese) { return UiLocale::pick (english, chinese); }
 

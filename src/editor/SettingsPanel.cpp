@@ -87,16 +87,12 @@ SettingsPanel::SettingsPanel()
         toggle->setToggleState (false, juce::dontSendNotification);
         toggle->onClick = [this]
         {
-            reportTitle.setAlpha (reportExpander.getToggleState() ? 1.0f : 140.0f / 255.0f);
-            logTitle.setAlpha (logExpander.getToggleState() ? 1.0f : 140.0f / 255.0f);
             for (auto* c : std::initializer_list<juce::Component*> { &reportDescription, &reportText, &sendReport })
                 c->setVisible (reportExpander.getToggleState());
             updateTableVisibility();
             resized();
         };
     }
-    reportTitle.setAlpha (140.0f / 255.0f);
-    logTitle.setAlpha (140.0f / 255.0f);
     for (auto* c : std::initializer_list<juce::Component*> { &softwareUpdate, &voiceTable, &reportExpander, &logExpander })
         content.addAndMakeVisible (c);
     for (auto* c : std::initializer_list<juce::Component*> { &reportText, &sendReport, &previewTable })

@@ -23,9 +23,10 @@ ThemePalette airportPalette()
     p.panelInset = juce::Colour (0xFF080F18);
     p.steel = juce::Colour (0xFF5A6A7A);
     p.textPrimary = juce::Colour (0xFFFFFFFF);
-    // Secondary and muted texts read at 4.5:1 or more on every surface they sit on.
-    p.textMuted = juce::Colour (0xFF9AABBC);
-    p.textSecondary = juce::Colour (0xFF8FA0B1);
+    // Secondary and muted texts read at 4.5:1 or more on every surface they sit on, as drawn
+    // (small text never reaches its full ink), dimmed ones included.
+    p.textMuted = juce::Colour (0xFFB4C2CF);
+    p.textSecondary = juce::Colour (0xFFAEBCCA);
     p.accent = juce::Colour (0xFFFFB74D);
     p.signal = juce::Colour (0xFF4DD0E1);
     p.accentAlt = juce::Colour (0xFFFFB74D);
@@ -54,8 +55,8 @@ ThemePalette militaryPalette()
     p.panelInset = juce::Colour (0xFF141A12);
     p.steel = juce::Colour (0xFF4A5240);
     p.textPrimary = juce::Colour (0xFFE8ECE8);
-    p.textMuted = juce::Colour (0xFF9AA590);
-    p.textSecondary = juce::Colour (0xFF949F8A);
+    p.textMuted = juce::Colour (0xFFB6C0AC);
+    p.textSecondary = juce::Colour (0xFFB0BAA5);
     p.accent = juce::Colour (0xFF6BFF6B);
     p.signal = juce::Colour (0xFFFF8F00);
     p.accentAlt = juce::Colour (0xFF6BFF6B);

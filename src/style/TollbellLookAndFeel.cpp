@@ -202,6 +202,10 @@ void TollbellLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     if (StyleProperty::has (b, StyleProperty::checkboxToggle))
     {
         UiTheme::drawHeaderTabButton (g, area, palette, on, down, highlighted);
+        // Its edge stands out from the page in both themes, closed or open (a box a user
+        // cannot see is a box they do not open).
+        g.setColour (enabled ? palette.textSecondary : alpha (palette.textSecondary, 0xB0));
+        g.drawRoundedRectangle (area.reduced (0.75f), 4.0f, 1.5f);
         if (on)
         {
             const auto inner = area.reduced (8.0f);
@@ -377,9 +381,10 @@ void TollbellLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         g.fillRect (band);
         if (label.isBeingEdited())
             return;
+        // Out of use the number is dimmer, and still reads at 4.5:1.
         auto colour = label.findColour (juce::Label::textColourId);
         if (isDisabled (label))
-            colour = colour.withMultipliedAlpha (0.5f);
+            colour = colour.withMultipliedAlpha (0.85f);
         g.setColour (colour);
         g.setFont (numberBoxFont (label));
         g.drawText (label.getText(), band, juce::Justification::centred, false);

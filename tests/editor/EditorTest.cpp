@@ -374,6 +374,48 @@ TEST (Editor, EveryTextReadsAgainstItsBackground)
                          });
 }
 
+// The same measured on the pixels: every caption as it is drawn (its alpha, its enabled
+// state, its font: small text never reaches its full ink) reads at 4.5:1 (3:1 for large
+// text) against what is behind it, with the expanders and the custom bars closed and open.
+TEST (Editor, EveryCaptionReadsAsDrawn)
+{
+    for (const bool open : { false, true })
+        forEveryPageAndLook (
+            [open] (TollbellAudioProcessorEditor& editor)
+            {
+                if (! open)
+                    return;
+                for (const char* name : { "reportExpander", "logExpander", "customStart", "customEnd" })
+                    if (auto* toggle = findWidget<juce::Button> (editor, name))
+                        toggle->setToggleState (true, juce::sendNotificationSync);
+            },
+            [open] (TollbellAudioProcessorEditor& editor, BarReadingMode mode, int page)
+            {
+                const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+                std::vector<juce::Label*> labels;
+                collectLabels (editor, labels);
+                for (auto* label : labels)
+                {
+                    if (label->getText().trim().isEmpty() || label->isBeingEdited() || label->getHeight() < 4
+                        || label->findColour (juce::Label::textColourId).isTransparent())
+                        continue;
+                    bool shown = true;
+                    for (juce::Component* c = label; c != nullptr && c != &editor; c = c->getParentComponent())
+                        shown = shown && c->isVisible();
+                    if (! shown)
+                        continue;
+                    const auto area = editor.getLocalArea (label, label->getLocalBounds());
+                    if (! editor.getLocalBounds().contains (area))
+                        continue; // scrolled out of the page
+                    const auto ink = inkContrast (image, area);
+                    const bool large = label->getFont().getHeight() >= 24.0f;
+                    const auto where = std::string (mode == BarReadingMode::Tactical ? "military" : "airport") + ", page " + std::to_string (page)
+                                       + (open ? ", open" : ", closed");
+                    EXPECT_GE (ink, large ? 3.0 : 4.5) << "\"" << label->getText() << "\", " << where;
+                }
+            });
+}
+
 // Generate is out of use without a timeline, and looks it; a press on it then says what to
 // do. An error reads in the theme's error colour.
 TEST (Editor, GenerateWithoutATimelineSaysWhatToDoAndErrorsReadAsErrors)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace tollbell::test
 {
@@ -41,6 +42,23 @@ inline juce::Colour backgroundOf (const juce::Image& image, juce::Rectangle<int>
         if (count > best)
             most = colour, best = count;
     return juce::Colour (most | 0xFF000000u);
+}
+
+// How a text reads as drawn: the contrast against the area's background of its inked pixels
+// (the 99.5th percentile, so that neither a stray pixel of another drawing nor the thin
+// edges of strokes count).
+inline double inkContrast (const juce::Image& image, juce::Rectangle<int> area)
+{
+    area = area.getIntersection (image.getBounds());
+    const auto behind = backgroundOf (image, area);
+    std::vector<double> contrasts;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            contrasts.push_back (contrast (image.getPixelAt (x, y).withAlpha (1.0f), behind));
+    if (contrasts.empty())
+        return 1.0;
+    std::sort (contrasts.begin(), contrasts.end());
+    return contrasts[static_cast<size_t> (0.995 * static_cast<double> (contrasts.size() - 1))];
 }
 
 } // namespace tollbell::test
