@@ -15,7 +15,21 @@ if ! command -v ardour7-lua > /dev/null; then
 fi
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+xvfb=""
+trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+
+# A display of its own for as long as the test runs: a shared one (another test's, ctest's
+# display fixture) can go away in the middle of a pass, and Ardour with it.
+if command -v Xvfb > /dev/null; then
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$work/display" < /dev/null > /dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 200); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+  done
+  [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+  export DISPLAY=":$(head -n 1 "$work/display")"
+fi
 export HOME="$work/home"
 unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR XDG_CACHE_HOME
 mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.config/ardour7"
