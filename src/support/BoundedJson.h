@@ -39,8 +39,9 @@ inline constexpr JsonBounds updatePreferences { 64 * 1024, 4, 4096, 256, 4096 };
 // A release service's reply: release notes can be long, assets many.
 inline constexpr JsonBounds releaseReply { 1024 * 1024, 64, 1024 * 1024, 1024, 64 * 1024 };
 // A speech pack's payload: a manifest of a few hundred entries and its atoms as hex text
-// (the atoms' text is taken as it is read, see JsonStringTaker).
-inline constexpr JsonBounds speechPackPayload { 256u << 20, 8, 16u << 20, 1u << 16, 1u << 16 };
+// (about 31 MB inflated for the larger voice; the atoms' text is taken as it is read, see
+// JsonStringTaker).
+inline constexpr JsonBounds speechPackPayload { 64u << 20, 8, 16u << 20, 1u << 16, 1u << 16 };
 } // namespace JsonLimits
 
 // Offered every string that is a member of an object, with the name the object has in its
