@@ -1,6 +1,8 @@
 // One libFuzzer program per entry point: TOLLBELL_FUZZ_ENTRY names its corpus folder.
 #include "FuzzTargets.h"
 
+#include "cues/SpeechPackReader.h"
+
 #include <juce_events/juce_events.h>
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
@@ -15,6 +17,9 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     // gone (it is made after this function's statics when the font list is first used), and
     // shutting down then frees it twice.
     juce::initialiseJuce_GUI();
+    // The shipped voices are read once per process, here: under the sanitizers that first
+    // read takes seconds, and an input that happened to come first would be taken for slow.
+    tollbell::SpeechPackReader::shared();
     return 0;
 }
 
