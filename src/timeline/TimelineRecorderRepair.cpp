@@ -256,30 +256,42 @@ void TimelineRecorder::repairLateSignatures (std::vector<RecordedBarBoundary>& b
                         bars.end());
             sortBySample (bars);
 
+            // The grid is laid bar by bar up to the host's next report beyond it, in one walk
+            // over the sorted reports (the walk only moves forward as the grid grows); reports
+            // a window takes are marked and go with the rest at the end, the laid bars join
+            // the reports once, so even a pass that needs the most bars laid stays linear.
             int added = 0;
             int64_t gridEnd = regridFrom;
+            std::vector<RecordedBarBoundary> laid;
+            std::vector<bool> taken (bars.size(), false);
+            size_t next = 0;
             while (newLen > 0 && added < maxSynthesisedBars)
             {
-                const auto nextReport =
-                    std::find_if (bars.begin(), bars.end(), [gridEnd] (const RecordedBarBoundary& b) { return b.sample > gridEnd + regridSlack; });
-                if (nextReport == bars.end() || nextReport->sample <= gridEnd + newLen + regridSlack)
+                while (next < bars.size() && (taken[next] || bars[next].sample <= gridEnd + regridSlack))
+                    ++next;
+                if (next == bars.size() || bars[next].sample <= gridEnd + newLen + regridSlack)
                     break;
-                const int64_t gap = nextReport->sample - gridEnd;
+                const int64_t gap = bars[next].sample - gridEnd;
                 if (inWindows (gap))
                 {
-                    const auto at = nextReport->sample;
-                    bars.erase (std::remove_if (bars.begin(), bars.end(), [at] (const RecordedBarBoundary& b) { return b.sample == at; }),
-                                bars.end());
-                    sortBySample (bars);
+                    for (size_t same = next; same < bars.size() && bars[same].sample == bars[next].sample; ++same)
+                        taken[same] = true;
                 }
                 else
                 {
                     ++added;
-                    bars.push_back ({ gridEnd + newLen, reference.barStartPpq + added * newBarQuarters, reference.ppq, bpm, num, den });
-                    sortBySample (bars);
+                    laid.push_back ({ gridEnd + newLen, reference.barStartPpq + added * newBarQuarters, reference.ppq, bpm, num, den });
                     gridEnd += newLen;
                 }
             }
+            std::vector<RecordedBarBoundary> kept;
+            kept.reserve (bars.size() + laid.size());
+            for (size_t i = 0; i < bars.size(); ++i)
+                if (! taken[i])
+                    kept.push_back (bars[i]);
+            kept.insert (kept.end(), laid.begin(), laid.end());
+            sortBySample (kept);
+            bars = std::move (kept);
 
             // Off-grid boundaries inside the re-gridded span go. Those one new bar apart (the
             // grid just laid) stay even where the windows would take them, and so do the
