@@ -149,8 +149,8 @@ void TollbellAudioProcessorEditor::layoutLedBarDisplay()
 void TollbellAudioProcessorEditor::parentHierarchyChanged()
 {
     juce::AudioProcessorEditor::parentHierarchyChanged();
-    if (! isOnDesktop() && getPeer() == nullptr)
-        return;
+    if (getPeer() == nullptr)
+        return; // not on a screen yet
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (getScreenBounds());
     if (display == nullptr)
         return;

@@ -344,40 +344,11 @@ void forEveryPageAndLook (const std::function<void (TollbellAudioProcessorEditor
 } // namespace
 
 // Every text on the Work and Settings pages reads at 4.5:1 against what is drawn behind it
-// (3:1 for large text), in both themes and languages, measured on the rendered window.
+// (3:1 for large text), in both themes and languages, measured on the rendered window's
+// pixels: each label as it is drawn (its colour, its alpha, its enabled state, its font:
+// small text never reaches its full ink), with the expanders and the custom bars closed
+// and open.
 TEST (Editor, EveryTextReadsAgainstItsBackground)
-{
-    forEveryPageAndLook ({},
-                         [] (TollbellAudioProcessorEditor& editor, BarReadingMode mode, int page)
-                         {
-                             const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-
-                             std::vector<juce::Label*> labels;
-                             collectLabels (editor, labels);
-                             int checked = 0;
-                             for (auto* label : labels)
-                             {
-                                 const auto ink = label->findColour (juce::Label::textColourId);
-                                 if (ink.isTransparent() || label->getText().trim().isEmpty() || label->isBeingEdited() || ! label->isEnabled()
-                                     || label->getHeight() < 4)
-                                     continue; // (a label without ink is painted by its window: the bar display)
-                                 ++checked;
-                                 const auto area = editor.getLocalArea (label, label->getLocalBounds());
-                                 const auto behind = backgroundOf (image, area);
-                                 const auto text = behind.overlaidWith (ink);
-                                 const bool large = label->getFont().getHeight() >= 24.0f;
-                                 EXPECT_GE (contrast (text, behind), large ? 3.0 : 4.5)
-                                     << "\"" << label->getText() << "\" (" << text.toString() << " on " << behind.toString() << "), "
-                                     << (mode == BarReadingMode::Tactical ? "military" : "airport") << ", page " << page;
-                             }
-                             EXPECT_GT (checked, page == 0 ? 12 : 4);
-                         });
-}
-
-// The same measured on the pixels: every caption as it is drawn (its alpha, its enabled
-// state, its font: small text never reaches its full ink) reads at 4.5:1 (3:1 for large
-// text) against what is behind it, with the expanders and the custom bars closed and open.
-TEST (Editor, EveryCaptionReadsAsDrawn)
 {
     for (const bool open : { false, true })
         forEveryPageAndLook (
@@ -394,25 +365,25 @@ TEST (Editor, EveryCaptionReadsAsDrawn)
                 const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
                 std::vector<juce::Label*> labels;
                 collectLabels (editor, labels);
+                int checked = 0;
                 for (auto* label : labels)
                 {
                     if (label->getText().trim().isEmpty() || label->isBeingEdited() || label->getHeight() < 4
                         || label->findColour (juce::Label::textColourId).isTransparent())
-                        continue;
+                        continue; // (a label without ink is painted by its window: the bar display)
                     bool shown = true;
                     for (juce::Component* c = label; c != nullptr && c != &editor; c = c->getParentComponent())
                         shown = shown && c->isVisible();
-                    if (! shown)
-                        continue;
                     const auto area = editor.getLocalArea (label, label->getLocalBounds());
-                    if (! editor.getLocalBounds().contains (area))
-                        continue; // scrolled out of the page
-                    const auto ink = inkContrast (image, area);
+                    if (! shown || ! editor.getLocalBounds().contains (area))
+                        continue; // hidden, or scrolled out of the page
+                    ++checked;
                     const bool large = label->getFont().getHeight() >= 24.0f;
-                    const auto where = std::string (mode == BarReadingMode::Tactical ? "military" : "airport") + ", page " + std::to_string (page)
-                                       + (open ? ", open" : ", closed");
-                    EXPECT_GE (ink, large ? 3.0 : 4.5) << "\"" << label->getText() << "\", " << where;
+                    EXPECT_GE (inkContrast (image, area), large ? 3.0 : 4.5)
+                        << "\"" << label->getText() << "\", " << (mode == BarReadingMode::Tactical ? "military" : "airport") << ", page " << page
+                        << (open ? ", open" : ", closed");
                 }
+                EXPECT_GT (checked, page == 0 ? 12 : 4);
             });
 }
 

@@ -73,17 +73,8 @@ TEST (EditorClose, DuringARecordingPassTheWorkflowReturnsToWhatItWas)
 
 TEST (EditorClose, AStateRestoredWithTheWindowClosedLoadsAndPlaysItsPreview)
 {
-    // Make a real output first.
-    juce::MemoryBlock state;
-    {
-        TollbellAudioProcessor first (HostKind::Generic);
-        first.prepareToPlay (48000.0, 512);
-        first.applyRecordingSnapshot (steadyAnalysis (4));
-        first.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("imported"));
-        first.startSpeechGeneration();
-        ASSERT_TRUE (pumpUntil ([&] { return first.isPreviewReady(); }));
-        first.getStateInformation (state);
-    }
+    const auto state = stateWithARenderedOutput (4); // a real output first
+    ASSERT_FALSE (state.isEmpty());
 
     TollbellAudioProcessor p (HostKind::Generic);
     FakePlayHead head;

@@ -38,18 +38,8 @@ TEST (InstanceClose, AtAnyPointOfAnyJobNothingOutlivesTheInstance)
     const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
 
     // A cue WAV rendered once, for a restored state to load as its preview.
-    juce::String restoredState;
-    {
-        TollbellAudioProcessor first (HostKind::Generic);
-        first.prepareToPlay (48000.0, 512);
-        first.applyRecordingSnapshot (steadyAnalysis (600));
-        first.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("imported"));
-        first.startSpeechGeneration();
-        ASSERT_TRUE (pumpUntil ([&] { return first.isPreviewReady() && ! first.getWorkflowSnapshot().previewLoading; }, 20000));
-        juce::MemoryBlock block;
-        first.getStateInformation (block);
-        restoredState = block.toString();
-    }
+    const auto restoredState = stateWithARenderedOutput (600);
+    ASSERT_FALSE (restoredState.isEmpty());
 
     int answers = 0;
     struct Job
@@ -66,8 +56,8 @@ TEST (InstanceClose, AtAnyPointOfAnyJobNothingOutlivesTheInstance)
               p.startSpeechGeneration();
           } },
         { "MIDI import", [&] (TollbellAudioProcessor& p) { p.requestMidiImportParse (song, [&answers] (MidiImportResult) { ++answers; }); } },
-        { "restored state's preview", [&] (TollbellAudioProcessor& p)
-          { p.setStateInformation (restoredState.toRawUTF8(), static_cast<int> (restoredState.getNumBytesAsUTF8())); } },
+        { "restored state's preview",
+          [&] (TollbellAudioProcessor& p) { p.setStateInformation (restoredState.getData(), static_cast<int> (restoredState.getSize())); } },
         { "cue list", [] (TollbellAudioProcessor& p) { p.applyRecordingSnapshot (steadyAnalysis (2000)); } },
         { "issue report",
           [&] (TollbellAudioProcessor& p) { p.requestFeedbackSubmit ("It stopped", [&answers] (const FeedbackSubmitResult&) { ++answers; }); } },

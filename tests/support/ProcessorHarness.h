@@ -64,4 +64,19 @@ inline AnalysisSnapshot steadyAnalysis (int32_t bars, double rate = 48000.0)
     return a;
 }
 
+// The state of an instance that rendered `bars` steady bars and loaded their preview: a
+// project whose cue WAV exists. Empty when the render or its preview did not finish.
+inline juce::MemoryBlock stateWithARenderedOutput (int32_t bars)
+{
+    TollbellAudioProcessor first (HostKind::Generic);
+    first.prepareToPlay (48000.0, 512);
+    first.applyRecordingSnapshot (steadyAnalysis (bars));
+    first.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("imported"));
+    first.startSpeechGeneration();
+    juce::MemoryBlock state;
+    if (pumpUntil ([&] { return first.isPreviewReady() && ! first.getWorkflowSnapshot().previewLoading; }, 20000))
+        first.getStateInformation (state);
+    return state;
+}
+
 } // namespace tollbell::test
