@@ -73,7 +73,7 @@ public:
         const int64_t slotLength = std::max<int64_t> (1, std::max<int64_t> (1, length) / grid);
 
         if (bar.english)
-            result.yieldedCues = yieldUntilWordsFit (slotLength, timing.shortFade, result.speed);
+            result.yieldedCues = yieldUntilWordsFit (slotLength, timing, result.speed);
         const auto starts = bar.english ? englishStarts (slotLength) : gridStarts (slotLength);
 
         for (size_t i = 0; i < n; ++i)
@@ -212,7 +212,7 @@ private:
             if (silent[i])
                 continue;
             starts[i] = std::max (starts[i], previousEnd);
-            previousEnd = starts[i] + kept (i, keep);
+            previousEnd = starts[i] + kept (i, keep) + gap;
         }
         return starts;
     }
@@ -249,10 +249,11 @@ private:
     // cut by the bar line is heard as noise. So when the bar's words do not all end before
     // the bar line, first they are said faster, whole (the slowest speed that fits), then
     // their tails give way as well (each word keeps at least 80 % of itself, faded where it
-    // is cut); if nothing fits, the cues of the yield order give way whole, one after the other, until
+    // is cut); at each step the words keep a pause between them when that still fits, and
+    // lose it before anything faster or shorter is tried; if nothing fits, the cues of the yield order give way whole, one after the other, until
     // the rest fits. Returns the cues that yielded (places in the bar's group); `speed`
     // is the speed the words are said at.
-    std::vector<size_t> yieldUntilWordsFit (int64_t slotLength, int64_t fadeLength, size_t& speed)
+    std::vector<size_t> yieldUntilWordsFit (int64_t slotLength, const Timing& timing, size_t& speed)
     {
         std::vector<size_t> yielded;
         auto fitted = [&]
@@ -263,13 +264,18 @@ private:
                     if (! canSayAt (at))
                         continue;
                     sayAt (at);
-                    if (wordsEndInBar (slotLength, keep))
+                    for (const auto pause : { timing.wordGap, int64_t { 0 } })
                     {
-                        speed = at;
-                        shortenTo (keep, fadeLength);
-                        return true;
+                        gap = pause;
+                        if (wordsEndInBar (slotLength, keep))
+                        {
+                            speed = at;
+                            shortenTo (keep, timing.shortFade);
+                            return true;
+                        }
                     }
                 }
+            gap = 0;
             sayAt (0);
             speed = 0;
             return false;
@@ -345,6 +351,7 @@ private:
     std::vector<int64_t> lengths;
     std::vector<bool> silent;
     std::vector<bool> gaveWay; // silent because its cue gave way for room
+    int64_t gap = 0;           // the pause after each English word
     bool shortenWhole = false; // the words said whole may be shortened too (the last resort)
     std::vector<std::vector<ShapeStep>> shaping;
 };
@@ -353,7 +360,8 @@ private:
 Timing::Timing (double rate)
     : tailPad (std::max<int64_t> (0, roundToInt64 (4.0 * rate / 1000.0)) + 1),
       shortFade (fadeLengthFor (7.0, rate)),
-      longFade (fadeLengthFor (14.0, rate))
+      longFade (fadeLengthFor (14.0, rate)),
+      wordGap (std::max<int64_t> (0, roundToInt64 (50.0 * rate / 1000.0)))
 {
 }
 

@@ -17,10 +17,13 @@ namespace CuePlacement
 // The level the words are mixed at.
 inline constexpr float mixGain = 0.9f;
 
-// The fades' and pads' lengths at a sample rate.
+// The fades', pads' and pauses' lengths at a sample rate.
 struct Timing
 {
     int64_t tailPad, shortFade, longFade;
+    // The pause between two English words of a bar where it has room: digits said with
+    // none ("two two") run into one another and are heard as other words.
+    int64_t wordGap;
 
     explicit Timing (double rate);
 };
@@ -95,7 +98,8 @@ struct BarPlacement
 };
 
 // Words on a grid of eighths (sixteenths when crowded); English words one after another,
-// never overlapping; when they do not end before the bar line, first they are said
+// never overlapping, a short pause apart where the bar has room for it at the speed
+// chosen; when they do not end before the bar line, first they are said
 // faster (the slowest speed that fits), then their tails are shortened as well, and only
 // then do cues give way in the bar's yield order; Chinese words cut (with a fade) where they would run far into the
 // next word's slot, and following words (a section's) after the grid's words have ended,

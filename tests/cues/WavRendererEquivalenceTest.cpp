@@ -5,7 +5,9 @@
 // for the word before them and words cut short began to fade out before the cut (the
 // "steady" project has neither and kept its sums), and again for the two English projects
 // whose bars hold more words than fit, when words' tails and then previews began to give
-// way instead of being spoken over the bar number or cut by the bar line.
+// way instead of being spoken over the bar number or cut by the bar line; and again for
+// the English projects whose words run into each other, when a 50 ms pause between them
+// where it fits began to keep them apart.
 #include "cues/WavRenderer.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/TimelineFixtures.h"
@@ -125,13 +127,13 @@ TEST (WavRendererEquivalence, EveryProjectRendersTheSameBytesAsBefore)
     const std::map<std::string, const char*> expected {
         { "steady / en", "40c9c1887709b956/7680104" },
         { "steady / zh", "40c9c1887709b956/7680104" },
-        { "song with changes and a pickup / en", "1f4de90a773b1942/3483530" },
+        { "song with changes and a pickup / en", "d7e9cbc867adeb12/3483530" },
         { "song with changes and a pickup / zh", "b6db2f363b45808f/3483530" },
-        { "crowded 7/8 at 200 / en", "5caba84e92ff7036/2419304" },
+        { "crowded 7/8 at 200 / en", "3d976f120a6d1136/2419304" },
         { "crowded 7/8 at 200 / zh", "6297a5a292445306/2419304" },
-        { "words to the bar line / en", "f93edb2da7d31f08/1152104" }, // its bar numbers give way to the warnings
+        { "words to the bar line / en", "7d266fd3238adf08/1152104" }, // its bar numbers give way to the warnings
         { "words to the bar line / zh", "d6eece96997487/1152104" },
-        { "last bar of one sample / en", "58b0cc8dd23aaf8/529306" }, // its warnings said whole
+        { "last bar of one sample / en", "5507547941509728/529306" }, // its warnings said whole
         { "last bar of one sample / zh", "1fea543e5b2e1149/529306" },
     };
     const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("render.wav");

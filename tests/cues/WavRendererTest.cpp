@@ -122,7 +122,7 @@ TEST (WavRenderer, ChineseAtomsThatDoNotFitUseSixteenths)
     };
     const Case cases[] = {
         { AnnouncementLanguage::English, 2000, 12000 },
-        { AnnouncementLanguage::English, 20000, 20000 }, // a longer English word delays the next one
+        { AnnouncementLanguage::English, 20000, 22400 }, // a longer English word delays the next one, a 50 ms pause after it
         { AnnouncementLanguage::Chinese, 15000, 12000 }, // within 1.35 x the 12000 room
         { AnnouncementLanguage::Chinese, 20000, 6000 },
     };

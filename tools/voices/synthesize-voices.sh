@@ -13,8 +13,10 @@ rate=48000
 # (at 165 "ling" and "liang" did not, and their whole bar fell to the sixteenth grid).
 chinese_speed=200
 # the female English atoms: low rumble off, then a fast compressor that lifts quiet sounds
-# (a soft consonant would otherwise fall under the renderer's trim thresholds)
-female_shaping="highpass 150 compand 0.001,0.02 3:-60,-60,-40,-20,-20,-10,0,-3 -3 -90 0.002"
+# (a soft consonant would otherwise fall under the renderer's trim thresholds), then the
+# consonants' band around 3 kHz raised, which keeps "time", "fast" and the teens apart
+# when they are said faster
+female_shaping="highpass 150 compand 0.001,0.02 3:-60,-60,-40,-20,-20,-10,0,-3 -3 -90 0.002 equalizer 3000 1q 6"
 # Every English atom is also said faster, for a bar whose words do not fit at the speed
 # they were spoken: sox's tempo effect in its speech mode (WSOLA: pitch and voice kept),
 # then trimmed and levelled like the atom itself. Its key is the atom's with "@SPEED".
@@ -153,7 +155,9 @@ mkdir -p "$out"
 # English voices, speaking rates and shaping, chosen by bench/intelligibility: flite's rms
 # for the male pack; flite's slt, a little faster, for the female pack, compressed so that
 # its soft consonants (the f of "five", the t of "eight") stand out as much as its vowels.
+# slt is spoken at 0.7 of its own length: its words are still shorter than rms's, and at
+# 0.6 the faster forms (up to 1.5 times that) were heard as other words.
 synthesize_voice "$out/male" m3 rms:0.8 "" &
-synthesize_voice "$out/female" f3 slt:0.6 "$female_shaping" &
+synthesize_voice "$out/female" f3 slt:0.7 "$female_shaping" &
 wait %1 && wait %2
 echo "voices written to $out"
