@@ -74,8 +74,8 @@ void TollbellAudioProcessorEditor::applyTheme (BarReadingMode mode)
 void TollbellAudioProcessorEditor::updateScaledFonts()
 {
     const float f = layout.fontScale, s = layout.scale;
-    auto set = [] (juce::Label& label, float size, UiFontWeight weight = UiFontWeight::Regular)
-    { label.setFont (fontForText (label.getText(), size, weight)); };
+    auto set = [f] (juce::Label& label, float size, UiFontWeight weight = UiFontWeight::Regular)
+    { label.setFont (fontForText (label.getText(), readableHeight (label.getText(), size, f), weight)); };
     set (header.title, 26.0f * f, UiFontWeight::SemiBold);
     set (header.productName, 10.0f * f);
     set (status.credit, 10.0f * f);
@@ -89,8 +89,9 @@ void TollbellAudioProcessorEditor::updateScaledFonts()
         set (*label, 9.5f * s);
     for (auto* label : { &rows.customStartPrefix, &rows.customStartSuffix, &rows.customEndPrefix, &rows.customEndSuffix })
         set (*label, 11.76f * s);
-    status.voiceIndicator.setFont (getUiFont (9.0f * f));
-    status.languageIndicator.setFont (getUiFont (9.0f * f));
+    const auto indicatorFont = getUiFont (UiLocale::isEnglish() ? 9.0f * f : std::max (9.0f * f, leastCjkHeight * f));
+    status.voiceIndicator.setFont (indicatorFont);
+    status.languageIndicator.setFont (indicatorFont);
     for (auto* slider : { &rows.customStartBar, &rows.customEndBar })
         slider->setTextBoxStyle (juce::Slider::TextBoxLeft, false, layout.r (24.0f), layout.r (14.0f));
 }

@@ -230,7 +230,7 @@ void WaveformView::paint (juce::Graphics& g)
         UiSpinner::paint (g, palette, spinnerArea, scale, 58.0f, spinnerPhase);
         const auto text = UiLocale::pick ("Loading waveform…", "波形加载中…");
         g.setColour (palette.textSecondary);
-        g.setFont (fontForText (text, 11.0f * scale));
+        g.setFont (fontForText (text, readableHeight (text, 11.0f * scale, scale)));
         g.drawText (text, getLocalBounds().removeFromBottom (strip), juce::Justification::centred, false);
         return;
     }
@@ -280,7 +280,7 @@ juce::String WaveformView::hintText()
                                  "拖动音频到工程 或 双击音频在文件管理器中显示");
 }
 
-juce::Font WaveformView::hintFont() const { return fontForText (hintText(), 10.0f * scale); }
+juce::Font WaveformView::hintFont() const { return fontForText (hintText(), readableHeight (hintText(), 10.0f * scale, scale)); }
 
 juce::Rectangle<int> WaveformView::hintStrip() const
 {

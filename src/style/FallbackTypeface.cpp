@@ -1,5 +1,8 @@
 #include "style/FallbackTypeface.h"
 
+#include <atomic>
+#include <cmath>
+
 namespace tollbell
 {
 
@@ -122,10 +125,25 @@ bool FallbackTypeface::getOutlineForGlyph (int glyphNumber, juce::Path& path)
     return member < members.size() && members[member]->getOutlineForGlyph (glyphNumber & glyphMask, path);
 }
 
+namespace
+{
+std::atomic<FallbackTypeface::GlyphObserver> glyphObserver { nullptr };
+}
+
+void FallbackTypeface::setGlyphObserver (GlyphObserver observer) noexcept { glyphObserver = observer; }
+
 juce::EdgeTable* FallbackTypeface::getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight)
 {
     const auto member = static_cast<size_t> (glyphNumber >> memberShift);
-    return member < members.size() ? members[member]->getEdgeTableForGlyph (glyphNumber & glyphMask, transform, fontHeight) : nullptr;
+    if (member >= members.size())
+        return nullptr;
+    if (const auto observer = glyphObserver.load())
+    {
+        juce::Path outline;
+        if (members[member]->getOutlineForGlyph (glyphNumber & glyphMask, outline) && ! outline.isEmpty())
+            observer (*members[member], outline.getBoundsTransformed (transform).getHeight(), std::abs (transform.mat11));
+    }
+    return members[member]->getEdgeTableForGlyph (glyphNumber & glyphMask, transform, fontHeight);
 }
 
 } // namespace tollbell

@@ -37,6 +37,12 @@ public:
     bool getOutlineForGlyph (int glyphNumber, juce::Path& path) override;
     juce::EdgeTable* getEdgeTableForGlyph (int glyphNumber, const juce::AffineTransform& transform, float fontHeight) override;
 
+    // Told of each glyph a renderer asks for (a glyph cache asks once per glyph and size):
+    // the member that draws it, the height of its ink and the font's height, in pixels. For
+    // measuring what the windows draw; none by default. Called on the drawing thread.
+    using GlyphObserver = void (*) (const juce::Typeface& member, float inkHeight, float fontHeight);
+    static void setGlyphObserver (GlyphObserver observer) noexcept;
+
 private:
     static constexpr int memberShift = 24;
     static constexpr int glyphMask = (1 << memberShift) - 1;

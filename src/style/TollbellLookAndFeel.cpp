@@ -75,7 +75,7 @@ juce::Font TollbellLookAndFeel::getTextButtonFont (juce::TextButton& b, int)
     if (isPrimaryButton (b))
         return fontForText (b.getButtonText(), 16.0f * s, UiFontWeight::SemiBold).withExtraKerningFactor (0.1f);
     if (StyleProperty::has (b, StyleProperty::settingsActionButton) && ! isTabButton (b))
-        return fontForText (b.getButtonText(), 11.0f * s);
+        return fontForText (b.getButtonText(), readableHeight (b.getButtonText(), 11.0f * s, s));
     return fontForText (b.getButtonText(), 13.0f * s);
 }
 
@@ -344,7 +344,7 @@ juce::Font TollbellLookAndFeel::getLabelFont (juce::Label& label)
     // A number box's editor takes this font too: the number keeps its look while edited.
     if (isSquareIncDecText (label))
         return numberBoxFont (label);
-    return fontForText (label.getText(), label.getFont().getHeight());
+    return fontForText (label.getText(), readableHeight (label.getText(), label.getFont().getHeight(), fontScale));
 }
 
 void TollbellLookAndFeel::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName, int,

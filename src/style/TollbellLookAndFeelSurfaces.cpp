@@ -168,7 +168,7 @@ void TollbellLookAndFeel::drawUiLanguageEmblem (juce::Graphics& g, juce::Rectang
     };
     const float zhHeight = std::min (0.3f * std::min (area.getWidth(), area.getHeight()), 7.5f * u);
     g.setColour (tint (! english));
-    g.setFont (getCjkUiFont (zhHeight));
+    g.setFont (getCjkUiFont (std::max (zhHeight, std::min (leastCjkHeight * u, 0.5f * std::min (area.getWidth(), area.getHeight())))));
     g.drawText (juce::String (juce::CharPointer_UTF8 ("\xe4\xb8\xad")),
                 inner.withTrimmedRight (inner.getWidth() / 2.0f).withTrimmedBottom (inner.getHeight() / 2.0f), juce::Justification::centred, false);
     g.setColour (tint (english));

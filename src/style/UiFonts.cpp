@@ -221,6 +221,11 @@ juce::Font getMonoDisplayFont (float height, int styleFlags)
     return juce::Font (juce::Font::getDefaultMonospacedFontName(), height, styleFlags);
 }
 
+float readableHeight (const juce::String& text, float height, float scale)
+{
+    return containsCjk (text) ? std::max (height, leastCjkHeight * scale) : height;
+}
+
 bool containsCjk (const juce::String& text)
 {
     for (auto p = text.getCharPointer(); ! p.isEmpty();)

@@ -26,6 +26,12 @@ enum class UiFontWeight : int32_t
 juce::Font fontForText (const juce::String& text, float height, UiFontWeight weight = UiFontWeight::Regular);
 bool containsCjk (const juce::String& text);
 
+// Han characters need about 12 pixels for their strokes to be told apart: the height to draw
+// `text` at, `height` (already scaled by the window's `scale`) raised to 12 * scale when the
+// text has Han characters.
+inline constexpr float leastCjkHeight = 12.0f;
+float readableHeight (const juce::String& text, float height, float scale);
+
 // Inter at a weight, then the Chinese face (a weight whose face cannot be made falls back
 // to the next lighter one; with no face at all, a family the platform resolves).
 juce::Font getUiFont (float height, UiFontWeight weight = UiFontWeight::Regular);

@@ -23,7 +23,7 @@ juce::StringArray nonEmptyLines (const juce::String& text)
 
 float captionScale (float scale) { return std::max (scale, 0.75f); }
 
-juce::Font captionFont (const juce::String& text, float s) { return fontForText (text, 9.0f * s, UiFontWeight::Regular); }
+juce::Font captionFont (const juce::String& text, float s) { return fontForText (text, readableHeight (text, 9.0f * s, s), UiFontWeight::Regular); }
 } // namespace
 
 void fillBackground (juce::Graphics& g, juce::Rectangle<int> bounds, const ThemePalette& p)
@@ -87,7 +87,7 @@ void drawMilitaryStatusTag (juce::Graphics& g, juce::Rectangle<int> area, const 
 {
     if (area.isEmpty() || text.isEmpty())
         return;
-    g.setFont (getMonoDisplayFont (10.0f * scale));
+    g.setFont (getMonoDisplayFont (readableHeight (text, 10.0f * scale, scale)));
     if (lit && glow)
         for (float factor : { 0.42f, 0.28f, 0.14f })
         {

@@ -4,6 +4,9 @@
 #include "editor/EditorLayout.h"
 #include "editor/PluginEditor.h"
 #include "editor/StatusIndicator.h"
+#include "locale/UiLocale.h"
+#include "style/FallbackTypeface.h"
+#include "style/UiFonts.h"
 #include "support/AllocationCounter.h"
 #include "support/Contrast.h"
 #include "support/ProcessorHarness.h"
@@ -385,6 +388,57 @@ TEST (Editor, EveryTextReadsAgainstItsBackground)
                 }
                 EXPECT_GT (checked, page == 0 ? 12 : 4);
             });
+}
+
+namespace
+{
+// The Han characters a window draws: the height of the font each is drawn in, in pixels, as
+// the renderer asks the Chinese face for it.
+std::vector<float> hanFontHeights;
+
+void noteHanGlyph (const juce::Typeface& member, float inkHeight, float fontHeight)
+{
+    // A Han character's ink fills most of the font's height; punctuation and the Latin
+    // letters of a Chinese face are lower and are not counted.
+    if (&member == getCachedChineseTypeface().get() && fontHeight > 0.0f && inkHeight >= 0.55f * fontHeight)
+        hanFontHeights.push_back (fontHeight);
+}
+} // namespace
+
+// Han characters need about 12 pixels for their strokes to be told apart: every Chinese text
+// of the Work and Settings pages, captions, status rows, number boxes and the language
+// emblem included, is drawn in a font at least that high at the window's default size, in
+// both themes, with the expanders and custom bars closed and open. Measured on the glyphs
+// the renderer draws, so a text drawn by any component counts.
+TEST (Editor, ChineseTextIsDrawnAtLeastTwelvePixelsHigh)
+{
+    ASSERT_NE (getCachedChineseTypeface(), nullptr);
+    FallbackTypeface::setGlyphObserver (noteHanGlyph);
+    for (const bool open : { false, true })
+        forEveryPageAndLook (
+            [open] (TollbellAudioProcessorEditor& editor)
+            {
+                if (! open)
+                    return;
+                for (const char* name : { "reportExpander", "logExpander", "customStart", "customEnd" })
+                    if (auto* toggle = findWidget<juce::Button> (editor, name))
+                        toggle->setToggleState (true, juce::sendNotificationSync);
+            },
+            [open] (TollbellAudioProcessorEditor& editor, BarReadingMode mode, int page)
+            {
+                if (UiLocale::isEnglish())
+                    return;
+                EXPECT_EQ (editor.getWidth(), EditorLayout::designWidth);
+                juce::RenderingHelpers::SoftwareRendererSavedState::clearGlyphCache();
+                hanFontHeights.clear();
+                editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+                ASSERT_GT (hanFontHeights.size(), 10u);
+                const auto lower = std::count_if (hanFontHeights.begin(), hanFontHeights.end(), [] (float h) { return h < 12.0f; });
+                EXPECT_EQ (lower, 0) << (mode == BarReadingMode::Tactical ? "military" : "airport") << ", page " << page
+                                     << (open ? ", open" : ", closed") << ": the lowest "
+                                     << *std::min_element (hanFontHeights.begin(), hanFontHeights.end()) << " px";
+            });
+    FallbackTypeface::setGlyphObserver (nullptr);
 }
 
 // Generate is out of use without a timeline, and looks it; a press on it then says what to
