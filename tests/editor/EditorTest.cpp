@@ -346,6 +346,22 @@ void forEveryPageAndLook (const std::function<void (TollbellAudioProcessorEditor
 }
 } // namespace
 
+namespace
+{
+// What `forEveryPageAndLook` prepares: the expanders and the custom bars open, or left closed.
+std::function<void (TollbellAudioProcessorEditor&)> openExpandersAndCustomBars (bool open)
+{
+    return [open] (TollbellAudioProcessorEditor& editor)
+    {
+        if (! open)
+            return;
+        for (const char* name : { "reportExpander", "logExpander", "customStart", "customEnd" })
+            if (auto* toggle = findWidget<juce::Button> (editor, name))
+                toggle->setToggleState (true, juce::sendNotificationSync);
+    };
+}
+} // namespace
+
 // Every text on the Work and Settings pages reads at 4.5:1 against what is drawn behind it
 // (3:1 for large text), in both themes and languages, measured on the rendered window's
 // pixels: each label as it is drawn (its colour, its alpha, its enabled state, its font:
@@ -354,40 +370,32 @@ void forEveryPageAndLook (const std::function<void (TollbellAudioProcessorEditor
 TEST (Editor, EveryTextReadsAgainstItsBackground)
 {
     for (const bool open : { false, true })
-        forEveryPageAndLook (
-            [open] (TollbellAudioProcessorEditor& editor)
-            {
-                if (! open)
-                    return;
-                for (const char* name : { "reportExpander", "logExpander", "customStart", "customEnd" })
-                    if (auto* toggle = findWidget<juce::Button> (editor, name))
-                        toggle->setToggleState (true, juce::sendNotificationSync);
-            },
-            [open] (TollbellAudioProcessorEditor& editor, BarReadingMode mode, int page)
-            {
-                const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-                std::vector<juce::Label*> labels;
-                collectLabels (editor, labels);
-                int checked = 0;
-                for (auto* label : labels)
-                {
-                    if (label->getText().trim().isEmpty() || label->isBeingEdited() || label->getHeight() < 4
-                        || label->findColour (juce::Label::textColourId).isTransparent())
-                        continue; // (a label without ink is painted by its window: the bar display)
-                    bool shown = true;
-                    for (juce::Component* c = label; c != nullptr && c != &editor; c = c->getParentComponent())
-                        shown = shown && c->isVisible();
-                    const auto area = editor.getLocalArea (label, label->getLocalBounds());
-                    if (! shown || ! editor.getLocalBounds().contains (area))
-                        continue; // hidden, or scrolled out of the page
-                    ++checked;
-                    const bool large = label->getFont().getHeight() >= 24.0f;
-                    EXPECT_GE (inkContrast (image, area), large ? 3.0 : 4.5)
-                        << "\"" << label->getText() << "\", " << (mode == BarReadingMode::Tactical ? "military" : "airport") << ", page " << page
-                        << (open ? ", open" : ", closed");
-                }
-                EXPECT_GT (checked, page == 0 ? 12 : 4);
-            });
+        forEveryPageAndLook (openExpandersAndCustomBars (open),
+                             [open] (TollbellAudioProcessorEditor& editor, BarReadingMode mode, int page)
+                             {
+                                 const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+                                 std::vector<juce::Label*> labels;
+                                 collectLabels (editor, labels);
+                                 int checked = 0;
+                                 for (auto* label : labels)
+                                 {
+                                     if (label->getText().trim().isEmpty() || label->isBeingEdited() || label->getHeight() < 4
+                                         || label->findColour (juce::Label::textColourId).isTransparent())
+                                         continue; // (a label without ink is painted by its window: the bar display)
+                                     bool shown = true;
+                                     for (juce::Component* c = label; c != nullptr && c != &editor; c = c->getParentComponent())
+                                         shown = shown && c->isVisible();
+                                     const auto area = editor.getLocalArea (label, label->getLocalBounds());
+                                     if (! shown || ! editor.getLocalBounds().contains (area))
+                                         continue; // hidden, or scrolled out of the page
+                                     ++checked;
+                                     const bool large = label->getFont().getHeight() >= 24.0f;
+                                     EXPECT_GE (inkContrast (image, area), large ? 3.0 : 4.5)
+                                         << "\"" << label->getText() << "\", " << (mode == BarReadingMode::Tactical ? "military" : "airport")
+                                         << ", page " << page << (open ? ", open" : ", closed");
+                                 }
+                                 EXPECT_GT (checked, page == 0 ? 12 : 4);
+                             });
 }
 
 namespace
@@ -415,29 +423,21 @@ TEST (Editor, ChineseTextIsDrawnAtLeastTwelvePixelsHigh)
     ASSERT_NE (getCachedChineseTypeface(), nullptr);
     FallbackTypeface::setGlyphObserver (noteHanGlyph);
     for (const bool open : { false, true })
-        forEveryPageAndLook (
-            [open] (TollbellAudioProcessorEditor& editor)
-            {
-                if (! open)
-                    return;
-                for (const char* name : { "reportExpander", "logExpander", "customStart", "customEnd" })
-                    if (auto* toggle = findWidget<juce::Button> (editor, name))
-                        toggle->setToggleState (true, juce::sendNotificationSync);
-            },
-            [open] (TollbellAudioProcessorEditor& editor, BarReadingMode mode, int page)
-            {
-                if (UiLocale::isEnglish())
-                    return;
-                EXPECT_EQ (editor.getWidth(), EditorLayout::designWidth);
-                juce::RenderingHelpers::SoftwareRendererSavedState::clearGlyphCache();
-                hanFontHeights.clear();
-                editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-                ASSERT_GT (hanFontHeights.size(), 10u);
-                const auto lower = std::count_if (hanFontHeights.begin(), hanFontHeights.end(), [] (float h) { return h < 12.0f; });
-                EXPECT_EQ (lower, 0) << (mode == BarReadingMode::Tactical ? "military" : "airport") << ", page " << page
-                                     << (open ? ", open" : ", closed") << ": the lowest "
-                                     << *std::min_element (hanFontHeights.begin(), hanFontHeights.end()) << " px";
-            });
+        forEveryPageAndLook (openExpandersAndCustomBars (open),
+                             [open] (TollbellAudioProcessorEditor& editor, BarReadingMode mode, int page)
+                             {
+                                 if (UiLocale::isEnglish())
+                                     return;
+                                 EXPECT_EQ (editor.getWidth(), EditorLayout::designWidth);
+                                 juce::RenderingHelpers::SoftwareRendererSavedState::clearGlyphCache();
+                                 hanFontHeights.clear();
+                                 editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+                                 ASSERT_GT (hanFontHeights.size(), 10u);
+                                 const auto lower = std::count_if (hanFontHeights.begin(), hanFontHeights.end(), [] (float h) { return h < 12.0f; });
+                                 EXPECT_EQ (lower, 0) << (mode == BarReadingMode::Tactical ? "military" : "airport") << ", page " << page
+                                                      << (open ? ", open" : ", closed") << ": the lowest "
+                                                      << *std::min_element (hanFontHeights.begin(), hanFontHeights.end()) << " px";
+                             });
     FallbackTypeface::setGlyphObserver (nullptr);
 }
 
