@@ -39,6 +39,7 @@ set(TOLLBELL_SOURCES
     src/support/MakerAddresses.cpp
     src/support/UpdateChecker.cpp
     src/platform/PlatformServices.cpp
+    src/platform/HostDropProxies.cpp
     src/timeline/ProjectTimeline.cpp
     src/timeline/HostKind.cpp
     src/timeline/BarTracker.cpp

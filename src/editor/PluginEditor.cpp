@@ -346,6 +346,7 @@ TollbellAudioProcessorEditor::~TollbellAudioProcessorEditor()
     UiLocale::localeChangedHandler() = nullptr;
     ++busyToken; // no delayed busy completion runs from here on
     stopTimer();
+    hostDropProxies.forget(); // while the window whose peer it routes to still stands
     busyOverlay.stopAnimating();
     busyOverlay.setVisible (false);
     waveform.stopTimer();

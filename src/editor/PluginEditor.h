@@ -5,6 +5,7 @@
 #include "editor/MidiImportFlow.h"
 #include "editor/SettingsPanel.h"
 #include "editor/VoicePackIndicator.h"
+#include "platform/HostDropProxies.h"
 #include "preview/GeneratingOverlay.h"
 #include "preview/MidiDropOverlay.h"
 #include "preview/WaveformView.h"
@@ -163,6 +164,8 @@ private:
     int lampTick = 0;
     WorkflowState lastState = WorkflowState::Idle;
     int busyToken = 0;
+    // Drops on a host window that embeds ours and names ours as its proxy reach us.
+    platform::HostDropProxies hostDropProxies;
     bool asyncBusyActive = false;
     juce::uint32 busyStartMs = 0;
 

@@ -43,6 +43,7 @@ void TollbellAudioProcessorEditor::noticeNewGeneration()
 
 void TollbellAudioProcessorEditor::timerCallback()
 {
+    hostDropProxies.follow (getPeer());
     if (tollbell.isAsyncSuspended())
         return;
     const auto state = tollbell.getWorkflowSnapshot().state;

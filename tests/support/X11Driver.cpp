@@ -1,5 +1,7 @@
 #include "support/X11Driver.h"
 
+#include "support/XdndMessages.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -73,20 +75,7 @@ Window dropTargetAt (Display* d, int x, int y)
     return found;
 }
 
-void sendClientMessage (Display* d, Window target, Atom type, std::initializer_list<long> data)
-{
-    XEvent e {};
-    e.xclient.type = ClientMessage;
-    e.xclient.display = d;
-    e.xclient.window = target;
-    e.xclient.message_type = type;
-    e.xclient.format = 32;
-    int i = 0;
-    for (auto v : data)
-        e.xclient.data.l[i++] = v;
-    XSendEvent (d, target, False, NoEventMask, &e);
-    XFlush (d);
-}
+void sendClientMessage (Display* d, Window target, Atom type, std::initializer_list<long> data) { xdnd::send (d, target, target, type, data); }
 } // namespace
 
 bool dropFilesAt (const juce::StringArray& paths, juce::Point<int> at, const std::function<void()>& pump)
@@ -123,23 +112,7 @@ bool dropFilesAt (const juce::StringArray& paths, juce::Point<int> at, const std
             XNextEvent (d, &e);
             if (e.type == SelectionRequest)
             {
-                auto& request = e.xselectionrequest;
-                XEvent reply {};
-                reply.xselection.type = SelectionNotify;
-                reply.xselection.display = d;
-                reply.xselection.requestor = request.requestor;
-                reply.xselection.selection = request.selection;
-                reply.xselection.target = request.target;
-                reply.xselection.time = request.time;
-                reply.xselection.property = None;
-                if (request.target == uriList || request.target == XA_STRING || request.target == atom ("UTF8_STRING"))
-                {
-                    XChangeProperty (d, request.requestor, request.property, request.target, 8, PropModeReplace,
-                                     reinterpret_cast<const unsigned char*> (payload.data()), static_cast<int> (payload.size()));
-                    reply.xselection.property = request.property;
-                }
-                XSendEvent (d, request.requestor, False, NoEventMask, &reply);
-                XFlush (d);
+                xdnd::answer (d, e.xselectionrequest, payload, { uriList, XA_STRING, atom ("UTF8_STRING") });
             }
             else if (e.type == ClientMessage && e.xclient.message_type == status && ! dropped)
             {

@@ -1,0 +1,202 @@
+// The built LV2 binary's editor, embedded as an X11 LV2 host embeds it: the host's window,
+// a plug inside it that the editor is made in, and both naming the editor's window as their
+// drop proxy (what Ardour's LV2 embedding does). A file manager that follows the drag and
+// drop protocol to the letter drops a MIDI file on the host's window: it takes the proxy
+// only if the proxy names itself, and names the host's window in every message. The editor
+// must accept the file over it, ask for it and finish the drop (what follows a drop, the
+// import, is the editor's own and tested with it).
+// A plain program (no JUCE of its own beside the plug-in's); needs a display.
+//   tollbell_lv2_drop_test path/to/libTollbell.so path/to/song.mid
+#include "Lv2TestHost.h"
+#include "support/XdndMessages.h"
+
+#include <lv2/instance-access/instance-access.h>
+#include <lv2/ui/ui.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace
+{
+using namespace lv2host;
+using namespace tollbell::test;
+
+int failures = 0;
+
+void expect (bool ok, const std::string& what)
+{
+    std::printf ("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    failures += ok ? 0 : 1;
+}
+
+Window windowProperty (Display* d, Window w, Atom property)
+{
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    Window value = None;
+    if (XGetWindowProperty (d, w, property, 0, 1, False, AnyPropertyType, &type, &format, &items, &after, &data) == Success && format == 32
+        && items == 1 && data != nullptr)
+        value = static_cast<Window> (*reinterpret_cast<unsigned long*> (data));
+    if (data != nullptr)
+        XFree (data);
+    return value;
+}
+
+// What the source saw of the drop.
+struct DropResult
+{
+    bool found = false;    // the host's window took drops (itself or through a valid proxy)
+    bool accepted = false; // the target's status accepted the position
+    bool asked = false;    // the target asked for the file list
+    bool finished = false; // the target said it finished with the drop
+};
+
+// A strict drag source: the host's top-level window is the target; its proxy counts only
+// when the proxy names itself; every message names the target.
+DropResult dropOn (Display* d, Window target, int x, int y, const std::string& uri, const std::function<void()>& idle)
+{
+    auto atom = [d] (const char* name) { return XInternAtom (d, name, False); };
+    const Atom aware = atom ("XdndAware"), proxyName = atom ("XdndProxy"), selection = atom ("XdndSelection"), uriList = atom ("text/uri-list"),
+               copy = atom ("XdndActionCopy");
+    DropResult result;
+    Window to = target;
+    if (const auto proxy = windowProperty (d, target, proxyName); proxy != None && windowProperty (d, proxy, proxyName) == proxy)
+        to = proxy;
+    const auto awareVersion = static_cast<long> (windowProperty (d, to, aware));
+    if (awareVersion < 3)
+        return result;
+    result.found = true;
+
+    const Window source = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, 1, 1, 0, 0, 0);
+    XSetSelectionOwner (d, selection, source, CurrentTime);
+    const std::string payload = uri + "\r\n";
+    xdnd::send (d, to, target, atom ("XdndEnter"),
+                { static_cast<long> (source), std::min (5L, awareVersion) << 24, static_cast<long> (uriList), 0, 0 });
+    xdnd::send (d, to, target, atom ("XdndPosition"),
+                { static_cast<long> (source), 0, (static_cast<long> (x) << 16) | y, CurrentTime, static_cast<long> (copy) });
+
+    bool dropped = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (15);
+    while (! result.finished && std::chrono::steady_clock::now() < deadline)
+    {
+        idle();
+        while (XPending (d) > 0)
+        {
+            XEvent e;
+            XNextEvent (d, &e);
+            if (e.type == SelectionRequest)
+            {
+                result.asked = result.asked || e.xselectionrequest.target == uriList;
+                xdnd::answer (d, e.xselectionrequest, payload, { uriList });
+            }
+            else if (e.type == ClientMessage && e.xclient.message_type == atom ("XdndStatus") && ! dropped)
+            {
+                result.accepted = (e.xclient.data.l[1] & 1) != 0;
+                dropped = true;
+                xdnd::send (d, to, target, atom ("XdndDrop"), { static_cast<long> (source), 0, CurrentTime, 0, 0 });
+            }
+            else if (e.type == ClientMessage && e.xclient.message_type == atom ("XdndFinished"))
+            {
+                result.finished = true;
+            }
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
+    XDestroyWindow (d, source);
+    return result;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf (stderr, "usage: %s path/to/libTollbell.so path/to/song.mid\n", argv[0]);
+        return 2;
+    }
+    // A host keeps running through X errors (GTK's handler logs them): so does this one.
+    XSetErrorHandler (
+        [] (Display*, XErrorEvent* e)
+        {
+            std::fprintf (stderr, "X error %d (request %d)\n", e->error_code, e->request_code);
+            return 0;
+        });
+    Display* d = XOpenDisplay (nullptr);
+    if (d == nullptr)
+    {
+        std::printf ("SKIP: no display\n");
+        return 77;
+    }
+    const auto plugin = instantiate (argv[1]);
+    const auto uiEntry = reinterpret_cast<const LV2UI_Descriptor* (*)(uint32_t)> (dlsym (plugin.library, "lv2ui_descriptor"));
+    const auto* ui = uiEntry != nullptr ? uiEntry (0) : nullptr;
+    expect (plugin.instance != nullptr && ui != nullptr, "the plug-in and its editor load");
+    if (failures > 0)
+        return 1;
+
+    // The host's window and the plug inside it that the editor is made in.
+    const Window host = XCreateSimpleWindow (d, DefaultRootWindow (d), 40, 40, 700, 800, 0, 0, 0);
+    const Window plug = XCreateSimpleWindow (d, host, 0, 0, 700, 800, 0, 0, 0);
+    XMapWindow (d, plug);
+    XMapWindow (d, host);
+    XSync (d, False);
+
+    static LV2_URID_Map map { nullptr, mapUri };
+    LV2_Feature mapFeature { LV2_URID__map, &map };
+    LV2_Feature parentFeature { LV2_UI__parent, reinterpret_cast<void*> (plug) };
+    LV2_Feature instanceFeature { LV2_INSTANCE_ACCESS_URI, plugin.instance };
+    const LV2_Feature* features[] { &mapFeature, &parentFeature, &instanceFeature, nullptr };
+    LV2UI_Widget widget = nullptr;
+    const std::string bundle = std::string (argv[1]).substr (0, std::string (argv[1]).rfind ('/') + 1);
+    auto write = [] (LV2UI_Controller, uint32_t, uint32_t, uint32_t, const void*) {};
+    auto* handle = ui->instantiate (ui, pluginUri.c_str(), bundle.c_str(), write, nullptr, &widget, features);
+    const auto* idleInterface = static_cast<const LV2UI_Idle_Interface*> (ui->extension_data (LV2_UI__idleInterface));
+    expect (handle != nullptr && widget != nullptr && idleInterface != nullptr, "the editor opens in the host's plug");
+    if (failures > 0)
+        return 1;
+    const auto editor = static_cast<Window> (reinterpret_cast<uintptr_t> (widget));
+    auto idle = [&] { idleInterface->idle (handle); };
+    auto idleFor = [&] (int ms)
+    {
+        for (auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (ms); std::chrono::steady_clock::now() < end;)
+        {
+            idle();
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    };
+    idleFor (300);
+
+    // The host names the editor's window as the drop proxy of the plug and of its own window,
+    // after the editor is shown.
+    const Atom proxyName = XInternAtom (d, "XdndProxy", False);
+    for (const Window w : { plug, host })
+        XChangeProperty (d, w, proxyName, XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&editor), 1);
+    XSync (d, False);
+    idleFor (1500); // the editor looks at the windows around it once a second
+
+    expect (windowProperty (d, editor, proxyName) == editor, "the editor's window names itself as the proxy");
+
+    if (plugin.descriptor->activate != nullptr)
+        plugin.descriptor->activate (plugin.instance); // prepared as a host prepares it before it plays
+    const auto result = dropOn (d, host, 40 + 350, 40 + 400, "file://" + std::string (argv[2]), idle);
+    expect (result.found, "the host's window takes drops through the editor");
+    expect (result.accepted, "the editor accepts a MIDI file over it");
+    expect (result.asked, "the editor asks for the file");
+    expect (result.finished, "the editor finishes the drop");
+    ui->cleanup (handle);
+    if (plugin.descriptor->deactivate != nullptr)
+        plugin.descriptor->deactivate (plugin.instance);
+    plugin.descriptor->cleanup (plugin.instance);
+    XDestroyWindow (d, host);
+    XCloseDisplay (d);
+    std::printf ("%d failure(s)\n", failures);
+    return failures == 0 ? 0 : 1;
+}
