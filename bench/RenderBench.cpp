@@ -1,5 +1,6 @@
 #include "cues/CueGenerator.h"
 #include "cues/CueTrackRender.h"
+#include "cues/WavRenderer.h"
 #include "processor/PluginProcessor.h"
 
 #include "BenchSupport.h"
@@ -77,6 +78,35 @@ static void BM_Render300BarsToFile (benchmark::State& state)
 }
 // The first iteration also reads speech.pak once for the process; MinTime amortises it.
 BENCHMARK (BM_Render300BarsToFile)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (3.0);
+
+// The same ten minutes with the click: under the words (arg 1), or as a WAV of its own
+// beside the cue WAV (arg 0: both files), in sixteenths.
+static void BM_Render300BarsWithTheClick (benchmark::State& state)
+{
+    const auto timeline = tenMinuteProject();
+    const auto cues = generateCues (timeline, BarReadingMode::Standard, {}, {}, AnnouncementLanguage::English);
+    auto settings = englishMale;
+    settings.click.enabled = true;
+    settings.click.subdivision = 4;
+    settings.click.mixedIntoCues = state.range (0) == 1;
+    const auto out = benchFile ("tollbell-bench-render.wav"), click = benchFile ("tollbell-bench-click.wav");
+    for (auto _ : state)
+    {
+        UiMessage error;
+        if (const auto render = renderCueTrack (timeline, cues, settings, out);
+            ! render.ok() || (! settings.click.mixedIntoCues && ! renderClickWav (click, timeline, settings.click, error, {})))
+        {
+            state.SkipWithError ("render failed");
+            break;
+        }
+    }
+    const double audioSeconds = static_cast<double> (timeline.totalSamples) / timeline.sampleRate;
+    state.counters["xRealTime"] = benchmark::Counter (audioSeconds * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peakMemMB"] = peakMemoryMb();
+    out.deleteFile();
+    click.deleteFile();
+}
+BENCHMARK (BM_Render300BarsWithTheClick)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (3.0);
 
 // The floor: writing the same length of silence as a 16-bit mono WAV.
 static void BM_WriteSilent10MinuteWav (benchmark::State& state)

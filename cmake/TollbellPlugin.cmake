@@ -51,6 +51,7 @@ set(TOLLBELL_SOURCES
     src/timeline/AnalysisSnapshot.cpp
     src/timeline/MidiTimelineImporter.cpp
     src/cues/CueGenerator.cpp
+    src/cues/ClickTrack.cpp
     src/cues/CuePreviewRows.cpp
     src/cues/SpeechPackReader.cpp
     src/cues/SpeechPackWriter.cpp

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cues/ClickTrack.h"
+
 #include <cstdint>
 
 namespace tollbell
@@ -68,6 +70,9 @@ struct RenderSettings
     SectionCueOptions sections;
     SpeechVoicePack voice = SpeechVoicePack::Male;
     AnnouncementLanguage language = AnnouncementLanguage::Chinese;
+    // The click: off unless asked for; mixed into the cue WAV when so set (a click of its
+    // own is rendered beside it by its own call).
+    ClickTrack::Options click;
 
     bool operator== (const RenderSettings&) const = default;
 };

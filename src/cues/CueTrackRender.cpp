@@ -39,7 +39,8 @@ CueTrackRender renderCueTrack (const ProjectTimeline& timeline, std::vector<Gene
     }
 
     std::vector<size_t> yielded, early;
-    const bool rendered = renderWavFromCues (target, timeline, result.cues, library, result.error, shouldCancel, settings.language, &yielded, &early);
+    const bool rendered = renderWavFromCues (target, timeline, result.cues, library, result.error, shouldCancel, settings.language, &yielded, &early,
+                                             settings.click.mixedIntoCues ? settings.click : ClickTrack::Options {});
     for (const auto index : yielded)
         result.cues[index].yielded = true;
     for (const auto index : early)

@@ -1,5 +1,6 @@
 #include "cues/WavRenderer.h"
 
+#include "cues/ClickTrack.h"
 #include "cues/CuePlacement.h"
 #include "locale/UiLocale.h"
 #include "locale/UiMessage.h"
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <iterator>
 #include <map>
+#include <optional>
 
 namespace tollbell
 {
@@ -206,7 +208,7 @@ bool canRender (const ProjectTimeline& timeline, const SpeechAssetLibrary& libra
 
 bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                         SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
-                        std::vector<size_t>* yieldedCues, std::vector<size_t>* earlyCues)
+                        std::vector<size_t>* yieldedCues, std::vector<size_t>* earlyCues, const ClickTrack::Options& click)
 {
     auto collectInto = [] (std::vector<size_t>* list) -> WavRendererDetail::YieldObserver
     {
@@ -216,7 +218,7 @@ bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& tim
         return [list] (size_t cue) { list->push_back (cue); };
     };
     return WavRendererDetail::renderObserved (outputFile, timeline, cues, library, errorText, shouldCancel, language, {}, collectInto (yieldedCues),
-                                              collectInto (earlyCues));
+                                              collectInto (earlyCues), click);
 }
 
 bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library,
@@ -528,21 +530,17 @@ juce::File WavRendererDetail::createPartFileBeside (const juce::File& outputFile
     return {};
 }
 
-bool WavRendererDetail::renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
-                                        SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel,
-                                        AnnouncementLanguage language, const PlacementObserver& observer, const YieldObserver& yielded,
-                                        const YieldObserver& beganEarly)
+namespace
+{
+// Writes a mono 16-bit WAV of `totalSamples` at `rate` through `fill` (which mixes into the
+// stream in order; what it leaves unwritten is silence). A previous file is replaced only
+// by a finished one, never a folder, a device, a pipe or a socket: the file is written
+// beside it under a name of its own, made for this render alone, and moved into place at
+// the end. Nothing else is ever deleted.
+bool writeProjectWav (const juce::File& outputFile, double rate, int64_t totalSamples, UiMessage& errorText,
+                      const std::function<bool()>& shouldCancel, const std::function<bool (StreamingMix&)>& fill)
 {
     auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
-    errorText = {};
-    if (! canRender (timeline, library, errorText))
-        return false;
-    const auto totalSamples = timeline.totalSamples;
-    const double rate = timeline.sampleRate;
-
-    // A previous render is replaced only by a finished one, never a folder, a device, a pipe
-    // or a socket: the file is written beside it under a name of its own, made for this
-    // render alone, and moved into place at the end. Nothing else is ever deleted.
     if (outputFile.isDirectory())
     {
         errorText = UiMessage::Kind::cannotCreateOutput;
@@ -585,22 +583,8 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
         return false;
     };
 
-    const bool placed = placeCues (
-        timeline, cues, library, language, shouldCancel, errorText, yielded,
-        [&] (int32_t bar, const juce::String&, std::vector<float>& audio, const CuePlacement::Placement& placement)
-        {
-            CuePlacement::applyShaping (audio, placement.shaping);
-            if (observer)
-                observer (bar, placement.start, placement.count);
-            if (! mix.flushTo (placement.start))
-                return false;
-            mix.mix (placement.start, audio, placement.count, CuePlacement::mixGain);
-            return true;
-        },
-        beganEarly);
-    if (! placed)
+    if (! fill (mix))
         return abandon();
-
     if (cancelled())
         return abandon();
     if (! mix.flushTo (totalSamples))
@@ -629,6 +613,120 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
         return false;
     }
     return outputFile.existsAsFile();
+}
+
+// The click's ticks, mixed into a stream in order with whatever else goes there: each
+// one before the stream moves past it, 6 dB lower while a word sounds.
+class ClickMix
+{
+public:
+    ClickMix (const ProjectTimeline& timeline, const ClickTrack::Options& options, float gainIn)
+        : walk (timeline, options),
+          end (timeline.totalSamples),
+          gain (gainIn)
+    {
+        for (const auto kind : { ClickTrack::TickKind::accent, ClickTrack::TickKind::beat, ClickTrack::TickKind::subdivision })
+            sounds.push_back (ClickTrack::tickSound (timeline.sampleRate, kind, options));
+        more = walk.next (tick);
+    }
+
+    // Mixes every tick that starts before `position`, where the next word starts (or the
+    // end); the words before it sound until `wordsEnd`. A tick that meets a word is ducked.
+    bool mixBefore (StreamingMix& mix, int64_t position, int64_t wordsEnd, bool wordAtPosition)
+    {
+        while (more && tick.sample < position)
+        {
+            if (! mix.flushTo (tick.sample))
+                return false;
+            const auto& sound = sounds[static_cast<size_t> (tick.kind)];
+            const auto count = std::min<int64_t> (static_cast<int64_t> (sound.size()), end - tick.sample);
+            const bool underAWord = tick.sample < wordsEnd || (wordAtPosition && tick.sample + count > position);
+            mix.mix (tick.sample, sound, count, underAWord ? gain * duckedByWords : gain);
+            more = walk.next (tick);
+        }
+        return true;
+    }
+
+    static constexpr float duckedByWords = 0.5f; // -6 dB
+
+private:
+    ClickTrack::TickWalk walk;
+    ClickTrack::Tick tick;
+    bool more = false;
+    int64_t end = 0;
+    float gain = 1.0f;
+    std::vector<std::vector<float>> sounds; // by TickKind
+};
+} // namespace
+
+bool WavRendererDetail::renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
+                                        SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel,
+                                        AnnouncementLanguage language, const PlacementObserver& observer, const YieldObserver& yielded,
+                                        const YieldObserver& beganEarly, const ClickTrack::Options& click)
+{
+    errorText = {};
+    if (! canRender (timeline, library, errorText))
+        return false;
+    if (click.enabled && ! click.isValid())
+    {
+        errorText = UiMessage::Kind::cannotCreateOutput;
+        return false;
+    }
+    return writeProjectWav (outputFile, timeline.sampleRate, timeline.totalSamples, errorText, shouldCancel,
+                            [&] (StreamingMix& mix)
+                            {
+                                // The click under the words keeps the mix below full scale: a word
+                                // peaks at mixGain x -1 dBFS, a tick under it at most at clickUnderWords.
+                                std::optional<ClickMix> ticks;
+                                if (click.enabled && click.mixedIntoCues)
+                                    ticks.emplace (timeline, click, clickGainUnderWords (click));
+                                int64_t wordsEnd = 0;
+                                const bool placed = placeCues (
+                                    timeline, cues, library, language, shouldCancel, errorText, yielded,
+                                    [&] (int32_t bar, const juce::String&, std::vector<float>& audio, const CuePlacement::Placement& placement)
+                                    {
+                                        CuePlacement::applyShaping (audio, placement.shaping);
+                                        if (observer)
+                                            observer (bar, placement.start, placement.count);
+                                        if (ticks && ! ticks->mixBefore (mix, placement.start, wordsEnd, true))
+                                            return false;
+                                        if (! mix.flushTo (placement.start))
+                                            return false;
+                                        mix.mix (placement.start, audio, placement.count, CuePlacement::mixGain);
+                                        wordsEnd = std::max (wordsEnd, placement.start + placement.count);
+                                        return true;
+                                    },
+                                    beganEarly);
+                                return placed && (! ticks || ticks->mixBefore (mix, timeline.totalSamples, wordsEnd, false));
+                            });
+}
+
+float WavRendererDetail::clickGainUnderWords (const ClickTrack::Options& click)
+{
+    // A word peaks at mixGain x -1 dBFS; a tick ducked under it may take what is left below
+    // -0.2 dBFS, whatever level was asked for (a tick's peak is at most its accent's).
+    const auto tickPeak = static_cast<float> (std::pow (10.0, std::min (click.levelDb + std::max (0.0, click.accentDb), -1.0) / 20.0));
+    const float room = 0.977f - CuePlacement::mixGain * 0.8913f;
+    const float ducked = tickPeak * ClickMix::duckedByWords;
+    return ducked > room && ducked > 0.0f ? room / ducked : 1.0f;
+}
+
+bool renderClickWav (const juce::File& outputFile, const ProjectTimeline& timeline, const ClickTrack::Options& options, UiMessage& errorText,
+                     const std::function<bool()>& shouldCancel)
+{
+    errorText = {};
+    if (! timeline.isValid() || timeline.totalSamples > ProjectTimeline::maxTotalSamples
+        || ! ProjectTimeline::isSupportedSampleRate (timeline.sampleRate) || ! options.isValid())
+    {
+        errorText = UiMessage::Kind::cannotCreateOutput;
+        return false;
+    }
+    return writeProjectWav (outputFile, timeline.sampleRate, timeline.totalSamples, errorText, shouldCancel,
+                            [&] (StreamingMix& mix)
+                            {
+                                ClickMix ticks (timeline, options, 1.0f);
+                                return ticks.mixBefore (mix, timeline.totalSamples, 0, false);
+                            });
 }
 
 } // namespace tollbell

@@ -2,6 +2,7 @@
 
 #include "locale/UiMessage.h"
 
+#include "cues/ClickTrack.h"
 #include "cues/CueGenerator.h"
 #include "cues/CuePlacement.h"
 #include "cues/SpeechAssetLibrary.h"
@@ -16,10 +17,17 @@ namespace tollbell
 // project sample 0, every cue on its bar. False with an error text on failure, false
 // with the text unchanged when cancelled. Projects of 2^31 samples or more are refused.
 // Words never sound over each other: an English bar whose words do not fit lets its
-// previews yield (see the renderer); their places in `cues` go to `yieldedCues`.
+// previews yield (see the renderer); their places in `cues` go to `yieldedCues`. A click
+// enabled and mixed into the cues sounds under the words, 6 dB lower while a word sounds,
+// and never takes the mix to full scale.
 bool renderWavFromCues (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                         SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
-                        std::vector<size_t>* yieldedCues = nullptr, std::vector<size_t>* earlyCues = nullptr);
+                        std::vector<size_t>* yieldedCues = nullptr, std::vector<size_t>* earlyCues = nullptr, const ClickTrack::Options& click = {});
+
+// The click alone, as a WAV of its own laid out as the cue WAV (mono, 16-bit, as long as the
+// project, sample 0 being project sample 0), written and replaced as the cue WAV is.
+bool renderClickWav (const juce::File& outputFile, const ProjectTimeline& timeline, const ClickTrack::Options& options, UiMessage& errorText,
+                     const std::function<bool()>& shouldCancel);
 
 namespace WavRendererDetail
 {
@@ -67,7 +75,12 @@ juce::File createPartFileBeside (const juce::File& outputFile);
 // which warnings were begun a bar early.
 bool renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                      SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel, AnnouncementLanguage language,
-                     const PlacementObserver& observer, const YieldObserver& yielded = {}, const YieldObserver& beganEarly = {});
+                     const PlacementObserver& observer, const YieldObserver& yielded = {}, const YieldObserver& beganEarly = {},
+                     const ClickTrack::Options& click = {});
+
+// The gain a click mixed under the words is given so that a tick under a word never takes
+// the mix to full scale (1 when its level leaves room).
+float clickGainUnderWords (const ClickTrack::Options& click);
 } // namespace WavRendererDetail
 
 } // namespace tollbell

@@ -42,6 +42,12 @@ TEST (CommandLine, BadUsageExitsWithTwoAndTheUsage)
         { "voices", "a.mid" },
         { "render", "a.mid", "--json" },
         { "render", "a.mid", "--voice", "robot" },
+        { "render", "a.mid", "--click-subdivide", "3" },
+        { "render", "a.mid", "--click-level", "5" },
+        { "render", "a.mid", "--click-level", "-6dB" },
+        { "render", "a.mid", "--click-accent", "-1" },
+        { "render", "a.mid", "--click-accent" },
+        { "render", "a.mid", "--click-only", "--click-mixed" },
     };
     for (const auto& args : bad)
     {
@@ -315,4 +321,48 @@ TEST (CommandLine, ChineseTacticalFemaleAt44100AndTheVoiceList)
     EXPECT_TRUE (voices.out.contains ("cosyvoice_male_prompt_batch"));
     EXPECT_TRUE (voices.out.contains ("cosyvoice_female_prompt_batch"));
     EXPECT_FALSE (voices.out.contains ("not installed"));
+}
+
+// The click from the command line: beside the cue WAV, alone, or under the words; its ticks
+// in the JSON listing, on the samples the count-in counts on.
+TEST (CommandLine, TheClickRendersBesideTheCuesAloneOrUnderThem)
+{
+    const auto out = home().getChildFile ("take.wav");
+    const auto r = runCli ({ "render", exampleSong.getFullPathName(), "-o", out.getFullPathName(), "--click", "--count-in" });
+    ASSERT_EQ (r.code, 0) << r.err;
+    const auto click = home().getChildFile ("take.click.wav");
+    EXPECT_TRUE (r.out.contains ("click:  " + click.getFullPathName()));
+    const auto cues = test::readWav (out), ticks = test::readWav (click);
+    EXPECT_EQ (ticks.length, cues.length);
+    EXPECT_EQ (ticks.sampleRate, cues.sampleRate);
+
+    const auto listing = runCli ({ "cues", exampleSong.getFullPathName(), "--json", "--click", "--count-in", "--click-subdivide", "2" });
+    ASSERT_EQ (listing.code, 0) << listing.err;
+    const auto json = juce::JSON::parse (listing.out);
+    const auto* list = json["click"].getArray();
+    ASSERT_NE (list, nullptr);
+    ASSERT_GT (list->size(), 8);
+    EXPECT_EQ ((*list)[0][1].toString(), "0"); // the count-in bar is clicked
+    for (const auto& tick : *list)
+    {
+        const auto sample = static_cast<size_t> (static_cast<juce::int64> (tick[0]));
+        if (static_cast<int> (tick[3]) == 0) // on the beat: the click WAV sounds from its sample
+            EXPECT_GT (std::abs (ticks.samples[sample]), 0.001f) << sample;
+    }
+
+    const auto alone = runCli ({ "render", exampleSong.getFullPathName(), "-o", home().getChildFile ("click-only.wav").getFullPathName(),
+                                 "--click-only", "--click-dotted", "--click-level", "-12.5", "--click-accent", "3" });
+    ASSERT_EQ (alone.code, 0) << alone.err;
+    EXPECT_EQ (test::readWav (home().getChildFile ("click-only.wav")).length, cues.length);
+    EXPECT_FALSE (home().getChildFile ("click-only.click.wav").exists());
+
+    const auto mixed = runCli ({ "render", exampleSong.getFullPathName(), "-o", home().getChildFile ("mixed.wav").getFullPathName(), "--click-mixed",
+                                 "--click-level", "0", "--click-accent", "24" });
+    ASSERT_EQ (mixed.code, 0) << mixed.err;
+    EXPECT_FALSE (home().getChildFile ("mixed.click.wav").exists());
+    float peak = 0.0f;
+    for (const auto sample : test::readWav (home().getChildFile ("mixed.wav")).samples)
+        peak = std::max (peak, std::abs (sample));
+    EXPECT_LT (peak, 32767.0f / 32768.0f);
+    EXPECT_GT (peak, 0.5f);
 }

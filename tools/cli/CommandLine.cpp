@@ -4,6 +4,7 @@
 #include "cues/CuePreviewRows.h"
 #include "cues/CueTrackRender.h"
 #include "cues/SpeechAssetLibrary.h"
+#include "cues/WavRenderer.h"
 #include "processor/WorkflowMessages.h"
 #include "timeline/AnalysisSnapshot.h"
 #include "timeline/MidiTimelineImporter.h"
@@ -36,6 +37,17 @@ bool parseRate (const juce::String& text, double& value)
         return false;
     value = t.getDoubleValue();
     return ProjectTimeline::isSupportedSampleRate (value);
+}
+
+// A level in dB: an optional minus, digits, at most one point, within [low, high].
+bool parseDecibels (const juce::String& text, double low, double high, double& value)
+{
+    const auto t = text.trim();
+    const auto digits = t.startsWithChar ('-') ? t.substring (1) : t;
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789.") || digits.indexOfChar ('.') != digits.lastIndexOfChar ('.') || digits.length() > 12)
+        return false;
+    value = t.getDoubleValue();
+    return value >= low && value <= high;
 }
 
 juce::String formatLength (int64_t samples, double rate)
@@ -176,9 +188,36 @@ int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& er
         return 1;
     }
 
+    // A click of its own goes beside the cue WAV: OUT.click.wav (SONG.click.wav by default).
+    const bool separateClick = o.render.click.enabled && ! o.render.click.mixedIntoCues && ! o.clickOnly;
+    const auto clickTarget = target.getSiblingFile (
+        (o.outputFile != juce::File() ? target.getFileNameWithoutExtension() : o.midiFile.getFileNameWithoutExtension()) + ".click.wav");
+    if (separateClick)
+        if (const auto problem = outputProblem (o, clickTarget); problem.isNotEmpty())
+        {
+            writeLine (err, "tollbell: " + problem);
+            return 1;
+        }
+
     auto prepared = importAndGenerate (o, err);
     if (! prepared)
         return 1;
+
+    auto writeClick = [&] (const juce::File& file)
+    {
+        UiMessage error;
+        if (renderClickWav (file, prepared->timeline, o.render.click, error, {}))
+            return true;
+        writeLine (err, "tollbell: " + (! error.isEmpty() ? error.text() : juce::String ("Rendering failed")) + ": " + file.getFullPathName());
+        return false;
+    };
+    if (o.clickOnly)
+    {
+        if (! writeClick (target))
+            return 1;
+        writeLine (out, "click:  " + target.getFullPathName());
+        return 0;
+    }
 
     const auto render = renderCueTrack (prepared->timeline, prepared->cues, o.render, target);
     if (render.outcome == CueTrackRender::Outcome::voiceMissing)
@@ -214,6 +253,12 @@ int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& er
     writeLine (out, "length: " + formatLength (t.totalSamples, t.sampleRate) + " (" + juce::String (static_cast<juce::int64> (t.totalSamples))
                         + " samples at " + juce::String (t.sampleRate, 0) + " Hz)");
     writeLine (out, "output: " + target.getFullPathName());
+    if (separateClick)
+    {
+        if (! writeClick (clickTarget))
+            return 1;
+        writeLine (out, "click:  " + clickTarget.getFullPathName());
+    }
     return 0;
 }
 
@@ -234,6 +279,19 @@ int runCues (const Options& o, juce::OutputStream& out, juce::OutputStream& err)
         auto* root = new juce::DynamicObject();
         root->setProperty ("timeline", analysis.toVar());
         root->setProperty ("cues", cues);
+        if (o.render.click.enabled)
+        {
+            // The click's ticks: [sample, bar, beat, part (0 on the beat), accented].
+            juce::Array<juce::var> ticks;
+            ClickTrack::forEachTick (prepared->timeline, o.render.click,
+                                     [&ticks] (const ClickTrack::Tick& tick)
+                                     {
+                                         ticks.add (juce::Array<juce::var> { static_cast<juce::int64> (tick.sample), tick.bar, tick.beat, tick.part,
+                                                                             tick.kind == ClickTrack::TickKind::accent });
+                                         return true;
+                                     });
+            root->setProperty ("click", ticks);
+        }
         writeLine (out, juce::JSON::toString (juce::var (root), false, 15));
         return 0;
     }
@@ -271,6 +329,13 @@ juce::String usageText()
            "  --count-in                 count the beats of the bar before the first counted bar\n"
            "  --start-bar N              project bar spoken as \"one\"\n"
            "  --end-bar N                last bar with a cue\n"
+           "  --click                    also render a click, beat-exact, to OUT.click.wav (cues: list its ticks)\n"
+           "  --click-only               render the click alone, to the output\n"
+           "  --click-mixed              mix the click into the cue WAV, under the words\n"
+           "  --click-accent DB          the first beat of a bar this much louder, 0 to 24 (default 6)\n"
+           "  --click-subdivide 2|4      ticks per beat (default 1)\n"
+           "  --click-dotted             click 6/8, 9/8, 12/8 on the dotted quarter\n"
+           "  --click-level DB           the click's level, -60 to 0 (default -6)\n"
            "  --help                     this text\n"
            "  --version                  the version\n"
            "An existing WAV at the output is replaced; the song itself and folders never are.\n";
@@ -397,6 +462,40 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
             o.render.previews.announceTempoPreview = false;
         else if (a == "--no-timesig-preview")
             o.render.previews.announceTimeSigPreview = false;
+        else if (a == "--click" || a == "--click-only" || a == "--click-mixed" || a == "--click-dotted")
+        {
+            o.render.click.enabled = true;
+            o.clickOnly = o.clickOnly || a == "--click-only";
+            o.render.click.mixedIntoCues = o.render.click.mixedIntoCues || a == "--click-mixed";
+            o.render.click.dottedCompound = o.render.click.dottedCompound || a == "--click-dotted";
+        }
+        else if (a == "--click-accent" || a == "--click-level")
+        {
+            const bool accent = a == "--click-accent";
+            const auto v = value (i, a);
+            double db = 0.0;
+            if (! v
+                || ! parseDecibels (*v, accent ? 0.0 : ClickTrack::Options::minLevelDb,
+                                    accent ? ClickTrack::Options::maxAccentDb : ClickTrack::Options::maxLevelDb, db))
+            {
+                problem = accent ? "--click-accent takes the accent in dB above the other beats, 0 to 24"
+                                 : "--click-level takes the click's level in dB, -60 to 0";
+                return std::nullopt;
+            }
+            (accent ? o.render.click.accentDb : o.render.click.levelDb) = db;
+            o.render.click.enabled = true;
+        }
+        else if (a == "--click-subdivide")
+        {
+            const auto v = value (i, a);
+            if (! v || (*v != "2" && *v != "4"))
+            {
+                problem = "--click-subdivide takes 2 or 4 (ticks per beat)";
+                return std::nullopt;
+            }
+            o.render.click.subdivision = v->getIntValue();
+            o.render.click.enabled = true;
+        }
         else if (a == "--json" && o.command == "cues")
             o.json = true;
         else if (! a.startsWith ("-") && o.midiFile == juce::File() && o.command != "voices")
@@ -408,6 +507,11 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
         }
     }
 
+    if (o.clickOnly && o.render.click.mixedIntoCues)
+    {
+        problem = "--click-only and --click-mixed exclude each other";
+        return std::nullopt;
+    }
     if (o.command != "voices" && o.midiFile == juce::File())
     {
         problem = o.command + " needs a MIDI file";

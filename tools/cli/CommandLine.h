@@ -15,11 +15,12 @@ struct Options
 {
     juce::String command; // "render", "cues", "voices", "help"
     juce::File midiFile;
-    juce::File outputFile;        // render: empty = beside the MIDI file, "<name>.cues.wav"
+    juce::File outputFile;        // render: empty = beside the MIDI file, "<name>.cues.wav" (a click of its own: "<name>.click.wav")
     bool outputPathEmpty = false; // -o "" was given: refused before any work
     RenderSettings render { BarReadingMode::Standard, {}, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English };
     double sampleRate = 48000.0;
     bool json = false;
+    bool clickOnly = false; // render: the click alone, to the output
 };
 
 // Parses the arguments after the program name; nothing on bad usage, with the reason.
