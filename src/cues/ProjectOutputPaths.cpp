@@ -13,6 +13,14 @@ juce::File cueDirectory (int32_t slot) { return rootFolder().getChildFile ("Toll
 
 juce::File cueWavFile (int32_t slot) { return cueDirectory (slot).getChildFile ("Tollbelled_cue_" + juce::String (slot) + ".wav"); }
 
+juce::File clickWavFile (int32_t slot) { return cueDirectory (slot).getChildFile ("Tollbelled_click_" + juce::String (slot) + ".wav"); }
+
+juce::File clickWavFileBeside (const juce::File& cueWav)
+{
+    const auto slot = parseTrailingNumber (cueWav.getParentDirectory().getFileName());
+    return slot >= 1 && cueWav == cueWavFile (slot) ? clickWavFile (slot) : juce::File();
+}
+
 int32_t parseTrailingNumber (const juce::String& name)
 {
     const int underscore = name.lastIndexOfChar ('_');
@@ -54,7 +62,7 @@ bool isOwnOutputFile (const juce::File& file)
     if (isLegacyOutputWav (file))
         return true;
     const auto slot = parseTrailingNumber (file.getParentDirectory().getFileName());
-    return slot >= 1 && file == cueWavFile (slot);
+    return slot >= 1 && (file == cueWavFile (slot) || file == clickWavFile (slot));
 }
 
 void deleteIfOwnOutput (const juce::File& file)

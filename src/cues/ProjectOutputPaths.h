@@ -10,6 +10,9 @@ namespace tollbell::ProjectOutputPaths
 juce::File rootFolder();                // documents/Tollbell
 juce::File cueDirectory (int32_t slot); // .../Tollbelled_Cue_N
 juce::File cueWavFile (int32_t slot);   // .../Tollbelled_Cue_N/Tollbelled_cue_N.wav
+juce::File clickWavFile (int32_t slot); // .../Tollbelled_Cue_N/Tollbelled_click_N.wav
+// The click's file beside a slot's cue WAV (the same slot), or none beside any other file.
+juce::File clickWavFileBeside (const juce::File& cueWav);
 
 // The number after the last underscore of a name, or 0.
 int32_t parseTrailingNumber (const juce::String& name);
@@ -20,7 +23,7 @@ void deleteCueOutput (int32_t slot);
 // A WAV written straight into the root folder by earlier releases.
 bool isLegacyOutputWav (const juce::File& file);
 
-// Whether a file is one of our own outputs: a slot WAV in its slot folder, or a legacy
+// Whether a file is one of our own outputs: a slot's cue or click WAV in its slot folder, or a legacy
 // output in the root folder. Only such files may ever be deleted; any other remembered
 // path (a plug-in state is outside input) is forgotten, never deleted.
 bool isOwnOutputFile (const juce::File& file);

@@ -124,6 +124,7 @@ public:
     void setAnnouncementLanguageOverride (bool overridden) { session.setLanguageOverridden (overridden); }
     void setPreviewCueOptions (const PreviewCueOptions& options);
     void setSectionCueOptions (const SectionCueOptions& options);
+    void setClickOptions (const ClickTrack::Options& options);
     void setPreviewMuted (bool muted);
     void startSpeechGeneration();
     void clearSession();

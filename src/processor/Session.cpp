@@ -150,6 +150,7 @@ void Session::restoreRenderSettings (const RenderSettings& settings, bool overri
     writeBarCueOptionsLocked (settings.bars);
     workflow.render.previews = settings.previews;
     workflow.render.sections = settings.sections;
+    workflow.render.click = settings.click;
     workflow.render.voice = settings.voice;
     languageOverridden = overridden;
     workflow.render.language = settings.language;

@@ -4,6 +4,8 @@
 #include "locale/UiLocale.h"
 #include "support/BoundedJson.h"
 
+#include <cmath>
+
 namespace tollbell
 {
 
@@ -53,6 +55,14 @@ void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         render->setProperty ("announcementLanguageOverride", announcementLanguageOverride);
         if (announcementLanguageOverride)
             render->setProperty ("announcementLanguage", static_cast<int> (r.language));
+        auto* click = new juce::DynamicObject();
+        click->setProperty ("enabled", r.click.enabled);
+        click->setProperty ("mixedIntoCues", r.click.mixedIntoCues);
+        click->setProperty ("levelDb", r.click.levelDb);
+        click->setProperty ("accentDb", r.click.accentDb);
+        click->setProperty ("subdivision", r.click.subdivision);
+        click->setProperty ("dottedCompound", r.click.dottedCompound);
+        render->setProperty ("click", juce::var (click));
     }
 
     auto* root = new juce::DynamicObject();
@@ -119,7 +129,28 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
                                   ? (readInt ("announcementLanguage", 0) == 1 ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese)
                                   : uiAnnouncementLanguage();
 
+        // The click: off in a state saved before it existed; a value out of its range takes
+        // its default.
+        ClickTrack::Options click;
+        if (const auto saved = render.getProperty ("click", {}); saved.getDynamicObject() != nullptr)
+        {
+            auto number = [&saved] (const char* key, double fallback, double low, double high)
+            {
+                const auto v = saved.getProperty (key, fallback);
+                const double d = v.isDouble() || v.isInt() || v.isInt64() ? static_cast<double> (v) : fallback;
+                return std::isfinite (d) && d >= low && d <= high ? d : fallback;
+            };
+            click.enabled = static_cast<bool> (saved.getProperty ("enabled", false));
+            click.mixedIntoCues = static_cast<bool> (saved.getProperty ("mixedIntoCues", false));
+            click.dottedCompound = static_cast<bool> (saved.getProperty ("dottedCompound", false));
+            click.levelDb = number ("levelDb", click.levelDb, ClickTrack::Options::minLevelDb, ClickTrack::Options::maxLevelDb);
+            click.accentDb = number ("accentDb", click.accentDb, 0.0, ClickTrack::Options::maxAccentDb);
+            const auto subdivision = static_cast<int> (number ("subdivision", 1.0, 1.0, 4.0));
+            click.subdivision = subdivision == 2 || subdivision == 4 ? subdivision : 1;
+        }
+
         RenderSettings settings;
+        settings.click = click;
         settings.mode = readInt ("barReadingMode", 0) == 1 ? BarReadingMode::Tactical : BarReadingMode::Standard;
         settings.bars = bars;
         settings.previews = previews;

@@ -2,6 +2,7 @@
 
 #include "cues/CueTrackRender.h"
 #include "cues/ProjectOutputPaths.h"
+#include "cues/WavRenderer.h"
 #include "platform/PlatformServices.h"
 #include "support/DiagnosticLog.h"
 
@@ -98,6 +99,26 @@ void TollbellAudioProcessor::runGenerationJob (const std::function<bool()>& stop
         DiagnosticLog::getInstance().log ("failed: " + render.error.text(), "generate");
         jobs.post ([this] { regenerationCheck(); });
         return;
+    }
+
+    // The click of its own beside the cue WAV; none left there when it is off or in the cues.
+    const auto clickFile = ProjectOutputPaths::clickWavFileBeside (target);
+    if (settings.click.enabled && ! settings.click.mixedIntoCues)
+    {
+        UiMessage clickError;
+        if (! renderClickWav (clickFile, timeline, settings.click, clickError, cancelled))
+        {
+            if (cancelled())
+                return;
+            setWorkflowState (WorkflowState::Error, clickError.isEmpty() ? WorkflowMessages::generationFailed() : clickError);
+            DiagnosticLog::getInstance().log ("failed (click): " + clickError.text(), "generate");
+            jobs.post ([this] { regenerationCheck(); });
+            return;
+        }
+    }
+    else
+    {
+        ProjectOutputPaths::deleteIfOwnOutput (clickFile);
     }
 
     auto& cues = render.cues;
@@ -280,6 +301,13 @@ void TollbellAudioProcessor::setSectionCueOptions (const SectionCueOptions& opti
         return;
     invalidateGeneratedOutput();
     scheduleRebuildCuePreview();
+}
+
+void TollbellAudioProcessor::setClickOptions (const ClickTrack::Options& options)
+{
+    if (! options.isValid() || ! session.writeSetting (&RenderSettings::click, options))
+        return;
+    invalidateGeneratedOutput();
 }
 
 void TollbellAudioProcessor::setPreviewMuted (bool muted)

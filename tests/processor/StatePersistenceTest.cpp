@@ -23,6 +23,23 @@ juce::var save (TollbellAudioProcessor& p)
     return juce::JSON::parse (block.toString());
 }
 
+// Loads a state whose render object is `render` (none: a new instance) and checks what `read`
+// reads of the render settings, then again after the state has been saved and restored.
+template <typename Read, typename Value>
+void expectLoadedAndKept (const char* render, Read read, const Value& expected)
+{
+    SCOPED_TRACE (render != nullptr ? render : "new instance");
+    TollbellAudioProcessor p (HostKind::Generic);
+    if (render != nullptr)
+        load (p, juce::String (R"({"render": )") + render + "}");
+    EXPECT_EQ (read (p.getWorkflowSnapshot().render), expected);
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    TollbellAudioProcessor restored (HostKind::Generic);
+    restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_EQ (read (restored.getWorkflowSnapshot().render), expected);
+}
+
 juce::String recordingJson (int32_t bars = 8) { return juce::JSON::toString (steadyAnalysis (bars).toVar(), true); }
 
 juce::File writeFile (const juce::File& f, const juce::String& text = "RIFF")
@@ -41,7 +58,9 @@ TEST (StatePersistence, StateTextHasTheStoredForm)
     const auto text = block.toString();
     EXPECT_TRUE (text.startsWith (R"({"render": {"barReadingMode": 0, "announceBars": true, "useCustomStartBar": false, "customStartBar": 1, )"
                                   R"("useCustomEndBar": false, "customEndBar": 1, "announceTempoPreview": true, "announceTimeSigPreview": true, )"
-                                  R"("announceSections": true, "countIn": false, "speechVoicePack": 2, "announcementLanguageOverride": false}})"))
+                                  R"("announceSections": true, "countIn": false, "speechVoicePack": 2, "announcementLanguageOverride": false, )"
+                                  R"("click": {"enabled": false, "mixedIntoCues": false, "levelDb": -6.0, "accentDb": 6.0, "subdivision": 1, )"
+                                  R"("dottedCompound": false}}})"))
         << text;
 }
 
@@ -61,20 +80,42 @@ TEST (StatePersistence, SectionsAndCountInKeepWhatTheProjectHad)
         { R"({"announceSections": false, "countIn": true})", { false, true } },
     };
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.render != nullptr ? c.render : "new instance");
-        TollbellAudioProcessor p (HostKind::Generic);
-        if (c.render != nullptr)
-            load (p, juce::String (R"({"render": )") + c.render + "}");
-        EXPECT_EQ (p.getWorkflowSnapshot().render.sections, c.expected);
+        expectLoadedAndKept (
+            c.render, [] (const RenderSettings& r) { return r.sections; }, c.expected);
+}
 
-        // And they travel with the state.
-        juce::MemoryBlock block;
-        p.getStateInformation (block);
-        TollbellAudioProcessor restored (HostKind::Generic);
-        restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-        EXPECT_EQ (restored.getWorkflowSnapshot().render.sections, c.expected);
-    }
+// The click: off in a new instance and in a project saved before it existed; saved options
+// come back; a value out of its range takes its default.
+TEST (StatePersistence, TheClickIsOffUnlessTheProjectHadIt)
+{
+    auto options = [] (bool enabled, bool mixed, double level, double accent, int subdivision, bool dotted)
+    {
+        ClickTrack::Options o;
+        o.enabled = enabled;
+        o.mixedIntoCues = mixed;
+        o.levelDb = level;
+        o.accentDb = accent;
+        o.subdivision = subdivision;
+        o.dottedCompound = dotted;
+        return o;
+    };
+    struct Case
+    {
+        const char* render; // nullptr: a new instance
+        ClickTrack::Options expected;
+    };
+    const Case cases[] = {
+        { nullptr, {} },
+        { R"({"barReadingMode": 0, "countIn": true})", {} },
+        { R"({"click": {"enabled": true, "mixedIntoCues": true, "levelDb": -12.5, "accentDb": 3, "subdivision": 4, "dottedCompound": true}})",
+          options (true, true, -12.5, 3.0, 4, true) },
+        { R"({"click": {"enabled": true, "levelDb": 40, "accentDb": -3, "subdivision": 3}})", options (true, false, -6.0, 6.0, 1, false) },
+        { R"({"click": {"enabled": true, "levelDb": "loud", "subdivision": 1e300}})", options (true, false, -6.0, 6.0, 1, false) },
+        { R"({"click": [1, 2]})", {} },
+    };
+    for (const auto& c : cases)
+        expectLoadedAndKept (
+            c.render, [] (const RenderSettings& r) { return r.click; }, c.expected);
 }
 
 TEST (StatePersistence, EmptyObjectResetsButKeepsSettings)

@@ -231,6 +231,30 @@ TEST (Workflow, BarOptionsAreClampedToTheAnalysis)
     EXPECT_EQ (empty.getSession().clampBarCueOptions (o).customEndBar, 1); // no analysis: 1
 }
 
+// The click of its own lands beside the cue WAV in the same slot, as long as the project;
+// mixed into the cues, or off, no click file is left there.
+TEST (Workflow, TheClickIsWrittenBesideTheCuesOrUnderThem)
+{
+    auto p = recordedProcessor();
+    ClickTrack::Options click;
+    click.enabled = true;
+    p->setClickOptions (click);
+    p->startSpeechGeneration();
+    ASSERT_TRUE (pumpUntil ([&] { return isReady (*p) && p->getGenerationFinishedCount() == 1; }));
+    const auto clickWav = ProjectOutputPaths::clickWavFile (1);
+    ASSERT_TRUE (clickWav.existsAsFile());
+    EXPECT_EQ (clickWav.getParentDirectory(), ProjectOutputPaths::cueWavFile (1).getParentDirectory());
+    EXPECT_EQ (readWav (clickWav).length, readWav (ProjectOutputPaths::cueWavFile (1)).length);
+    EXPECT_TRUE (ProjectOutputPaths::isOwnOutputFile (clickWav));
+
+    click.mixedIntoCues = true;
+    p->setClickOptions (click);
+    p->startSpeechGeneration();
+    ASSERT_TRUE (pumpUntil ([&] { return isReady (*p) && p->getGenerationFinishedCount() == 2; }));
+    EXPECT_FALSE (clickWav.exists());
+    EXPECT_TRUE (ProjectOutputPaths::cueWavFile (1).existsAsFile());
+}
+
 TEST (Workflow, ClearSessionForgetsEverythingAndDeletesOnlyOurFiles)
 {
     auto p = recordedProcessor();
