@@ -88,6 +88,7 @@ struct Placement
     int64_t start = 0; // first sample in the output
     int64_t count = 0; // how many of its shaped samples sound
     std::vector<ShapeStep> shaping;
+    float gain = mixGain; // the level it is mixed at (a word's; a click's tick has its own)
 };
 
 struct BarPlacement

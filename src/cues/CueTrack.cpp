@@ -29,31 +29,34 @@ float asStoredInTheWav (float mixed) noexcept
 } // namespace
 
 std::shared_ptr<const CueTrack> CueTrack::build (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library,
-                                                 AnnouncementLanguage language, const std::function<bool()>& shouldCancel)
+                                                 AnnouncementLanguage language, const std::function<bool()>& shouldCancel,
+                                                 const ClickTrack::Options& click)
 {
     auto track = std::make_shared<CueTrack>();
     track->total = timeline.totalSamples;
     std::map<juce::String, uint32_t> atomOf;
     UiMessage error;
-    const bool placed =
-        WavRendererDetail::placeCues (timeline, cues, library, language, shouldCancel, error, {},
-                                      [&] (int32_t, const juce::String& key, std::vector<float>& samples, const CuePlacement::Placement& placement)
-                                      {
-                                          auto [known, added] = atomOf.try_emplace (key, static_cast<uint32_t> (track->atoms.size()));
-                                          if (added)
-                                              track->atoms.push_back (samples);
-                                          Word word;
-                                          word.start = placement.start;
-                                          word.count = placement.count;
-                                          word.atom = known->second;
-                                          word.firstStep = static_cast<uint32_t> (track->steps.size());
-                                          word.stepCount = static_cast<uint32_t> (placement.shaping.size());
-                                          track->steps.insert (track->steps.end(), placement.shaping.begin(), placement.shaping.end());
-                                          const auto end = word.start + word.count;
-                                          track->reach.push_back (track->reach.empty() ? end : std::max (track->reach.back(), end));
-                                          track->words.push_back (word);
-                                          return true;
-                                      });
+    const bool placed = WavRendererDetail::placeCuesWithClick (
+        timeline, cues, library, language, shouldCancel, error, {},
+        [&] (int32_t, const juce::String& key, std::vector<float>& samples, const CuePlacement::Placement& placement)
+        {
+            auto [known, added] = atomOf.try_emplace (key, static_cast<uint32_t> (track->atoms.size()));
+            if (added)
+                track->atoms.push_back (samples);
+            Word word;
+            word.start = placement.start;
+            word.count = placement.count;
+            word.atom = known->second;
+            word.gain = placement.gain;
+            word.firstStep = static_cast<uint32_t> (track->steps.size());
+            word.stepCount = static_cast<uint32_t> (placement.shaping.size());
+            track->steps.insert (track->steps.end(), placement.shaping.begin(), placement.shaping.end());
+            const auto end = word.start + word.count;
+            track->reach.push_back (track->reach.empty() ? end : std::max (track->reach.back(), end));
+            track->words.push_back (word);
+            return true;
+        },
+        {}, click);
     if (! placed)
         return nullptr;
     return track;
@@ -92,7 +95,7 @@ void CueTrack::read (int64_t from, int count, float* out) const noexcept
         const auto& word = words[i];
         const auto first = std::max (from, word.start), last = std::min (to, word.start + word.count);
         for (auto at = first; at < last; ++at)
-            out[at - from] += CuePlacement::mixGain * shapedSample (word, at - word.start);
+            out[at - from] += word.gain * shapedSample (word, at - word.start);
     }
     for (int k = 0; k < count; ++k)
         out[k] = (from + k) < total ? asStoredInTheWav (out[k]) : 0.0f;

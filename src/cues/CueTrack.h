@@ -22,8 +22,11 @@ public:
     // Places the cues as the renderer does. Nothing when the library cannot give a word,
     // the timeline cannot be rendered, or `shouldCancel` says stop. Any thread but the
     // audio thread; blocks.
+    // A click mixed into the cue WAV (`click` so set) is part of the track: its ticks are
+    // words of their own.
     static std::shared_ptr<const CueTrack> build (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library,
-                                                  AnnouncementLanguage language, const std::function<bool()>& shouldCancel = {});
+                                                  AnnouncementLanguage language, const std::function<bool()>& shouldCancel = {},
+                                                  const ClickTrack::Options& click = {});
 
     int64_t length() const noexcept { return total; }
 
@@ -43,6 +46,7 @@ private:
     {
         int64_t start = 0, count = 0;
         uint32_t atom = 0, firstStep = 0, stepCount = 0;
+        float gain = CuePlacement::mixGain;
     };
 
     float shapedSample (const Word& word, int64_t offset) const noexcept;

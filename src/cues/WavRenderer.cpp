@@ -615,12 +615,12 @@ bool writeProjectWav (const juce::File& outputFile, double rate, int64_t totalSa
     return outputFile.existsAsFile();
 }
 
-// The click's ticks, mixed into a stream in order with whatever else goes there: each
-// one before the stream moves past it, 6 dB lower while a word sounds.
-class ClickMix
+// The click's ticks as placements among the words': each handed over before the first word
+// that starts after it, at the click's gain, 6 dB lower where it meets a word.
+class ClickPlacer
 {
 public:
-    ClickMix (const ProjectTimeline& timeline, const ClickTrack::Options& options, float gainIn)
+    ClickPlacer (const ProjectTimeline& timeline, const ClickTrack::Options& options, float gainIn)
         : walk (timeline, options),
           end (timeline.totalSamples),
           gain (gainIn)
@@ -630,18 +630,22 @@ public:
         more = walk.next (tick);
     }
 
-    // Mixes every tick that starts before `position`, where the next word starts (or the
-    // end); the words before it sound until `wordsEnd`. A tick that meets a word is ducked.
-    bool mixBefore (StreamingMix& mix, int64_t position, int64_t wordsEnd, bool wordAtPosition)
+    // Hands over every tick that starts before `position`, where the next word starts (or
+    // the end: no word there); the words before it sound until `wordsEnd`.
+    bool placeBefore (int64_t position, int64_t wordsEnd, bool wordAtPosition, const WavRendererDetail::PlacedWordSink& sink)
     {
+        static const juce::String keys[] = { "click/accent", "click/beat", "click/subdivision" };
         while (more && tick.sample < position)
         {
-            if (! mix.flushTo (tick.sample))
+            const auto kind = static_cast<size_t> (tick.kind);
+            CuePlacement::Placement placement;
+            placement.start = tick.sample;
+            placement.count = std::min<int64_t> (static_cast<int64_t> (sounds[kind].size()), end - tick.sample);
+            const bool underAWord = tick.sample < wordsEnd || (wordAtPosition && tick.sample + placement.count > position);
+            placement.gain = underAWord ? gain * duckedByWords : gain;
+            auto samples = sounds[kind];
+            if (! sink (tick.bar, keys[kind], samples, placement))
                 return false;
-            const auto& sound = sounds[static_cast<size_t> (tick.kind)];
-            const auto count = std::min<int64_t> (static_cast<int64_t> (sound.size()), end - tick.sample);
-            const bool underAWord = tick.sample < wordsEnd || (wordAtPosition && tick.sample + count > position);
-            mix.mix (tick.sample, sound, count, underAWord ? gain * duckedByWords : gain);
             more = walk.next (tick);
         }
         return true;
@@ -659,6 +663,33 @@ private:
 };
 } // namespace
 
+bool WavRendererDetail::placeCuesWithClick (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library,
+                                            AnnouncementLanguage language, const std::function<bool()>& shouldCancel, UiMessage& errorText,
+                                            const YieldObserver& yielded, const PlacedWordSink& sink, const YieldObserver& beganEarly,
+                                            const ClickTrack::Options& click)
+{
+    if (! (click.enabled && click.mixedIntoCues))
+        return placeCues (timeline, cues, library, language, shouldCancel, errorText, yielded, sink, beganEarly);
+    if (! click.isValid())
+    {
+        errorText = UiMessage::Kind::cannotCreateOutput;
+        return false;
+    }
+    ClickPlacer ticks (timeline, click, clickGainUnderWords (click));
+    int64_t wordsEnd = 0;
+    const bool placed = placeCues (
+        timeline, cues, library, language, shouldCancel, errorText, yielded,
+        [&] (int32_t bar, const juce::String& key, std::vector<float>& audio, const CuePlacement::Placement& placement)
+        {
+            if (! ticks.placeBefore (placement.start, wordsEnd, true, sink) || ! sink (bar, key, audio, placement))
+                return false;
+            wordsEnd = std::max (wordsEnd, placement.start + placement.count);
+            return true;
+        },
+        beganEarly);
+    return placed && ticks.placeBefore (timeline.totalSamples, wordsEnd, false, sink);
+}
+
 bool WavRendererDetail::renderObserved (const juce::File& outputFile, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
                                         SpeechAssetLibrary& library, UiMessage& errorText, const std::function<bool()>& shouldCancel,
                                         AnnouncementLanguage language, const PlacementObserver& observer, const YieldObserver& yielded,
@@ -667,37 +698,22 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
     errorText = {};
     if (! canRender (timeline, library, errorText))
         return false;
-    if (click.enabled && ! click.isValid())
-    {
-        errorText = UiMessage::Kind::cannotCreateOutput;
-        return false;
-    }
     return writeProjectWav (outputFile, timeline.sampleRate, timeline.totalSamples, errorText, shouldCancel,
                             [&] (StreamingMix& mix)
                             {
-                                // The click under the words keeps the mix below full scale: a word
-                                // peaks at mixGain x -1 dBFS, a tick under it at most at clickUnderWords.
-                                std::optional<ClickMix> ticks;
-                                if (click.enabled && click.mixedIntoCues)
-                                    ticks.emplace (timeline, click, clickGainUnderWords (click));
-                                int64_t wordsEnd = 0;
-                                const bool placed = placeCues (
+                                return placeCuesWithClick (
                                     timeline, cues, library, language, shouldCancel, errorText, yielded,
                                     [&] (int32_t bar, const juce::String&, std::vector<float>& audio, const CuePlacement::Placement& placement)
                                     {
                                         CuePlacement::applyShaping (audio, placement.shaping);
                                         if (observer)
                                             observer (bar, placement.start, placement.count);
-                                        if (ticks && ! ticks->mixBefore (mix, placement.start, wordsEnd, true))
-                                            return false;
                                         if (! mix.flushTo (placement.start))
                                             return false;
-                                        mix.mix (placement.start, audio, placement.count, CuePlacement::mixGain);
-                                        wordsEnd = std::max (wordsEnd, placement.start + placement.count);
+                                        mix.mix (placement.start, audio, placement.count, placement.gain);
                                         return true;
                                     },
-                                    beganEarly);
-                                return placed && (! ticks || ticks->mixBefore (mix, timeline.totalSamples, wordsEnd, false));
+                                    beganEarly, click);
                             });
 }
 
@@ -707,7 +723,7 @@ float WavRendererDetail::clickGainUnderWords (const ClickTrack::Options& click)
     // -0.2 dBFS, whatever level was asked for (a tick's peak is at most its accent's).
     const auto tickPeak = static_cast<float> (std::pow (10.0, std::min (click.levelDb + std::max (0.0, click.accentDb), -1.0) / 20.0));
     const float room = 0.977f - CuePlacement::mixGain * 0.8913f;
-    const float ducked = tickPeak * ClickMix::duckedByWords;
+    const float ducked = tickPeak * ClickPlacer::duckedByWords;
     return ducked > room && ducked > 0.0f ? room / ducked : 1.0f;
 }
 
@@ -724,8 +740,16 @@ bool renderClickWav (const juce::File& outputFile, const ProjectTimeline& timeli
     return writeProjectWav (outputFile, timeline.sampleRate, timeline.totalSamples, errorText, shouldCancel,
                             [&] (StreamingMix& mix)
                             {
-                                ClickMix ticks (timeline, options, 1.0f);
-                                return ticks.mixBefore (mix, timeline.totalSamples, 0, false);
+                                ClickPlacer ticks (timeline, options, 1.0f);
+                                return ticks.placeBefore (
+                                    timeline.totalSamples, 0, false,
+                                    [&mix] (int32_t, const juce::String&, std::vector<float>& audio, const CuePlacement::Placement& placement)
+                                    {
+                                        if (! mix.flushTo (placement.start))
+                                            return false;
+                                        mix.mix (placement.start, audio, placement.count, placement.gain);
+                                        return true;
+                                    });
                             });
 }
 

@@ -62,6 +62,13 @@ bool placeCues (const ProjectTimeline& timeline, const std::vector<GeneratedCue>
                 const std::function<bool()>& shouldCancel, UiMessage& errorText, const YieldObserver& yielded, const PlacedWordSink& sink,
                 const YieldObserver& beganEarly = {});
 
+// placeCues with the click mixed under the words when it is so set: its ticks come to the
+// same sink among the words, in mixing order (keys "click/accent", "click/beat",
+// "click/subdivision"; each placement with its gain).
+bool placeCuesWithClick (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library,
+                         AnnouncementLanguage language, const std::function<bool()>& shouldCancel, UiMessage& errorText, const YieldObserver& yielded,
+                         const PlacedWordSink& sink, const YieldObserver& beganEarly, const ClickTrack::Options& click);
+
 // Whether something other than a regular file (or a folder) stands at the path: a device,
 // a pipe, a socket, or a link to one.
 bool existsAsOtherThanFile (const juce::File& file);

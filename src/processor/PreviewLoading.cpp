@@ -49,7 +49,7 @@ std::shared_ptr<const CueTrack> matchingTrack (const juce::File& file, const Pcm
     SpeechAssetLibrary library;
     if (! library.load (settings.voice))
         return nullptr;
-    auto track = CueTrack::build (timeline, cues, library, settings.language, shouldCancel);
+    auto track = CueTrack::build (timeline, cues, library, settings.language, shouldCancel, settings.click);
     juce::FileInputStream stream (file);
     if (track == nullptr || ! stream.openedOk() || ! track->matches (stream, layout))
         return nullptr;

@@ -205,7 +205,9 @@ TEST (ClickTrack, TheClickWavAndTheMixHoldTheirBeatsAndTheirHeadroom)
         const auto at = static_cast<size_t> (tick.sample);
         EXPECT_GT (std::abs (wav.samples[at]), 0.01f) << tick.sample;
         if (at > 0)
+        {
             EXPECT_EQ (wav.samples[at - 1], 0.0f) << tick.sample;
+        }
         float peak = 0.0f;
         for (size_t n = at; n < at + 1200; ++n)
             peak = std::max (peak, std::abs (wav.samples[n]));

@@ -60,6 +60,33 @@ TEST (CueTrack, HoldsExactlyTheRenderedSamplesInAFractionOfTheirMemory)
                     EXPECT_LT (track->memoryBytes(), size_t { 2 } << 20);
                 }
 
+    // With the click mixed under the words (in sixteenths, as loud as it goes): its ticks are
+    // words of the track, and the track is still exactly the WAV.
+    for (auto language : { AnnouncementLanguage::English, AnnouncementLanguage::Chinese })
+    {
+        SpeechAssetLibrary library;
+        ASSERT_TRUE (library.load (SpeechVoicePack::Female));
+        RenderSettings settings;
+        settings.language = language;
+        settings.sections = { true, true };
+        settings.click.enabled = settings.click.mixedIntoCues = true;
+        settings.click.subdivision = 4;
+        settings.click.levelDb = 0.0;
+        const auto cues = generateCues (*example.timeline, settings);
+        UiMessage error;
+        ASSERT_TRUE (renderWavFromCues (wav, *example.timeline, cues, library, error, {}, language, nullptr, nullptr, settings.click)) << error;
+        const auto track = CueTrack::build (*example.timeline, cues, library, language, {}, settings.click);
+        ASSERT_NE (track, nullptr);
+        juce::FileInputStream stream (wav);
+        const auto layout = readPcmWavLayout (stream);
+        ASSERT_TRUE (layout.has_value());
+        EXPECT_TRUE (track->matches (stream, *layout));
+        EXPECT_LT (track->memoryBytes(), size_t { 2 } << 20);
+        // Built without the click, it is not this WAV.
+        juce::FileInputStream again (wav);
+        EXPECT_FALSE (CueTrack::build (*example.timeline, cues, library, language)->matches (again, *layout));
+    }
+
     // An hour of project (1,800 bars at 120 bpm, 345 MB as the WAV's 16-bit samples) in a
     // few megabytes: a few bytes a word beyond the voice's words themselves.
     {

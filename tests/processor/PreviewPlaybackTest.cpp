@@ -211,38 +211,51 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
         });
     EXPECT_EQ (allocations, 0u);
 
-    // The preview playing the cue track of a generation (the words computed as they play).
-    TollbellAudioProcessor generated (HostKind::Generic);
-    FakePlayHead generatedHead;
-    generated.setPlayHead (&generatedHead);
-    generated.prepareToPlay (48000.0, 512);
-    generated.applyRecordingSnapshot (steadyAnalysis (8));
-    generated.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("recorded"));
-    generated.startSpeechGeneration();
-    ASSERT_TRUE (pumpUntil ([&] { return generated.isPreviewReady() && generated.getPreviewPlayer().playsCueTrack(); }));
-    allocations = 1;
-    float heard = 0.0f;
-    onAudioThread (
-        [&]
-        {
-            juce::AudioBuffer<float> buffer (2, 512);
-            juce::MidiBuffer midi;
-            for (int64_t s = 0; s < 512 * 4; s += 512)
+    // The preview playing the cue track of a generation (the words computed as they play),
+    // without and with the click mixed under the words: the ticks are placed, not stored, so
+    // the preview still plays the track, not the WAV's samples.
+    for (const bool click : { false, true })
+    {
+        SCOPED_TRACE (click ? "the click under the words" : "words only");
+        TollbellAudioProcessor generated (HostKind::Generic);
+        FakePlayHead generatedHead;
+        generated.setPlayHead (&generatedHead);
+        generated.prepareToPlay (48000.0, 512);
+        generated.applyRecordingSnapshot (steadyAnalysis (8));
+        generated.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("recorded"));
+        ClickTrack::Options options;
+        options.enabled = options.mixedIntoCues = click;
+        options.subdivision = 4;
+        generated.setClickOptions (options);
+        generated.startSpeechGeneration();
+        ASSERT_TRUE (pumpUntil ([&] { return generated.isPreviewReady() && generated.getPreviewPlayer().playsCueTrack(); }));
+        allocations = 1;
+        float heard = 0.0f, betweenWords = 0.0f;
+        onAudioThread (
+            [&]
             {
-                generatedHead.position = playingAt (s);
-                generated.processBlock (buffer, midi);
-            }
-            ScopedAllocationCounter counter;
-            for (int64_t s = 2048; s < 2048 + 512 * 300; s += 512)
-            {
-                generatedHead.position = playingAt (s);
-                generated.processBlock (buffer, midi);
-                heard = std::max (heard, buffer.getMagnitude (0, 512));
-            }
-            allocations = counter.count();
-        });
-    EXPECT_EQ (allocations, 0u);
-    EXPECT_GT (heard, 0.05f); // the bars' words sounded
+                juce::AudioBuffer<float> buffer (2, 512);
+                juce::MidiBuffer midi;
+                for (int64_t s = 0; s < 512 * 4; s += 512)
+                {
+                    generatedHead.position = playingAt (s);
+                    generated.processBlock (buffer, midi);
+                }
+                ScopedAllocationCounter counter;
+                for (int64_t s = 2048; s < 2048 + 512 * 300; s += 512)
+                {
+                    generatedHead.position = playingAt (s);
+                    generated.processBlock (buffer, midi);
+                    heard = std::max (heard, buffer.getMagnitude (0, 512));
+                    if (s % 96000 >= 72000 && s % 96000 < 72000 + 512) // the fourth beat: no word there
+                        betweenWords = std::max (betweenWords, buffer.getMagnitude (0, 512));
+                }
+                allocations = counter.count();
+            });
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_GT (heard, 0.05f); // the bars' words sounded
+        EXPECT_EQ (betweenWords > 0.01f, click);
+    }
 
     // A recording pass observing a steady transport.
     TollbellAudioProcessor recorderHost (HostKind::Cubase);
