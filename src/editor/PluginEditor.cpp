@@ -311,6 +311,12 @@ void TollbellAudioProcessorEditor::wireSettingsPage()
             tollbell.setSectionCueOptions (options);
         refreshSettingsPage (true); // while busy, the switches show the session's options again
     };
+    settingsPage.onClickOptions = [this] (const ClickTrack::Options& options)
+    {
+        if (! isBusy())
+            tollbell.setClickOptions (options);
+        refreshSettingsPage (true); // while busy, the switches show the session's options again
+    };
     settingsPage.onVoiceClicked = [this] (SpeechVoicePack pack) { settingsPage.setPendingVoicePack (pack); };
     settingsPage.onVoiceDoubleClicked = [this] (SpeechVoicePack pack)
     {

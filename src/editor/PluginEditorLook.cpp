@@ -37,7 +37,9 @@ void TollbellAudioProcessorEditor::applyTheme (BarReadingMode mode)
     dropOverlay.setPalette (palette);
     settingsPage.setPalette (palette);
 
-    for (auto* toggle : { &well.barCues, &well.timeSigPreview, &well.tempoPreview, settingsPage.switches()[0], settingsPage.switches()[1] })
+    for (auto* toggle : { &well.barCues, &well.timeSigPreview, &well.tempoPreview })
+        toggle->getProperties().set (StyleProperty::horizontalSwitch, ! military);
+    for (auto* toggle : settingsPage.switches())
         toggle->getProperties().set (StyleProperty::horizontalSwitch, ! military);
     for (auto* toggle : { &rows.customStart, &rows.customEnd })
     {

@@ -60,6 +60,13 @@ SettingsPanel::SettingsPanel()
                 onSectionOptions ({ sectionsSwitch.getToggleState(), countInSwitch.getToggleState() });
         };
     }
+    for (auto* toggle : { &clickSwitch, &clickMixedSwitch, &clickDottedSwitch })
+    {
+        content.addAndMakeVisible (toggle);
+        toggle->onClick = [this] { clickChanged(); };
+    }
+    content.addAndMakeVisible (clickSubdivision);
+    clickSubdivision.onChange = [this] { clickChanged(); };
     sendReport.getProperties().set (StyleProperty::squareButton, true);
     sendReport.onClick = [this] { sendIssueReport(); };
 
@@ -132,6 +139,10 @@ SettingsPanel::SettingsPanel()
         { &sendReport, "sendReport" },
         { &sectionsSwitch, "sectionsSwitch" },
         { &countInSwitch, "countInSwitch" },
+        { &clickSwitch, "clickSwitch" },
+        { &clickMixedSwitch, "clickMixedSwitch" },
+        { &clickDottedSwitch, "clickDottedSwitch" },
+        { &clickSubdivision, "clickSubdivision" },
         { &voiceTable, "voiceTable" },
         { &previewTable, "cueTable" },
         { &reportExpander, "reportExpander" },
@@ -159,7 +170,20 @@ void SettingsPanel::refreshLocalizedUi()
     voiceHint.setText (pick ("Click a status cell to select; double-click to switch installed voices (return to Work to generate).",
                              "单击状态栏选中，双击切换已安装音色（切换后返回工作页生成）"),
                        juce::dontSendNotification);
-    cuesLabel.setText (pick ("Sections and Count-in", "段落与预备拍"), juce::dontSendNotification);
+    cuesLabel.setText (pick ("Sections, Count-in and Click", "段落、预备拍与节拍器"), juce::dontSendNotification);
+    clickSwitch.setButtonText (pick ("Click on every beat (a WAV of its own beside the cues)", "每拍节拍器（与报号并列的独立 WAV）"));
+    clickSwitch.setTooltip (
+        pick ("One tick on each beat's exact sample, the first of each bar accented", "每拍在其精确采样点上一声，每小节第一拍加重"));
+    clickMixedSwitch.setButtonText (pick ("Put the click under the words in the cue WAV", "把节拍器混入报号 WAV（人声时减弱）"));
+    clickDottedSwitch.setButtonText (pick ("Click 6/8, 9/8, 12/8 on the dotted quarter", "6/8、9/8、12/8 按附点四分音符打拍"));
+    {
+        const auto selected = clickSubdivision.getSelectedId();
+        clickSubdivision.clear (juce::dontSendNotification);
+        clickSubdivision.addItem (pick ("One tick a beat", "每拍一声"), 1);
+        clickSubdivision.addItem (pick ("Two ticks a beat", "每拍两声"), 2);
+        clickSubdivision.addItem (pick ("Four ticks a beat", "每拍四声"), 4);
+        clickSubdivision.setSelectedId (selected != 0 ? selected : 1, juce::dontSendNotification);
+    }
     sectionsSwitch.setButtonText (pick ("Speak the sections the markers name", "朗读标记中的段落名"));
     sectionsSwitch.setTooltip (
         pick ("\"verse two\", \"chorus\": a bar before each section the project's markers name", "“主歌二”“副歌”：在工程标记的每个段落前一小节朗读"));
@@ -204,6 +228,11 @@ void SettingsPanel::show (const SettingsView& shown, bool tick)
 
     sectionsSwitch.setToggleState (view.sections.announceSections, juce::dontSendNotification);
     countInSwitch.setToggleState (view.sections.countIn, juce::dontSendNotification);
+    shownClick = view.click;
+    clickSwitch.setToggleState (view.click.enabled, juce::dontSendNotification);
+    clickMixedSwitch.setToggleState (view.click.mixedIntoCues, juce::dontSendNotification);
+    clickDottedSwitch.setToggleState (view.click.dottedCompound, juce::dontSendNotification);
+    clickSubdivision.setSelectedId (view.click.subdivision, juce::dontSendNotification);
     const auto voice = view.voice;
     if (tick && voice == catalogModel.current && ! catalogModel.catalog.empty())
         return;
@@ -355,6 +384,10 @@ void SettingsPanel::resized()
     cuesLabel.setBounds (c.cuesLabel);
     sectionsSwitch.setBounds (c.sectionsSwitch);
     countInSwitch.setBounds (c.countInSwitch);
+    clickSwitch.setBounds (c.clickSwitch);
+    clickMixedSwitch.setBounds (c.clickMixedSwitch);
+    clickDottedSwitch.setBounds (c.clickDottedSwitch);
+    clickSubdivision.setBounds (c.clickSubdivision.withWidth (std::min (c.clickSubdivision.getWidth(), SettingsLayout::q (220.0f, fontScale))));
     StyleProperty::placeWithFace (reportExpander, c.reportExpanderTarget, c.reportExpanderFace);
     reportTitle.setBounds (c.reportTitle);
     if (in.reportOpen)
@@ -495,6 +528,18 @@ void SettingsPanel::sendIssueReport()
                                      if (ok && safe != nullptr && safe->onIssueReport)
                                          safe->onIssueReport (text);
                                  });
+}
+
+void SettingsPanel::clickChanged()
+{
+    auto options = shownClick;
+    options.enabled = clickSwitch.getToggleState();
+    options.mixedIntoCues = clickMixedSwitch.getToggleState();
+    options.dottedCompound = clickDottedSwitch.getToggleState();
+    const auto subdivision = clickSubdivision.getSelectedId();
+    options.subdivision = subdivision == 2 || subdivision == 4 ? subdivision : 1;
+    if (onClickOptions)
+        onClickOptions (options);
 }
 
 } // namespace tollbell

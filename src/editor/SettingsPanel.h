@@ -23,6 +23,7 @@ struct SettingsView
     SectionCueOptions sections;
     SpeechVoicePack voice = SpeechVoicePack::Male;
     bool hasCachedRecording = false; // the report would carry the timeline
+    ClickTrack::Options click;
 };
 
 // The Settings page: the voice catalog (the voice of the next generation), the sample
@@ -71,7 +72,10 @@ public:
     void showCueRows (int32_t revision, std::vector<CuePreviewRow> rows);
     void refreshLocalizedUi();
     // The page's switches, which the editor styles with its own.
-    std::array<juce::ToggleButton*, 2> switches() noexcept { return { &sectionsSwitch, &countInSwitch }; }
+    std::array<juce::ToggleButton*, 5> switches() noexcept
+    {
+        return { &sectionsSwitch, &countInSwitch, &clickSwitch, &clickMixedSwitch, &clickDottedSwitch };
+    }
     void setPendingVoicePack (std::optional<SpeechVoicePack> pack);
     std::optional<SpeechVoicePack> getPendingVoicePack() const { return catalogModel.pending; }
     void setPalette (const ThemePalette& palette);
@@ -104,6 +108,8 @@ public:
     std::function<void (SpeechVoicePack)> onVoiceDoubleClicked, onVoiceClicked;
     // The sections and count-in switches were clicked: the options they now show.
     std::function<void (const SectionCueOptions&)> onSectionOptions;
+    // The click's switches or its ticks a beat were changed: the options they now show.
+    std::function<void (const ClickTrack::Options&)> onClickOptions;
 
 private:
     juce::Viewport scroll;
@@ -111,7 +117,10 @@ private:
     juce::Label systemLabel, sampleRateLine, versionLine, voicePackLabel, voiceHint, reportTitle, reportDescription, logTitle, emptyTableLabel,
         cuesLabel;
     juce::TextButton softwareUpdate, sendReport;
-    juce::ToggleButton sectionsSwitch, countInSwitch;
+    juce::ToggleButton sectionsSwitch, countInSwitch, clickSwitch, clickMixedSwitch, clickDottedSwitch;
+    juce::ComboBox clickSubdivision;
+    ClickTrack::Options shownClick; // what the click's widgets show (its level and accent kept)
+    void clickChanged();
     juce::TableListBox voiceTable, previewTable;
     juce::ToggleButton reportExpander, logExpander;
     juce::TextEditor reportText;

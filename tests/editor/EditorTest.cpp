@@ -382,12 +382,16 @@ TEST (Editor, EveryTextReadsAgainstItsBackground)
                                      if (label->getText().trim().isEmpty() || label->isBeingEdited() || label->getHeight() < 4
                                          || label->findColour (juce::Label::textColourId).isTransparent())
                                          continue; // (a label without ink is painted by its window: the bar display)
-                                     bool shown = true;
-                                     for (juce::Component* c = label; c != nullptr && c != &editor; c = c->getParentComponent())
-                                         shown = shown && c->isVisible();
                                      const auto area = editor.getLocalArea (label, label->getLocalBounds());
-                                     if (! shown || ! editor.getLocalBounds().contains (area))
-                                         continue; // hidden, or scrolled out of the page
+                                     bool shown = editor.getLocalBounds().contains (area);
+                                     for (juce::Component* c = label; c != nullptr && c != &editor; c = c->getParentComponent())
+                                     {
+                                         shown = shown && c->isVisible();
+                                         if (auto* viewport = dynamic_cast<juce::Viewport*> (c))
+                                             shown = shown && editor.getLocalArea (viewport, viewport->getLocalBounds()).contains (area);
+                                     }
+                                     if (! shown)
+                                         continue; // hidden, or scrolled out of the page's view
                                      ++checked;
                                      const bool large = label->getFont().getHeight() >= 24.0f;
                                      EXPECT_GE (inkContrast (image, area), large ? 3.0 : 4.5)

@@ -265,6 +265,38 @@ TEST (SettingsPanel, TheSectionAndCountInSwitchesDriveTheSessionsOptions)
         page.refreshLocalizedUi();
         EXPECT_EQ (widget<juce::ToggleButton> (page, "countInSwitch").getButtonText(),
                    juce::String (juce::CharPointer_UTF8 ("在首个计数小节前一小节数预备拍")));
-        EXPECT_EQ (widget<juce::Label> (page, "cuesLabel").getText(), juce::String (juce::CharPointer_UTF8 ("段落与预备拍")));
+        EXPECT_EQ (widget<juce::Label> (page, "cuesLabel").getText(), juce::String (juce::CharPointer_UTF8 ("段落、预备拍与节拍器")));
     }
+}
+
+// The click's switches and its ticks a beat show the session's click (off in a new
+// instance) and change it; the level and accent the project had are kept.
+TEST (SettingsPanel, TheClickSwitchesDriveTheSessionsClick)
+{
+    EnglishUi english;
+    SettingsUnderTest t;
+    auto& page = t.page();
+    ClickTrack::Options kept;
+    kept.levelDb = -12.0;
+    kept.accentDb = 9.0;
+    t.processor.setClickOptions (kept);
+    pumpFor (200);
+    EXPECT_FALSE (widget<juce::ToggleButton> (page, "clickSwitch").getToggleState());
+    EXPECT_EQ (widget<juce::ComboBox> (page, "clickSubdivision").getSelectedId(), 1);
+
+    widget<juce::ToggleButton> (page, "clickSwitch").triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().render.click.enabled; }));
+    widget<juce::ToggleButton> (page, "clickDottedSwitch").triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().render.click.dottedCompound; }));
+    widget<juce::ComboBox> (page, "clickSubdivision").setSelectedId (4, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().render.click.subdivision == 4; }));
+    widget<juce::ToggleButton> (page, "clickMixedSwitch").triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().render.click.mixedIntoCues; }));
+
+    const auto click = t.processor.getWorkflowSnapshot().render.click;
+    EXPECT_EQ (click.levelDb, -12.0);
+    EXPECT_EQ (click.accentDb, 9.0);
+    widget<juce::ToggleButton> (page, "clickSwitch").triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return ! t.processor.getWorkflowSnapshot().render.click.enabled; }));
+    EXPECT_TRUE (widget<juce::ToggleButton> (page, "clickMixedSwitch").getToggleState()); // the rest kept for when it is on again
 }
