@@ -3,6 +3,7 @@
 #include "support/ProcessorHarness.h"
 #include "support/RecordingRig.h"
 #include "support/ScopedUiLanguage.h"
+#include "support/TimelineFixtures.h"
 #include "support/TransportSimulator.h"
 
 #include <gtest/gtest.h>
@@ -493,4 +494,40 @@ TEST (RecordingPass, NonsenseFromTheHostNeverRecordsAWrongBar)
         }
         EXPECT_EQ (t.totalBars, 12);
     }
+}
+
+// A pass recorded from the host gives the click the MIDI file of the same project gives,
+// through tempo and metre changes (6/8 on the dotted quarter): the same ticks, each within
+// one host block of the file's, as the recorded bar starts are (the recorder notes a bar in
+// the block where the host reports it).
+TEST (RecordingPass, TheClickOfARecordedPassIsTheClickOfTheSongsMidiFile)
+{
+    Rig rig (HostKind::Cubase);
+    SimulatedProject project;
+    project.bars = 12;
+    project.signatures = { { 1, 4, 4 }, { 5, 3, 4 }, { 8, 6, 8 } };
+    project.tempi = { { 0.0, 120.0 }, { 16.0, 100.0 }, { 25.0, 140.0 } }; // bars 5 and 8 start at quarters 16 and 25
+    const TransportSimulator sim (project, 512);
+    const auto end = sim.trueBarStarts()[11] + 10000; // inside bar 12
+    play (rig.processor, rig.head, sim, 0, end, &rig.now);
+    rig.now = end;
+    stop (rig.processor, rig.head, sim, end);
+    ASSERT_TRUE (pumpUntil ([&] { return rig.processor.getAnalysis().timeline.isValid(); }));
+    const auto recorded = rig.processor.getAnalysis().timeline;
+
+    const auto imported = songOf (12, { { 1, 4, 4, 120.0 }, { 5, 3, 4, 100.0 }, { 8, 6, 8, 140.0 } });
+    ClickTrack::Options click;
+    click.enabled = true;
+    click.dottedCompound = true;
+    click.subdivision = 2;
+    const auto fromPass = ClickTrack::ticks (recorded, click), fromFile = ClickTrack::ticks (imported, click);
+    ASSERT_GT (fromPass.size(), 40u);
+    ASSERT_LE (fromPass.size(), fromFile.size()); // the pass stopped inside bar 12
+    int64_t worst = 0;
+    for (size_t i = 0; i < fromPass.size(); ++i)
+    {
+        EXPECT_EQ (std::make_pair (fromPass[i].bar, fromPass[i].beat), std::make_pair (fromFile[i].bar, fromFile[i].beat)) << i;
+        worst = std::max (worst, std::abs (fromPass[i].sample - fromFile[i].sample));
+    }
+    EXPECT_LT (worst, 512);
 }
