@@ -28,6 +28,42 @@ float asStoredInTheWav (float mixed) noexcept
 }
 } // namespace
 
+void CueTrack::keep (const juce::String& key, const std::vector<float>& samples, const CuePlacement::Placement& placement,
+                     std::map<juce::String, uint32_t>& atomOf)
+{
+    auto [known, added] = atomOf.try_emplace (key, static_cast<uint32_t> (atoms.size()));
+    if (added)
+        atoms.push_back (samples);
+    Word word;
+    word.start = placement.start;
+    word.count = placement.count;
+    word.atom = known->second;
+    word.gain = placement.gain;
+    word.firstStep = static_cast<uint32_t> (steps.size());
+    word.stepCount = static_cast<uint32_t> (placement.shaping.size());
+    steps.insert (steps.end(), placement.shaping.begin(), placement.shaping.end());
+    const auto end = word.start + word.count;
+    reach.push_back (reach.empty() ? end : std::max (reach.back(), end));
+    words.push_back (word);
+}
+
+std::shared_ptr<const CueTrack> CueTrack::buildClick (const ProjectTimeline& timeline, const ClickTrack::Options& click)
+{
+    if (! timeline.isValid() || timeline.totalSamples > ProjectTimeline::maxTotalSamples || ! click.isValid())
+        return nullptr;
+    auto track = std::make_shared<CueTrack>();
+    track->total = timeline.totalSamples;
+    std::map<juce::String, uint32_t> atomOf;
+    if (! WavRendererDetail::placeClick (timeline, click,
+                                         [&] (int32_t, const juce::String& key, std::vector<float>& samples, const CuePlacement::Placement& placement)
+                                         {
+                                             track->keep (key, samples, placement, atomOf);
+                                             return true;
+                                         }))
+        return nullptr;
+    return track;
+}
+
 std::shared_ptr<const CueTrack> CueTrack::build (const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues, SpeechAssetLibrary& library,
                                                  AnnouncementLanguage language, const std::function<bool()>& shouldCancel,
                                                  const ClickTrack::Options& click)
@@ -40,20 +76,7 @@ std::shared_ptr<const CueTrack> CueTrack::build (const ProjectTimeline& timeline
         timeline, cues, library, language, shouldCancel, error, {},
         [&] (int32_t, const juce::String& key, std::vector<float>& samples, const CuePlacement::Placement& placement)
         {
-            auto [known, added] = atomOf.try_emplace (key, static_cast<uint32_t> (track->atoms.size()));
-            if (added)
-                track->atoms.push_back (samples);
-            Word word;
-            word.start = placement.start;
-            word.count = placement.count;
-            word.atom = known->second;
-            word.gain = placement.gain;
-            word.firstStep = static_cast<uint32_t> (track->steps.size());
-            word.stepCount = static_cast<uint32_t> (placement.shaping.size());
-            track->steps.insert (track->steps.end(), placement.shaping.begin(), placement.shaping.end());
-            const auto end = word.start + word.count;
-            track->reach.push_back (track->reach.empty() ? end : std::max (track->reach.back(), end));
-            track->words.push_back (word);
+            track->keep (key, samples, placement, atomOf);
             return true;
         },
         {}, click);
@@ -82,6 +105,19 @@ float CueTrack::shapedSample (const Word& word, int64_t offset) const noexcept
             x *= 1.0f - static_cast<float> (offset - (n - m) + 1) / static_cast<float> (m);
     }
     return x;
+}
+
+void CueTrack::addTo (int64_t from, int count, float* out) const noexcept
+{
+    const auto to = from + count;
+    auto i = static_cast<size_t> (std::upper_bound (reach.begin(), reach.end(), from) - reach.begin());
+    for (; i < words.size() && words[i].start < to; ++i)
+    {
+        const auto& word = words[i];
+        const auto first = std::max (from, word.start), last = std::min ({ to, word.start + word.count, total });
+        for (auto at = first; at < last; ++at)
+            out[at - from] += word.gain * shapedSample (word, at - word.start);
+    }
 }
 
 void CueTrack::read (int64_t from, int count, float* out) const noexcept

@@ -6,6 +6,7 @@
 #include "cues/SpeechAssetLibrary.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,12 +29,20 @@ public:
                                                   AnnouncementLanguage language, const std::function<bool()>& shouldCancel = {},
                                                   const ClickTrack::Options& click = {});
 
+    // The click alone (its ticks as words), for the preview of a click of its own: nothing
+    // when the timeline cannot be rendered.
+    static std::shared_ptr<const CueTrack> buildClick (const ProjectTimeline& timeline, const ClickTrack::Options& click);
+
     int64_t length() const noexcept { return total; }
 
     // The samples [from, from + count) exactly as the cue WAV holds them: its 16-bit values
     // as floats (value / 32768), written over `out`; 0 outside the track. Never allocates,
     // locks or waits: the audio thread calls it.
     void read (int64_t from, int count, float* out) const noexcept;
+
+    // Adds the samples [from, from + count) to `out` (as mixed, not as a WAV stores them):
+    // for a second track played over the first. Never allocates, locks or waits.
+    void addTo (int64_t from, int count, float* out) const noexcept;
 
     // Whether a cue WAV's first channel holds exactly this track's samples (read in pieces).
     bool matches (juce::InputStream& wav, const PcmWavLayout& layout) const;
@@ -50,6 +59,8 @@ private:
     };
 
     float shapedSample (const Word& word, int64_t offset) const noexcept;
+    void keep (const juce::String& key, const std::vector<float>& samples, const CuePlacement::Placement& placement,
+               std::map<juce::String, uint32_t>& atomOf);
 
     std::vector<std::vector<float>> atoms;      // each distinct word's samples as the voice speaks them
     std::vector<Word> words;                    // in mixing order (starts non-decreasing)

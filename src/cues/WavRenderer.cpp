@@ -717,6 +717,12 @@ bool WavRendererDetail::renderObserved (const juce::File& outputFile, const Proj
                             });
 }
 
+bool WavRendererDetail::placeClick (const ProjectTimeline& timeline, const ClickTrack::Options& click, const PlacedWordSink& sink)
+{
+    ClickPlacer ticks (timeline, click, 1.0f);
+    return ticks.placeBefore (timeline.totalSamples, 0, false, sink);
+}
+
 float WavRendererDetail::clickGainUnderWords (const ClickTrack::Options& click)
 {
     // A word peaks at mixGain x -1 dBFS; a tick ducked under it may take what is left below
@@ -740,9 +746,8 @@ bool renderClickWav (const juce::File& outputFile, const ProjectTimeline& timeli
     return writeProjectWav (outputFile, timeline.sampleRate, timeline.totalSamples, errorText, shouldCancel,
                             [&] (StreamingMix& mix)
                             {
-                                ClickPlacer ticks (timeline, options, 1.0f);
-                                return ticks.placeBefore (
-                                    timeline.totalSamples, 0, false,
+                                return WavRendererDetail::placeClick (
+                                    timeline, options,
                                     [&mix] (int32_t, const juce::String&, std::vector<float>& audio, const CuePlacement::Placement& placement)
                                     {
                                         if (! mix.flushTo (placement.start))

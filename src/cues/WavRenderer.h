@@ -69,6 +69,9 @@ bool placeCuesWithClick (const ProjectTimeline& timeline, const std::vector<Gene
                          AnnouncementLanguage language, const std::function<bool()>& shouldCancel, UiMessage& errorText, const YieldObserver& yielded,
                          const PlacedWordSink& sink, const YieldObserver& beganEarly, const ClickTrack::Options& click);
 
+// The click's ticks alone, in order, as placements at the click's own level.
+bool placeClick (const ProjectTimeline& timeline, const ClickTrack::Options& click, const PlacedWordSink& sink);
+
 // Whether something other than a regular file (or a folder) stands at the path: a device,
 // a pipe, a socket, or a link to one.
 bool existsAsOtherThanFile (const juce::File& file);

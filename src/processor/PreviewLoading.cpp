@@ -109,7 +109,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
 
             const auto layout = cueWavLayoutFor (file, analysisRate, analysisSamples);
             std::shared_ptr<const std::vector<int16_t>> loaded;
-            std::shared_ptr<const CueTrack> track;
+            std::shared_ptr<const CueTrack> track, click;
             if (layout)
             {
                 {
@@ -135,13 +135,16 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
                 track = matchingTrack (file, *layout, timeline, cues, settings, [&current] { return ! current(); });
                 if (track == nullptr)
                     loaded = readCueWav (file, *layout, current);
+                // A click of its own plays over the cues in the preview (placed, not stored).
+                if (settings.click.enabled && ! settings.click.mixedIntoCues)
+                    click = CueTrack::buildClick (timeline, settings.click);
             }
             if (! current())
                 return;
 
             // The completion also runs for a file that does not fit, so the loading ends.
             jobs.post (
-                [this, alive, file, epoch, loaded, track]
+                [this, alive, file, epoch, loaded, track, click]
                 {
                     if (! alive->load() || previewEpoch.load() != epoch)
                         return;
@@ -153,7 +156,7 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
                     if (playable)
                         thumbnail.setSource (thumbnailSource (file));
 
-                    previewPlayer.install (track, loaded);
+                    previewPlayer.install (track, loaded, click);
 
                     session.endPreviewLoad (playable && thumbnail.getTotalLength() > 0.0);
                 });

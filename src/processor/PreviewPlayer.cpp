@@ -3,18 +3,23 @@
 namespace tollbell
 {
 
-void PreviewPlayer::install (std::shared_ptr<const CueTrack> newTrack, std::shared_ptr<const std::vector<int16_t>> newSamples)
+void PreviewPlayer::install (std::shared_ptr<const CueTrack> newTrack, std::shared_ptr<const std::vector<int16_t>> newSamples,
+                             std::shared_ptr<const CueTrack> newClick)
 {
     if (newSamples != nullptr && newSamples->empty())
         newSamples.reset();
     if (newTrack != nullptr)
         newSamples.reset(); // the cue track plays when there is one
     const auto newLength = newTrack != nullptr ? newTrack->length() : (newSamples != nullptr ? static_cast<int64_t> (newSamples->size()) : 0);
-    const auto newMemory = newTrack != nullptr ? newTrack->memoryBytes() : (newSamples != nullptr ? newSamples->size() * sizeof (int16_t) : 0);
+    if (newTrack == nullptr && newSamples == nullptr)
+        newClick.reset(); // nothing to play it over
+    const auto newMemory = (newTrack != nullptr ? newTrack->memoryBytes() : (newSamples != nullptr ? newSamples->size() * sizeof (int16_t) : 0))
+                           + (newClick != nullptr ? newClick->memoryBytes() : 0);
     {
         const juce::ScopedLock sl (lock);
         std::swap (track, newTrack);
         std::swap (samples, newSamples);
+        std::swap (click, newClick);
         shownLength = newLength;
         shownMemory = newMemory;
         shownPlaysTrack = track != nullptr;
@@ -44,6 +49,8 @@ void PreviewPlayer::render (int64_t index, juce::AudioBuffer<float>& buffer) con
         for (int i = 0; i < count; ++i)
             first[i] = static_cast<float> (source[i]) * toFloat;
     }
+    if (click != nullptr)
+        click->addTo (index, count, first);
     for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
         buffer.copyFrom (ch, 0, first, count);
 }

@@ -19,9 +19,11 @@ namespace tollbell
 class PreviewPlayer
 {
 public:
-    // Message thread: installs what plays from now on (at most one of the two); what played
-    // before is released after the lock is let go.
-    void install (std::shared_ptr<const CueTrack> track, std::shared_ptr<const std::vector<int16_t>> samples);
+    // Message thread: installs what plays from now on (at most one of the two, and a click
+    // of its own played over it, on every channel as the cues are); what played before is
+    // released after the lock is let go.
+    void install (std::shared_ptr<const CueTrack> track, std::shared_ptr<const std::vector<int16_t>> samples,
+                  std::shared_ptr<const CueTrack> click = nullptr);
     void clear() { install (nullptr, nullptr); }
 
     // Any thread, without the lock.
@@ -38,6 +40,7 @@ private:
     mutable juce::CriticalSection lock;
     std::shared_ptr<const CueTrack> track;
     std::shared_ptr<const std::vector<int16_t>> samples;
+    std::shared_ptr<const CueTrack> click;
     std::atomic<int64_t> shownLength { 0 };
     std::atomic<size_t> shownMemory { 0 };
     std::atomic<bool> shownPlaysTrack { false };

@@ -212,11 +212,12 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
     EXPECT_EQ (allocations, 0u);
 
     // The preview playing the cue track of a generation (the words computed as they play),
-    // without and with the click mixed under the words: the ticks are placed, not stored, so
-    // the preview still plays the track, not the WAV's samples.
-    for (const bool click : { false, true })
+    // without the click, with it under the words and with a click of its own played over the
+    // cues: the ticks are placed, not stored, so the preview still plays the track, not the
+    // WAV's samples.
+    for (const int click : { 0, 1, 2 })
     {
-        SCOPED_TRACE (click ? "the click under the words" : "words only");
+        SCOPED_TRACE (click == 0 ? "words only" : click == 1 ? "the click under the words" : "a click of its own");
         TollbellAudioProcessor generated (HostKind::Generic);
         FakePlayHead generatedHead;
         generated.setPlayHead (&generatedHead);
@@ -224,7 +225,8 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
         generated.applyRecordingSnapshot (steadyAnalysis (8));
         generated.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("recorded"));
         ClickTrack::Options options;
-        options.enabled = options.mixedIntoCues = click;
+        options.enabled = click > 0;
+        options.mixedIntoCues = click == 1;
         options.subdivision = 4;
         generated.setClickOptions (options);
         generated.startSpeechGeneration();
@@ -254,7 +256,7 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
             });
         EXPECT_EQ (allocations, 0u);
         EXPECT_GT (heard, 0.05f); // the bars' words sounded
-        EXPECT_EQ (betweenWords > 0.01f, click);
+        EXPECT_EQ (betweenWords > 0.01f, click > 0);
     }
 
     // A recording pass observing a steady transport.
