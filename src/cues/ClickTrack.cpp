@@ -123,18 +123,20 @@ bool TickWalk::fillNextBar()
     const bool pickup = hasNext && static_cast<double> (next - start) < (barSeconds - lastBeatSeconds) * rate;
     const double samplesPerMapSecond = hasNext && barSeconds > 0.0 ? static_cast<double> (next - start) / barSeconds : rate;
 
-    for (int32_t beat = 0; beat < grid.beats; ++beat)
+    const auto spacing = roundToInt64 (tickSeconds * rate);
+    for (int32_t beat = 0; beat < std::min (grid.beats, maxClickedBeats); ++beat)
         for (int part = 0; part < options.subdivision; ++part)
         {
             const double position = (static_cast<double> (beat) + static_cast<double> (part) / options.subdivision) * grid.length;
             const auto sample = pickup ? next - roundToInt64 ((barSeconds - tempo.secondsTo (position, signature.den)) * rate)
                                        : start + roundToInt64 (tempo.secondsTo (position, signature.den) * samplesPerMapSecond);
-            if (sample < std::max<int64_t> (0, start))
-                continue;
-            if (sample + roundToInt64 (tickSeconds * rate) > timeline.totalSamples)
+            if (sample < std::max<int64_t> (0, start) || sample < lastTick + spacing)
+                continue; // before its bar (a pickup's missing beats), or on the tick before
+            if (sample + spacing > timeline.totalSamples)
                 return ! pending.empty(); // the song ends: no tick it would cut, nothing after
             const auto kind = part > 0 ? TickKind::subdivision : beat == 0 ? TickKind::accent : TickKind::beat;
             pending.push_back ({ sample, bar, beat + 1, part, kind });
+            lastTick = sample;
         }
     return true;
 }

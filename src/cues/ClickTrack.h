@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace tollbell
@@ -77,6 +78,7 @@ private:
     std::vector<Tick> pending; // the current bar's, in order
     size_t taken = 0;
     bool ended = false;
+    int64_t lastTick = std::numeric_limits<int64_t>::min() / 2;
 };
 
 // Hands every tick over in order; the walk stops when `take` returns false.
@@ -85,8 +87,12 @@ void forEachTick (const ProjectTimeline& timeline, const Options& options, const
 // Every tick of the song, in order.
 std::vector<Tick> ticks (const ProjectTimeline& timeline, const Options& options);
 
-// A tick's length: a tick that could not sound whole before the song's end is left out.
+// A tick's length: a tick that could not sound whole before the song's end is left out, and
+// ticks are never closer than that (a tick that would start inside the one before is left out).
 inline constexpr double tickSeconds = 0.025;
+// The beats of a bar that are clicked: no metre has more (a signature of 2^30 beats is
+// outside input, not music).
+inline constexpr int32_t maxClickedBeats = 128;
 
 // The samples of one tick at `rate`: a few milliseconds of a decaying sine, the same on
 // every machine. Its peak: the level (the accent's raised by accentDb, a subdivision's

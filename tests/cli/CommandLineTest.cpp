@@ -347,7 +347,9 @@ TEST (CommandLine, TheClickRendersBesideTheCuesAloneOrUnderThem)
     {
         const auto sample = static_cast<size_t> (static_cast<juce::int64> (tick[0]));
         if (static_cast<int> (tick[3]) == 0) // on the beat: the click WAV sounds from its sample
+        {
             EXPECT_GT (std::abs (ticks.samples[sample]), 0.001f) << sample;
+        }
     }
 
     const auto alone = runCli ({ "render", exampleSong.getFullPathName(), "-o", home().getChildFile ("click-only.wav").getFullPathName(),

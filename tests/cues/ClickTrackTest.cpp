@@ -184,6 +184,28 @@ TEST (ClickTrack, APickupIsClickedOnTheBeatsItsCountInCounts)
     EXPECT_EQ (ticks.back().beat, 2);
 }
 
+// A timeline no song has (a saved state is outside input): a metre of 2^30 beats at the
+// fastest tempo, over the longest project. The ticks stay few (never closer than a tick's
+// length, at most 128 beats a bar) and the walk ends.
+TEST (ClickTrack, ATimelineNoSongHasGivesFewTicks)
+{
+    ProjectTimeline t;
+    t.sampleRate = 48000.0;
+    t.totalBars = 3;
+    t.totalSamples = ProjectTimeline::maxTotalSamples;
+    t.tempoChanges = { { 1, 1.0, ProjectTimeline::maxBpm, ProjectTimeline::maxBpm }, { 2, 1.0, ProjectTimeline::minBpm, ProjectTimeline::minBpm } };
+    t.timeSigChanges = { { 1, ProjectTimeline::maxSignatureValue, 4 } };
+    t.barSampleMap = { { 1, 0 }, { 2, 1000 }, { 3, 2000000000 } };
+    ASSERT_TRUE (t.isWithinLimits());
+    ClickTrack::Options click;
+    click.enabled = true;
+    click.subdivision = 4;
+    const auto ticks = ClickTrack::ticks (t, click);
+    EXPECT_LE (ticks.size(), 3u * ClickTrack::maxClickedBeats * 4);
+    for (size_t i = 1; i < ticks.size(); ++i)
+        EXPECT_GE (ticks[i].sample - ticks[i - 1].sample, 1200) << i;
+}
+
 // The click WAV: mono, 16-bit, the project's length, a tick sounding from each beat's sample
 // (silence just before it), the accent louder, nothing above -1 dBFS. Mixed under the words
 // of the loudest voice at the loudest click asked for, no sample reaches full scale.
