@@ -8,8 +8,7 @@ namespace tollbell::ClickTrack
 
 namespace
 {
-constexpr double beatRatioDb = -6.0;     // a subdivision tick below a beat
-constexpr double ceiling = 0.8912509381; // -1 dBFS
+constexpr double beatRatioDb = -6.0; // a subdivision tick below a beat
 constexpr double pi = 3.14159265358979323846;
 
 double gainOf (double db) { return std::pow (10.0, db / 20.0); }
@@ -162,23 +161,22 @@ std::vector<Tick> ticks (const ProjectTimeline& timeline, const Options& options
     return result;
 }
 
+double tickPeak (TickKind kind, const Options& options)
+{
+    double peak = gainOf (std::clamp (options.levelDb, Options::minLevelDb, Options::maxLevelDb));
+    if (kind == TickKind::accent)
+        peak *= gainOf (std::clamp (options.accentDb, 0.0, Options::maxAccentDb));
+    else if (kind == TickKind::subdivision)
+        peak *= gainOf (beatRatioDb);
+    return std::min (peak, ceiling);
+}
+
 std::vector<float> tickSound (double rate, TickKind kind, const Options& options)
 {
     if (! (rate > 0.0))
         return {};
-    double peak = gainOf (std::clamp (options.levelDb, Options::minLevelDb, Options::maxLevelDb));
-    double frequency = 1320.0;
-    if (kind == TickKind::accent)
-    {
-        peak *= gainOf (std::clamp (options.accentDb, 0.0, Options::maxAccentDb));
-        frequency = 1760.0;
-    }
-    else if (kind == TickKind::subdivision)
-    {
-        peak *= gainOf (beatRatioDb);
-        frequency = 990.0;
-    }
-    peak = std::min (peak, ceiling);
+    const double peak = tickPeak (kind, options);
+    const double frequency = kind == TickKind::accent ? 1760.0 : kind == TickKind::subdivision ? 990.0 : 1320.0;
 
     // A 0.3 ms rise, a 5 ms decay, the last 2 ms faded to nothing.
     const auto length = static_cast<size_t> (roundToInt64 (tickSeconds * rate));

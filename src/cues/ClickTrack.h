@@ -94,9 +94,15 @@ inline constexpr double tickSeconds = 0.025;
 // outside input, not music).
 inline constexpr int32_t maxClickedBeats = 128;
 
-// The samples of one tick at `rate`: a few milliseconds of a decaying sine, the same on
-// every machine. Its peak: the level (the accent's raised by accentDb, a subdivision's
-// lowered by 6 dB), never above -1 dBFS.
+// The loudest a tick or a word may peak: -1 dBFS (the voices' words are levelled to it).
+inline constexpr double ceiling = 0.8912509381;
+
+// A tick's peak: the level (the accent's raised by accentDb, a subdivision's lowered by
+// 6 dB), never above the ceiling. The accent is the loudest.
+double tickPeak (TickKind kind, const Options& options);
+
+// The samples of one tick at `rate`: a few milliseconds of a decaying sine peaking at
+// tickPeak, the same on every machine.
 std::vector<float> tickSound (double rate, TickKind kind, const Options& options);
 
 } // namespace ClickTrack

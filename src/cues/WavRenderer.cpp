@@ -726,10 +726,9 @@ bool WavRendererDetail::placeClick (const ProjectTimeline& timeline, const Click
 float WavRendererDetail::clickGainUnderWords (const ClickTrack::Options& click)
 {
     // A word peaks at mixGain x -1 dBFS; a tick ducked under it may take what is left below
-    // -0.2 dBFS, whatever level was asked for (a tick's peak is at most its accent's).
-    const auto tickPeak = static_cast<float> (std::pow (10.0, std::min (click.levelDb + std::max (0.0, click.accentDb), -1.0) / 20.0));
-    const float room = 0.977f - CuePlacement::mixGain * 0.8913f;
-    const float ducked = tickPeak * ClickPlacer::duckedByWords;
+    // -0.2 dBFS, whatever level was asked for (the accent is the loudest tick).
+    const float room = 0.977f - CuePlacement::mixGain * static_cast<float> (ClickTrack::ceiling);
+    const float ducked = static_cast<float> (ClickTrack::tickPeak (ClickTrack::TickKind::accent, click)) * ClickPlacer::duckedByWords;
     return ducked > room && ducked > 0.0f ? room / ducked : 1.0f;
 }
 

@@ -91,13 +91,16 @@ void TollbellAudioProcessor::runGenerationJob (const std::function<bool()>& stop
         target.deleteFile(); // the timeline was cleared while it rendered
         return;
     }
+    auto fail = [this] (const UiMessage& message, const juce::String& logged)
+    {
+        setWorkflowState (WorkflowState::Error, message);
+        DiagnosticLog::getInstance().log ("failed: " + logged, "generate");
+        jobs.post ([this] { regenerationCheck(); });
+    };
     if (! render.ok())
     {
-        const auto message =
-            render.outcome == CueTrackRender::Outcome::renderFailed && render.error.isEmpty() ? WorkflowMessages::generationFailed() : render.error;
-        setWorkflowState (WorkflowState::Error, message);
-        DiagnosticLog::getInstance().log ("failed: " + render.error.text(), "generate");
-        jobs.post ([this] { regenerationCheck(); });
+        fail (render.outcome == CueTrackRender::Outcome::renderFailed && render.error.isEmpty() ? WorkflowMessages::generationFailed() : render.error,
+              render.error.text());
         return;
     }
 
@@ -108,11 +111,8 @@ void TollbellAudioProcessor::runGenerationJob (const std::function<bool()>& stop
         UiMessage clickError;
         if (! renderClickWav (clickFile, timeline, settings.click, clickError, cancelled))
         {
-            if (cancelled())
-                return;
-            setWorkflowState (WorkflowState::Error, clickError.isEmpty() ? WorkflowMessages::generationFailed() : clickError);
-            DiagnosticLog::getInstance().log ("failed (click): " + clickError.text(), "generate");
-            jobs.post ([this] { regenerationCheck(); });
+            if (! cancelled())
+                fail (clickError.isEmpty() ? WorkflowMessages::generationFailed() : clickError, "(click) " + clickError.text());
             return;
         }
     }
