@@ -99,16 +99,19 @@ void placeEveryWord (const ProjectTimeline& timeline, const RenderSettings& sett
         return;
     auto& library = settings.voice == SpeechVoicePack::Female ? female : male;
     const auto cues = generateCues (timeline, settings);
-    buildCuePreviewRows (cues, timeline);
+    buildCuePreviewRows (cues, timeline, settings.click);
     UiMessage error;
-    WavRendererDetail::placeCues (
-        timeline, cues, library, settings.language, [] { return false; }, error, {},
-        [&] (int32_t, const juce::String&, std::vector<float>&, const CuePlacement::Placement& placement)
-        {
-            if (placement.start < 0 || placement.start > timeline.totalSamples)
-                std::abort(); // a word placed outside the song
-            return true;
-        });
+    auto inside = [&] (int32_t, const juce::String&, std::vector<float>&, const CuePlacement::Placement& placement)
+    {
+        if (placement.start < 0 || placement.start > timeline.totalSamples || ! std::isfinite (placement.gain))
+            std::abort(); // a word or a tick placed outside the song
+        return true;
+    };
+    // The click under the words when it is so set, else the words and the click of its own.
+    WavRendererDetail::placeCuesWithClick (
+        timeline, cues, library, settings.language, [] { return false; }, error, {}, inside, {}, settings.click);
+    if (settings.click.enabled && ! settings.click.mixedIntoCues)
+        WavRendererDetail::placeClick (timeline, settings.click, inside);
 }
 
 RenderSettings settingsFromByte (uint8_t byte)
@@ -122,6 +125,12 @@ RenderSettings settingsFromByte (uint8_t byte)
     settings.sections.announceSections = true;
     settings.sections.countIn = true;
     settings.language = (byte & 32) != 0 ? AnnouncementLanguage::Chinese : AnnouncementLanguage::English;
+    // The click: off, of its own, under the words, or of its own in sixteenths on dotted quarters.
+    const int click = byte >> 6;
+    settings.click.enabled = click != 0;
+    settings.click.mixedIntoCues = click == 2;
+    settings.click.subdivision = click == 3 ? 4 : 1;
+    settings.click.dottedCompound = click == 3;
     return settings;
 }
 

@@ -50,11 +50,13 @@ void commandLine (const uint8_t* data, size_t size);
 void fontFile (const uint8_t* data, size_t size);
 
 // A Standard MIDI File of up to 32 bars through everything a render does short of writing
-// the WAV: cues with sections and the count-in placed word by word in the shipped voices.
-// The first byte picks the reading mode, voice, language and which cues sound.
+// the WAV: cues with sections and the count-in placed word by word in the shipped voices,
+// and the click's ticks. The first byte picks the reading mode, voice, language, which cues
+// sound and the click (off, of its own, under the words, subdivided).
 void midiCues (const uint8_t* data, size_t size);
 
-// A project's state restored, then its cues made from what was restored and placed.
+// A project's state restored, then its cues (and its click, when the state has it on) made
+// from what was restored and placed.
 void stateCues (const uint8_t* data, size_t size);
 
 // An LV2 state string as a host hands it back: the check before JUCE's client decodes

@@ -148,6 +148,9 @@ def main():
     for name, data in list(songs.items()) + [("preroll-two-bars.mid", preroll)]:
         for options in (0, 3, 32, 35):
             write("midi-cues", f"options-{options}-{name}", bytes([options]) + data)
+        # The click: of its own, under the words, in sixteenths on dotted quarters.
+        for options in (64, 128 + 35, 192 + 3):
+            write("midi-cues", f"options-{options}-{name}", bytes([options]) + data)
     write("import-then-close", "close-at-once-example-song.mid", bytes([0]) + songs["example-song.mid"])
     write("import-then-close", "close-after-8ms-dense.mid", bytes([64]) + songs["dense-changes-150-200-bpm.mid"])
 
@@ -160,6 +163,11 @@ def main():
              '{"bar": 3, "num": 7, "den": 8}], "barSampleMap": [[1, 0], [2, 96000], [3, 192000], [4, 276000], [5, 372000]], '
              '"markers": [[2, "Chorus 12"]]}}').encode()
     write("state-cues", "recorded-with-changes.json", state)
+    # The same with the click on under the words, in sixteenths, and a metre no song has.
+    clicked = (state.decode().replace('"speechVoicePack": 2}', '"speechVoicePack": 2, "click": {"enabled": true, "mixedIntoCues": true, '
+                                      '"levelDb": 0, "accentDb": 24, "subdivision": 4, "dottedCompound": true}}')
+               .replace('{"bar": 3, "num": 7, "den": 8}', '{"bar": 3, "num": 1073741824, "den": 1}')).encode()
+    write("state-cues", "click-under-words-huge-metre.json", clicked)
     write("state-cues", "minus-bracket-repeated.json", minus_bracket)
     alphabet = b".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+"
     def juce_base64(data):

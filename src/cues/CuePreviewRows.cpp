@@ -40,7 +40,8 @@ juce::String sectionEntry (const GeneratedCue& cue, const juce::String& marks)
 
 } // namespace
 
-std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>& cues, const ProjectTimeline& timeline)
+std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>& cues, const ProjectTimeline& timeline,
+                                                const ClickTrack::Options& click)
 {
     const auto separator = utf8 (" · ");
     const auto mutedMark = utf8 ("（静音）");
@@ -63,10 +64,30 @@ std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>&
         auto& barText = textByBar[cue.bar];
         barText = barText.isEmpty() ? text : barText + separator + text;
     }
+    // The beats the click sounds on in the count-in's bars (a pickup's last beats only).
+    std::map<int32_t, juce::String> clickByBar;
+    if (click.enabled && ! countByBar.empty() && timeline.isValid())
+    {
+        const auto last = countByBar.rbegin()->first;
+        ClickTrack::forEachTick (timeline, click,
+                                 [&] (const ClickTrack::Tick& tick)
+                                 {
+                                     if (tick.bar > last)
+                                         return false;
+                                     if (tick.part == 0 && countByBar.count (tick.bar) != 0)
+                                     {
+                                         auto& beats = clickByBar[tick.bar];
+                                         beats << (beats.isEmpty() ? juce::String() : juce::String (" ")) << juce::String (tick.beat);
+                                     }
+                                     return true;
+                                 });
+    }
     for (const auto& [bar, count] : countByBar)
     {
         auto& barText = textByBar[bar];
-        const auto text = UiLocale::pick ("count-in: ", "预备拍：") + count;
+        auto text = UiLocale::pick ("count-in: ", "预备拍：") + count;
+        if (const auto beats = clickByBar.find (bar); beats != clickByBar.end())
+            text << separator << UiLocale::pick ("click: ", "节拍器：") << beats->second;
         barText = barText.isEmpty() ? text : barText + separator + text;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cues/ClickTrack.h"
 #include "cues/CueGenerator.h"
 
 #include <vector>
@@ -17,7 +18,9 @@ struct CuePreviewRow
     bool operator== (const CuePreviewRow&) const = default;
 };
 
-// The first 128 bars of the analysed range plus every bar with a cue, in bar order.
-std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>& cues, const ProjectTimeline& timeline);
+// The first 128 bars of the analysed range plus every bar with a cue, in bar order. With the
+// click on, a count-in's entry names the beats the click sounds on in its bar.
+std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>& cues, const ProjectTimeline& timeline,
+                                                const ClickTrack::Options& click = {});
 
 } // namespace tollbell

@@ -2,6 +2,7 @@
 
 #include "platform/PlatformServices.h"
 
+#include <filesystem>
 #include <set>
 
 namespace tollbell::ProjectOutputPaths
@@ -91,6 +92,22 @@ int32_t firstFreeSlot()
     while (taken.count (slot) > 0)
         ++slot;
     return slot;
+}
+
+int32_t claimFreeSlot()
+{
+    // Making a folder fails when it exists: the one whose call made it owns the number; a
+    // number another instance claimed in between is taken, and the next free one is tried.
+    for (int attempt = 0; attempt < 64; ++attempt)
+    {
+        const auto slot = firstFreeSlot();
+        std::error_code error;
+        if (std::filesystem::create_directory (cueDirectory (slot).getFullPathName().toStdString(), error))
+            return slot;
+        if (error)
+            return slot;
+    }
+    return firstFreeSlot();
 }
 
 } // namespace tollbell::ProjectOutputPaths

@@ -35,4 +35,9 @@ void deleteIfOwnOutput (const juce::File& file);
 // folder when it is missing).
 int32_t firstFreeSlot();
 
+// A free slot whose folder this call created: two instances that generate at the same moment
+// (in one host or in two) never both take it. Falls back to the first free number when the
+// folder cannot be made at all (the write then reports it).
+int32_t claimFreeSlot();
+
 } // namespace tollbell::ProjectOutputPaths

@@ -27,7 +27,8 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
               const juce::File file (p.getWorkflowSnapshot().outputWav);
               if (file.existsAsFile())
                   platform::revealInFileManager (file);
-          }),
+          },
+          &p.getClickThumbnail()),
       tollbell (p),
       palette (themePaletteFor (BarReadingMode::Standard)),
       midiImportFlow (p, { this, [this] { return isDragRefused(); }, [this] (bool shown) { setMidiDropOverlayVisible (shown); },
@@ -189,6 +190,7 @@ TollbellAudioProcessorEditor::TollbellAudioProcessorEditor (TollbellAudioProcess
     };
     addAndMakeVisible (generate);
     generate.addMouseListener (this, false);
+    waveform.onClickMuteChanged = [this] (bool muted) { tollbell.setPreviewClickMuted (muted); };
     addAndMakeVisible (waveform);
     addChildComponent (settingsPage);
     settingsPage.setLookAndFeel (&lookAndFeel);
@@ -269,6 +271,7 @@ void TollbellAudioProcessorEditor::nameWidgets()
         { &rows.customEndSuffix, "customEndSuffix" },
         { &generate, "generate" },
         { &waveform, "waveform" },
+        { &waveform.clickMuteButton(), "clickMute" },
         { &settingsPage, "settingsPage" },
         { &busyOverlay, "busyOverlay" },
         { &dropOverlay, "dropOverlay" },

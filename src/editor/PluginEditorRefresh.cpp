@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 #include "editor/PluginEditorDetail.h"
 
+#include "cues/ProjectOutputPaths.h"
 #include "editor/ConfirmDialog.h"
 #include "editor/EditorDecisions.h"
 #include "editor/StatusDisplay.h"
@@ -200,6 +201,8 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
                                   : std::nullopt);
     waveform.setOutputFile (w.outputWav.isNotEmpty() ? juce::File (w.outputWav) : juce::File());
     waveform.setVoiceTag (w.render.voice == SpeechVoicePack::Female ? "female" : "male");
+    waveform.setClickFile (w.outputWav.isNotEmpty() ? ProjectOutputPaths::clickWavFileBeside (juce::File (w.outputWav)) : juce::File());
+    waveform.setClickMuted (tollbell.isPreviewClickMuted());
     if (firstRefresh)
     {
         if (w.previewLoading)
@@ -239,6 +242,7 @@ void TollbellAudioProcessorEditor::refreshLocalizedUi()
     header.settingsTab.setButtonText (pick ("Settings", "设置"));
     header.uiLanguage.setTooltip (pick ("UI Language: English\nClick to switch to 中文", "界面语言：中文\n点击切换到 English"));
     header.mute.setTooltip (pick ("Mute Preview", "静音预览"));
+    waveform.clickMuteButton().setTooltip (pick ("Mute the click in the preview", "预览中静音节拍器"));
     well.clear.setTooltip (pick ("Clear the timeline and the generated cues", "清除时间轴和已生成的报号"));
     well.readingMode.setTooltip (pick ("Standard reads digits plainly (\"one two\"); Tactical uses radio digits (\"tree fife\")",
                                        "标准模式逐位读数；战术模式使用无线电读法（洞幺两拐）"));

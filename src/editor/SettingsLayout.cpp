@@ -59,6 +59,12 @@ SettingsLayout::Column SettingsLayout::column (const ColumnInput& in)
         *toggle = { m, y, inner, q (28.0f) };
         y += q (28.0f) + q (4.0f);
     }
+    {
+        const int half = std::max (0, (inner - gap) / 2);
+        c.clickLevel = { m, y, std::min (half, q (220.0f)), q (28.0f) };
+        c.clickAccent = { m + half + gap, y, std::min (half, q (220.0f)), q (28.0f) };
+        y += q (28.0f) + q (4.0f);
+    }
 
     y += q (12.0f);
     // The expanders draw 22 units square, centred on a 28-unit line, and take clicks over 24.

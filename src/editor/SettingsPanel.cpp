@@ -65,8 +65,11 @@ SettingsPanel::SettingsPanel()
         content.addAndMakeVisible (toggle);
         toggle->onClick = [this] { clickChanged(); };
     }
-    content.addAndMakeVisible (clickSubdivision);
-    clickSubdivision.onChange = [this] { clickChanged(); };
+    for (auto* list : { &clickSubdivision, &clickLevel, &clickAccent })
+    {
+        content.addAndMakeVisible (list);
+        list->onChange = [this] { clickChanged(); };
+    }
     sendReport.getProperties().set (StyleProperty::squareButton, true);
     sendReport.onClick = [this] { sendIssueReport(); };
 
@@ -143,6 +146,8 @@ SettingsPanel::SettingsPanel()
         { &clickMixedSwitch, "clickMixedSwitch" },
         { &clickDottedSwitch, "clickDottedSwitch" },
         { &clickSubdivision, "clickSubdivision" },
+        { &clickLevel, "clickLevel" },
+        { &clickAccent, "clickAccent" },
         { &voiceTable, "voiceTable" },
         { &previewTable, "cueTable" },
         { &reportExpander, "reportExpander" },
@@ -184,6 +189,7 @@ void SettingsPanel::refreshLocalizedUi()
         clickSubdivision.addItem (pick ("Four ticks a beat", "每拍四声"), 4);
         clickSubdivision.setSelectedId (selected != 0 ? selected : 1, juce::dontSendNotification);
     }
+    showClickDecibels();
     sectionsSwitch.setButtonText (pick ("Speak the sections the markers name", "朗读标记中的段落名"));
     sectionsSwitch.setTooltip (
         pick ("\"verse two\", \"chorus\": a bar before each section the project's markers name", "“主歌二”“副歌”：在工程标记的每个段落前一小节朗读"));
@@ -233,6 +239,7 @@ void SettingsPanel::show (const SettingsView& shown, bool tick)
     clickMixedSwitch.setToggleState (view.click.mixedIntoCues, juce::dontSendNotification);
     clickDottedSwitch.setToggleState (view.click.dottedCompound, juce::dontSendNotification);
     clickSubdivision.setSelectedId (view.click.subdivision, juce::dontSendNotification);
+    showClickDecibels();
     const auto voice = view.voice;
     if (tick && voice == catalogModel.current && ! catalogModel.catalog.empty())
         return;
@@ -388,6 +395,8 @@ void SettingsPanel::resized()
     clickMixedSwitch.setBounds (c.clickMixedSwitch);
     clickDottedSwitch.setBounds (c.clickDottedSwitch);
     clickSubdivision.setBounds (c.clickSubdivision.withWidth (std::min (c.clickSubdivision.getWidth(), SettingsLayout::q (220.0f, fontScale))));
+    clickLevel.setBounds (c.clickLevel);
+    clickAccent.setBounds (c.clickAccent);
     StyleProperty::placeWithFace (reportExpander, c.reportExpanderTarget, c.reportExpanderFace);
     reportTitle.setBounds (c.reportTitle);
     if (in.reportOpen)
@@ -538,8 +547,50 @@ void SettingsPanel::clickChanged()
     options.dottedCompound = clickDottedSwitch.getToggleState();
     const auto subdivision = clickSubdivision.getSelectedId();
     options.subdivision = subdivision == 2 || subdivision == 4 ? subdivision : 1;
+    auto chosen = [] (const juce::ComboBox& list, const std::vector<double>& choices, double shown)
+    {
+        const auto index = list.getSelectedId() - 1;
+        return index >= 0 && index < static_cast<int> (choices.size()) ? choices[static_cast<size_t> (index)] : shown;
+    };
+    options.levelDb = chosen (clickLevel, levelChoices, shownClick.levelDb);
+    options.accentDb = chosen (clickAccent, accentChoices, shownClick.accentDb);
     if (onClickOptions)
         onClickOptions (options);
+}
+
+void SettingsPanel::showClickDecibels()
+{
+    // The steps offered, with the option's own value among them when it is another (a
+    // state saved with a value between the steps, say). Rebuilt only when its texts change.
+    auto fill = [] (juce::ComboBox& list, std::vector<double>& choices, std::vector<double> steps, double value,
+                    const std::function<juce::String (double)>& text)
+    {
+        auto near = [] (double a, double b) { return std::abs (a - b) < 0.05; };
+        if (std::none_of (steps.begin(), steps.end(), [&] (double step) { return near (step, value); }))
+            steps.push_back (value);
+        std::sort (steps.begin(), steps.end(), std::greater<double>());
+        juce::StringArray texts;
+        for (const auto step : steps)
+            texts.add (text (step));
+        bool same = steps.size() == choices.size() && list.getNumItems() == texts.size();
+        for (int i = 0; same && i < texts.size(); ++i)
+            same = list.getItemText (i) == texts[i];
+        if (! same)
+        {
+            choices = steps;
+            list.clear (juce::dontSendNotification);
+            for (int i = 0; i < texts.size(); ++i)
+                list.addItem (texts[i], i + 1);
+        }
+        for (size_t i = 0; i < choices.size(); ++i)
+            if (near (choices[i], value))
+                list.setSelectedId (static_cast<int> (i) + 1, juce::dontSendNotification);
+    };
+    auto decibels = [] (double db) { return juce::String (db, std::abs (db - std::round (db)) < 0.05 ? 0 : 1) + " dB"; };
+    fill (clickLevel, levelChoices, { 0.0, -3.0, -6.0, -9.0, -12.0, -18.0, -24.0 }, shownClick.levelDb,
+          [&] (double db) { return pick ("Click level ", "节拍器音量 ") + decibels (db); });
+    fill (clickAccent, accentChoices, { 0.0, 3.0, 6.0, 9.0, 12.0 }, shownClick.accentDb,
+          [&] (double db) { return db < 0.05 ? pick ("No accent", "不加重音") : pick ("Accent +", "重音 +") + decibels (db); });
 }
 
 } // namespace tollbell

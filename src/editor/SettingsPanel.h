@@ -118,9 +118,13 @@ private:
         cuesLabel;
     juce::TextButton softwareUpdate, sendReport;
     juce::ToggleButton sectionsSwitch, countInSwitch, clickSwitch, clickMixedSwitch, clickDottedSwitch;
-    juce::ComboBox clickSubdivision;
-    ClickTrack::Options shownClick; // what the click's widgets show (its level and accent kept)
+    juce::ComboBox clickSubdivision, clickLevel, clickAccent;
+    // The decibels the level and accent lists offer, an item each (id = index + 1): steps of
+    // 3 dB, and the option's own value when it is not one of them.
+    std::vector<double> levelChoices, accentChoices;
+    ClickTrack::Options shownClick; // what the click's widgets show
     void clickChanged();
+    void showClickDecibels();
     juce::TableListBox voiceTable, previewTable;
     juce::ToggleButton reportExpander, logExpander;
     juce::TextEditor reportText;

@@ -3,6 +3,7 @@
 #include "locale/UiLocale.h"
 #include "platform/PlatformServices.h"
 #include "preview/UiSpinner.h"
+#include "style/TollbellLookAndFeel.h"
 #include "style/UiFonts.h"
 
 namespace tollbell
@@ -17,19 +18,32 @@ constexpr int dragThreshold = 8;
 constexpr int playStripHalfWidth = 2;
 } // namespace
 
-WaveformView::WaveformView (juce::AudioThumbnail& t, FileProvider provider, std::function<void()> reveal)
+WaveformView::WaveformView (juce::AudioThumbnail& t, FileProvider provider, std::function<void()> reveal, juce::AudioThumbnail* click)
     : thumbnail (t),
       fileProvider (std::move (provider)),
       revealRequest (std::move (reveal)),
       palette (themePaletteFor (BarReadingMode::Standard))
 {
     thumbnail.addChangeListener (this);
+    clickThumbnail = click;
+    if (clickThumbnail != nullptr)
+        clickThumbnail->addChangeListener (this);
+    clickMute.getProperties().set (StyleProperty::muteButton, true);
+    clickMute.setClickingTogglesState (true);
+    clickMute.onClick = [this]
+    {
+        if (onClickMuteChanged)
+            onClickMuteChanged (clickMute.getToggleState());
+    };
+    addChildComponent (clickMute);
 }
 
 WaveformView::~WaveformView()
 {
     stopTimer();
     thumbnail.removeChangeListener (this);
+    if (clickThumbnail != nullptr)
+        clickThumbnail->removeChangeListener (this);
     loading = waiting = revealing = false;
 }
 
@@ -41,6 +55,72 @@ void WaveformView::setOutputFile (const juce::File& file)
         return;
     outputFile = file;
     repaint();
+}
+
+void WaveformView::setClickMuted (bool muted)
+{
+    if (clickMute.getToggleState() != muted)
+        clickMute.setToggleState (muted, juce::dontSendNotification);
+}
+
+juce::String WaveformView::clickRowLabel() { return UiLocale::pick ("Click", "节拍器"); }
+
+void WaveformView::setClickFile (const juce::File& file)
+{
+    if (file == clickFile)
+    {
+        updateClickRow(); // it may have come or gone on disk
+        return;
+    }
+    clickFile = file;
+    updateClickRow();
+}
+
+juce::File WaveformView::currentClickFile() const
+{
+    if (clickThumbnail == nullptr || clickThumbnail->getTotalLength() <= 0.0 || clickFile == juce::File())
+        return {};
+    return clickFile.existsAsFile() ? clickFile : juce::File();
+}
+
+int WaveformView::clickRowHeight() const
+{
+    return std::min (getHeight() / 2, std::max (juce::roundToInt (22.0f * scale), juce::roundToInt (0.3f * static_cast<float> (getHeight()))));
+}
+
+juce::Rectangle<int> WaveformView::clickRow() const
+{
+    return clickRowShown ? getLocalBounds().removeFromBottom (clickRowHeight()) : juce::Rectangle<int>();
+}
+
+juce::Rectangle<int> WaveformView::cueRow() const
+{
+    auto area = getLocalBounds();
+    if (clickRowShown)
+        area.removeFromBottom (clickRowHeight());
+    return area;
+}
+
+void WaveformView::updateClickRow()
+{
+    const bool shown = ! loading && ! waiting && showsClickRow();
+    if (shown != clickRowShown)
+    {
+        clickRowShown = shown;
+        waveformCacheValid = false;
+        repaint();
+    }
+    const auto row = clickRow();
+    const int side = std::max (1, row.getHeight() - juce::roundToInt (6.0f * scale));
+    clickMute.setBounds (row.withTrimmedLeft (juce::roundToInt (4.0f * scale)).withSize (side, side).withY (row.getCentreY() - side / 2));
+    clickMute.setVisible (shown);
+}
+
+juce::File WaveformView::sourceAt (juce::Point<float> position) const
+{
+    if (clickRowShown && clickRow().toFloat().contains (position))
+        return currentClickFile();
+    return currentFile();
 }
 
 void WaveformView::setVoiceTag (const juce::String& tag)
@@ -61,6 +141,8 @@ void WaveformView::setPalette (const ThemePalette& p)
 void WaveformView::setScale (float s)
 {
     scale = s;
+    waveformCacheValid = false;
+    updateClickRow();
     repaint();
 }
 
@@ -72,6 +154,7 @@ void WaveformView::startLoading()
     waiting = revealing = false;
     revealProgress = 0.0f;
     startTimer (frameMs);
+    updateClickRow();
     repaint();
 }
 
@@ -89,6 +172,7 @@ void WaveformView::endLoadingWithWaveform()
         waiting = true;
         startTimer (frameMs);
     }
+    updateClickRow();
     repaint();
 }
 
@@ -98,6 +182,7 @@ void WaveformView::endLoadingWithoutWaveform()
     revealProgress = 0.0f;
     stopTimer();
     waveformCacheValid = false;
+    updateClickRow();
     repaint();
 }
 
@@ -111,6 +196,7 @@ void WaveformView::showLoadedWaveform()
         waiting = true;
         startTimer (frameMs);
     }
+    updateClickRow();
     repaint();
 }
 
@@ -141,7 +227,7 @@ void WaveformView::setPlayPosition (std::optional<double> seconds)
 
 int WaveformView::playPositionX (double seconds) const
 {
-    const auto area = getLocalBounds().reduced (2);
+    const auto area = cueRow().reduced (2);
     const double length = thumbnail.getTotalLength();
     if (length <= 0.0 || area.isEmpty())
         return area.getX();
@@ -158,7 +244,11 @@ juce::File WaveformView::currentFile() const
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 
-void WaveformView::resized() { waveformCacheValid = false; }
+void WaveformView::resized()
+{
+    waveformCacheValid = false;
+    updateClickRow();
+}
 
 void WaveformView::changeListenerCallback (juce::ChangeBroadcaster*)
 {
@@ -166,12 +256,15 @@ void WaveformView::changeListenerCallback (juce::ChangeBroadcaster*)
     if (waiting && thumbnail.isFullyLoaded())
     {
         waiting = false;
+        updateClickRow();
         startReveal();
         repaint();
     }
-    else if (! revealing)
+    else
     {
-        repaint();
+        updateClickRow();
+        if (! revealing)
+            repaint();
     }
 }
 
@@ -198,11 +291,22 @@ const juce::Image& WaveformView::waveformImage()
     {
         waveformCache = juce::Image (juce::Image::ARGB, std::max (1, getWidth()), std::max (1, getHeight()), true, juce::SoftwareImageType());
         juce::Graphics g (waveformCache);
-        const auto area = getLocalBounds().reduced (2);
-        if (! area.isEmpty())
+        // Both rows on the cues' time axis: a tick sits under the word it sounds with.
+        const double length = thumbnail.getTotalLength();
+        if (const auto area = cueRow().reduced (2); ! area.isEmpty())
         {
             g.setColour (palette.accentAlt);
-            thumbnail.drawChannels (g, area, 0.0, thumbnail.getTotalLength(), 1.0f);
+            thumbnail.drawChannels (g, area, 0.0, length, 1.0f);
+        }
+        if (const auto row = clickRow(); ! row.isEmpty() && clickThumbnail != nullptr)
+        {
+            g.setColour (palette.rim.withAlpha (static_cast<juce::uint8> (0x80)));
+            g.fillRect (row.getX(), row.getY(), row.getWidth(), 1);
+            if (const auto area = row.withTrimmedTop (1).reduced (2); ! area.isEmpty())
+            {
+                g.setColour (palette.accent);
+                clickThumbnail->drawChannels (g, area, 0.0, length, 1.0f);
+            }
         }
         waveformCacheValid = true;
     }
@@ -246,12 +350,31 @@ void WaveformView::paint (juce::Graphics& g)
 
     const float eased = revealing ? 1.0f - std::pow (1.0f - revealProgress, 3.0f) : 1.0f;
     const auto area = getLocalBounds().reduced (2);
+    const auto row = clickRow();
     if (! area.isEmpty())
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (area.withWidth (std::max (1, juce::roundToInt (static_cast<float> (area.getWidth()) * eased))));
         g.setOpacity (1.0f); // an image is drawn with the current colour's alpha: not the grid's
         g.drawImageAt (waveformImage(), 0, 0);
+    }
+
+    if (! row.isEmpty() && eased >= 1.0f)
+    {
+        // The row's name beside its mute, on a strip of its own as the hint's.
+        const auto label = clickRowLabel();
+        const auto font = fontForText (label, readableHeight (label, 11.0f * scale, scale));
+        const int pad = juce::roundToInt (4.0f * scale);
+        const int width = juce::roundToInt (std::ceil (font.getStringWidthFloat (label))) + 2 * pad;
+        const auto strip =
+            juce::Rectangle<int> (clickMute.getRight() + pad, row.getY() + pad, width, row.getHeight() - 2 * pad).getIntersection (row.reduced (2));
+        // The mute and the name over the ticks, on one strip.
+        g.setColour (palette.panelInset.withAlpha (0.9f));
+        g.fillRoundedRectangle (strip.withLeft (row.getX() + 2).withTop (clickMute.getY()).withBottom (clickMute.getBottom()).toFloat(),
+                                3.0f * scale);
+        g.setColour (palette.textSecondary);
+        g.setFont (font);
+        g.drawText (label, strip, juce::Justification::centred, false);
     }
 
     if (playPosition && ! revealing)
@@ -286,7 +409,7 @@ juce::Rectangle<int> WaveformView::hintStrip() const
 {
     const auto font = hintFont();
     const int pad = juce::roundToInt (4.0f * scale);
-    auto room = getLocalBounds().reduced (juce::roundToInt (4.0f * scale));
+    auto room = cueRow().reduced (juce::roundToInt (4.0f * scale));
     const int widest = std::max (1, room.getWidth() - 2 * pad);
     const int textWidth = juce::roundToInt (std::ceil (font.getStringWidthFloat (hintText())));
     const int lines = textWidth > widest ? 2 : 1;
@@ -314,9 +437,8 @@ juce::String WaveformView::dragFileName (const juce::File& source, const juce::S
     return name;
 }
 
-juce::File WaveformView::prepareDragFile() const
+juce::File WaveformView::prepareDragFile (const juce::File& source) const
 {
-    const auto source = currentFile();
     if (source == juce::File() || ! source.existsAsFile())
         return {};
 
@@ -335,7 +457,7 @@ void WaveformView::mouseDrag (const juce::MouseEvent& e)
     // No drag while the WAV is still being loaded: it may be about to change.
     if (dragStarted || loading || waiting || juce::roundToInt (e.getDistanceFromDragStart()) < dragThreshold)
         return;
-    const auto file = prepareDragFile();
+    const auto file = prepareDragFile (sourceAt (e.mouseDownPosition));
     if (file == juce::File() || ! file.existsAsFile())
         return;
     dragStarted = true;

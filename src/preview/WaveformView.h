@@ -13,6 +13,8 @@ namespace tollbell
 // The cue WAV's waveform at the bottom of the Work page: a spinner while the preview
 // loads, a one-second reveal, the play position while the host plays, and the drag source
 // that hands a fresh copy of the WAV to the DAW (a double-click reveals the WAV).
+// When the click has a WAV of its own beside the cues, it is a second row under theirs,
+// dragged out from there, with a mute of its own for the preview.
 //
 // The owner gives it the thumbnail to draw and pushes every value in; the view holds no
 // processor. Message thread only.
@@ -21,7 +23,8 @@ class WaveformView : public juce::Component, public juce::ChangeListener, public
 public:
     using FileProvider = std::function<juce::String()>;
 
-    WaveformView (juce::AudioThumbnail& thumbnail, FileProvider fileProvider, std::function<void()> revealRequest);
+    WaveformView (juce::AudioThumbnail& thumbnail, FileProvider fileProvider, std::function<void()> revealRequest,
+                  juce::AudioThumbnail* clickThumbnail = nullptr);
     ~WaveformView() override;
 
     void setOutputFile (const juce::File& file);
@@ -43,14 +46,31 @@ public:
 
     // The file a drag would hand out now.
     juce::File currentFile() const;
+    // The click's own WAV (beside the cues'): a second row while its waveform is loaded.
+    void setClickFile (const juce::File& file);
+    juce::File currentClickFile() const;
+    bool showsClickRow() const { return currentClickFile() != juce::File(); }
+    // The rows: the cues above, the click's below it (empty without a click row).
+    juce::Rectangle<int> cueRow() const;
+    juce::Rectangle<int> clickRow() const;
+    // The file a drag begun at `position` hands out: the click's from its row, else the cues'.
+    juce::File sourceAt (juce::Point<float> position) const;
+
+    // The click's mute in the preview (the owner keeps the truth and pushes it back).
+    void setClickMuted (bool muted);
+    std::function<void (bool muted)> onClickMuteChanged;
+    juce::ToggleButton& clickMuteButton() noexcept { return clickMute; }
+    static juce::String clickRowLabel();
 
     // The name a drag copy gets for a source: "drag_" + base + "_" + voice + "_t" + the
     // source's modification time in ms + its extension.
     static juce::String dragFileName (const juce::File& source, const juce::String& voiceTag);
 
-    // Makes the drag copy in the temporary folder (the source itself when copying fails);
-    // none when there is no current file. Separate from the drag so it can be tested.
-    juce::File prepareDragFile() const;
+    // Makes the drag copy of `source` in the temporary folder (the source itself when
+    // copying fails); none when there is no such file. Separate from the drag so it can be
+    // tested. Without a source: the current file's.
+    juce::File prepareDragFile (const juce::File& source) const;
+    juce::File prepareDragFile() const { return prepareDragFile (currentFile()); }
 
     // What the last play-position change repainted (for the repaint figures).
     juce::Rectangle<int> getLastPlayPositionRepaint() const noexcept { return lastPlayRepaint; }
@@ -78,12 +98,17 @@ public:
 private:
     void startReveal();
     const juce::Image& waveformImage();
+    void updateClickRow();
+    int clickRowHeight() const;
 
     juce::AudioThumbnail& thumbnail;
+    juce::AudioThumbnail* clickThumbnail = nullptr;
+    juce::ToggleButton clickMute;
+    bool clickRowShown = false;
     FileProvider fileProvider;
     std::function<void()> revealRequest;
     juce::String voiceTag;
-    juce::File outputFile;
+    juce::File outputFile, clickFile;
     bool dragStarted = false;
     ThemePalette palette;
     bool loading = false, waiting = false, revealing = false;

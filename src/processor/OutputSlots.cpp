@@ -10,7 +10,7 @@ juce::File OutputSlots::reserveOutputFile()
     auto slot = cueSlotId.load();
     if (slot < 1)
     {
-        slot = ProjectOutputPaths::firstFreeSlot();
+        slot = ProjectOutputPaths::claimFreeSlot();
         cueSlotId = slot;
     }
     const auto file = ProjectOutputPaths::cueWavFile (slot);

@@ -63,8 +63,7 @@ TollbellAudioProcessor::~TollbellAudioProcessor()
     // wait is short; it is never cut off.
     while (! jobs.waitForAll (destructorJobWaitMs))
         DiagnosticLog::getInstance().log ("Closing waits for " + juce::String (jobs.running()) + " background job(s) to end", "app");
-    thumbnail.clear();
-    thumbnailCache.clear();
+    clearThumbnails();
 }
 
 void TollbellAudioProcessor::prepareForShutdown()

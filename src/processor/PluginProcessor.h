@@ -114,6 +114,13 @@ public:
     bool isAsyncSuspended() const noexcept { return jobs.isSuspended(); }
     // The waveform of the loaded cue WAV (message thread).
     juce::AudioThumbnail& getThumbnail() noexcept { return thumbnail; }
+    // The waveform of the click's own WAV beside it, when one was loaded with the cues
+    // (empty otherwise; message thread).
+    juce::AudioThumbnail& getClickThumbnail() noexcept { return clickThumbnail; }
+    // Silences the click of its own in the preview (the cues go on); the host's mute above
+    // silences both.
+    void setPreviewClickMuted (bool muted) { previewPlayer.setClickMuted (muted); }
+    bool isPreviewClickMuted() const noexcept { return previewPlayer.isClickMuted(); }
 
     //==========================================================================
     // What the editor asks for. Message thread; no lock held by the caller.
@@ -184,7 +191,8 @@ private:
     void scheduleRebuildCuePreview();
     void invalidateGeneratedOutput();
     void resetSessionState();
-    void dropPreview(); // thumbnail, its cache and the preview player
+    void dropPreview(); // thumbnails, their cache and the preview player
+    void clearThumbnails();
     void afterRegeneratingSetterWrite();
     void regenerationCheck();
     void settleCancelledGeneration();
@@ -211,6 +219,7 @@ private:
     juce::AudioFormatManager formatManager;
     juce::AudioThumbnailCache thumbnailCache { 5 };
     juce::AudioThumbnail thumbnail { 512, formatManager, thumbnailCache };
+    juce::AudioThumbnail clickThumbnail { 512, formatManager, thumbnailCache };
 
     // Advanced whenever an editor closes: a result asked for by that editor is dropped.
     std::atomic<int32_t> editorSession { 0 };

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "cues/PcmWav.h"
+#include "cues/ProjectOutputPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -18,6 +19,29 @@ constexpr int thumbnailMaxPolls = 60002;
 juce::FileInputSource* thumbnailSource (const juce::File& file) { return new juce::FileInputSource (file, true); }
 
 juce::int64 thumbnailHash (const juce::File& file) { return std::unique_ptr<juce::FileInputSource> (thumbnailSource (file))->hashCode(); }
+
+// Reads a WAV's waveform on this job's thread into the shared cache, so that the thumbnail
+// the view draws finds it there at once. False when the load is no longer wanted.
+bool preloadThumbnail (const juce::File& file, juce::AudioThumbnailCache& cache, const std::function<bool()>& current)
+{
+    const auto hash = thumbnailHash (file);
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    juce::AudioThumbnailCache privateCache (1);
+    juce::AudioThumbnail privateThumbnail (thumbnailSamplesPerPoint, formats, privateCache);
+    if (privateThumbnail.setSource (thumbnailSource (file)))
+    {
+        for (int polls = 0; ! privateThumbnail.isFullyLoaded() && polls < thumbnailMaxPolls; ++polls)
+        {
+            if (! current())
+                return false;
+            juce::Thread::sleep (thumbnailPollMs);
+        }
+        if (current() && privateThumbnail.isFullyLoaded())
+            cache.storeThumb (privateThumbnail, hash);
+    }
+    return current();
+}
 
 // The cue WAV of an analysis: 16-bit at the analysis' rate and no longer than it; its
 // first channel is loaded, so the preview never costs more than the analysis in mono. A
@@ -97,11 +121,11 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
 
     const int32_t epoch = ++previewEpoch;
     thumbnail.clear();
+    clickThumbnail.clear();
     session.beginPreviewLoad();
-    const auto hash = thumbnailHash (file);
 
     jobs.launch (
-        [this, alive = jobs.token(), file, hash, epoch, analysisRate, analysisSamples, timeline, settings, rendered]
+        [this, alive = jobs.token(), file, epoch, analysisRate, analysisSamples, timeline, settings, rendered]
         {
             auto current = [this, &alive, epoch] { return alive->load() && previewEpoch.load() == epoch; };
             if (previewEpoch.load() != epoch)
@@ -110,41 +134,37 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
             const auto layout = cueWavLayoutFor (file, analysisRate, analysisSamples);
             std::shared_ptr<const std::vector<int16_t>> loaded;
             std::shared_ptr<const CueTrack> track, click;
+            juce::File clickWav;
             if (layout)
             {
-                {
-                    juce::AudioFormatManager formats;
-                    formats.registerBasicFormats();
-                    juce::AudioThumbnailCache privateCache (1);
-                    juce::AudioThumbnail privateThumbnail (thumbnailSamplesPerPoint, formats, privateCache);
-                    if (privateThumbnail.setSource (thumbnailSource (file)))
-                    {
-                        for (int polls = 0; ! privateThumbnail.isFullyLoaded() && polls < thumbnailMaxPolls; ++polls)
-                        {
-                            if (! current())
-                                return;
-                            juce::Thread::sleep (thumbnailPollMs);
-                        }
-                        if (current() && privateThumbnail.isFullyLoaded())
-                            thumbnailCache.storeThumb (privateThumbnail, hash);
-                    }
-                }
+                if (! preloadThumbnail (file, thumbnailCache, current))
+                    return;
                 if (previewEpoch.load() != epoch)
                     return;
                 const auto cues = ! rendered.empty() ? rendered : generateCues (timeline, settings);
                 track = matchingTrack (file, *layout, timeline, cues, settings, [&current] { return ! current(); });
                 if (track == nullptr)
                     loaded = readCueWav (file, *layout, current);
-                // A click of its own plays over the cues in the preview (placed, not stored).
+                // A click of its own plays over the cues in the preview (placed, not stored),
+                // and its WAV beside the cues' is shown under their waveform when it fits too.
                 if (settings.click.enabled && ! settings.click.mixedIntoCues)
+                {
                     click = CueTrack::buildClick (timeline, settings.click);
+                    const auto clickFile = ProjectOutputPaths::clickWavFileBeside (file);
+                    if (clickFile.existsAsFile() && cueWavLayoutFor (clickFile, analysisRate, analysisSamples))
+                    {
+                        if (! preloadThumbnail (clickFile, thumbnailCache, current))
+                            return;
+                        clickWav = clickFile;
+                    }
+                }
             }
             if (! current())
                 return;
 
             // The completion also runs for a file that does not fit, so the loading ends.
             jobs.post (
-                [this, alive, file, epoch, loaded, track, click]
+                [this, alive, file, epoch, loaded, track, click, clickWav]
                 {
                     if (! alive->load() || previewEpoch.load() != epoch)
                         return;
@@ -153,8 +173,13 @@ void TollbellAudioProcessor::loadPreviewFromOutput()
 
                     const bool playable = loaded != nullptr || track != nullptr;
                     thumbnail.clear();
+                    clickThumbnail.clear();
                     if (playable)
+                    {
                         thumbnail.setSource (thumbnailSource (file));
+                        if (clickWav != juce::File())
+                            clickThumbnail.setSource (thumbnailSource (clickWav));
+                    }
 
                     previewPlayer.install (track, loaded, click);
 

@@ -23,6 +23,7 @@ void PreviewPlayer::install (std::shared_ptr<const CueTrack> newTrack, std::shar
         shownLength = newLength;
         shownMemory = newMemory;
         shownPlaysTrack = track != nullptr;
+        shownHasClick = click != nullptr;
     }
     // the old ones are released here, outside the lock the audio thread takes
 }
@@ -49,7 +50,7 @@ void PreviewPlayer::render (int64_t index, juce::AudioBuffer<float>& buffer) con
         for (int i = 0; i < count; ++i)
             first[i] = static_cast<float> (source[i]) * toFloat;
     }
-    if (click != nullptr)
+    if (click != nullptr && ! clickMuted.load())
         click->addTo (index, count, first);
     for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
         buffer.copyFrom (ch, 0, first, count);

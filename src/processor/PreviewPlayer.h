@@ -31,6 +31,10 @@ public:
     int64_t length() const noexcept { return shownLength.load(); }
     size_t memoryBytes() const noexcept { return shownMemory.load(); }
     bool playsCueTrack() const noexcept { return shownPlaysTrack.load(); }
+    // The click of its own is left out while muted (any thread; the next block follows it).
+    void setClickMuted (bool muted) noexcept { clickMuted = muted; }
+    bool isClickMuted() const noexcept { return clickMuted.load(); }
+    bool hasClick() const noexcept { return shownHasClick.load(); }
 
     // Audio thread: writes the samples from `index` on into every channel of `buffer` (which
     // is silent before); nothing past the end. Never allocates or waits on other threads.
@@ -44,6 +48,8 @@ private:
     std::atomic<int64_t> shownLength { 0 };
     std::atomic<size_t> shownMemory { 0 };
     std::atomic<bool> shownPlaysTrack { false };
+    std::atomic<bool> shownHasClick { false };
+    std::atomic<bool> clickMuted { false };
 };
 
 } // namespace tollbell

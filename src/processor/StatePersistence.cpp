@@ -213,8 +213,7 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         session.restoreOutput (output->getFullPathName(), exists);
         if (exists)
         {
-            thumbnail.clear();
-            thumbnailCache.clear();
+            clearThumbnails();
             jobs.post (
                 [this]
                 {

@@ -178,7 +178,7 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
             const auto timeline = session.timeline();
             const auto settings = session.renderSettings();
             const auto rendered = session.renderedCuesFor (timeline, settings);
-            auto rows = buildCuePreviewRows (rendered ? *rendered : generateCues (timeline, settings), timeline);
+            auto rows = buildCuePreviewRows (rendered ? *rendered : generateCues (timeline, settings), timeline, settings.click);
 
             if (! alive->load())
             {
@@ -204,10 +204,16 @@ void TollbellAudioProcessor::scheduleRebuildCuePreview()
         });
 }
 
-void TollbellAudioProcessor::dropPreview()
+void TollbellAudioProcessor::clearThumbnails()
 {
     thumbnail.clear();
+    clickThumbnail.clear();
     thumbnailCache.clear();
+}
+
+void TollbellAudioProcessor::dropPreview()
+{
+    clearThumbnails();
     previewPlayer.clear();
 }
 

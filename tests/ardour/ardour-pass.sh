@@ -2,8 +2,8 @@
 # The recording pass in a real host: Ardour 7's Lua session tool, headless on the dummy
 # backend, plays a session whose metre and tempo change every two bars, inside blocks,
 # from the project start through Tollbell's VST3 and its LV2, at 44.1 and 48 kHz
-# (ardour-pass.lua); the timeline each recorded and the
-# cue WAV each rendered are compared with Ardour's own tempo map (check-ardour-pass.py).
+# (ardour-pass.lua); the timeline each recorded, the cue WAV each rendered and the LV2's
+# click WAV are compared with Ardour's own tempo map and metronome grid (check-ardour-pass.py).
 # Exit 77 (skipped) without Ardour.
 # Usage: ardour-pass.sh VST3_BUNDLE LV2_BUNDLE
 set -euo pipefail
@@ -35,6 +35,9 @@ unset XDG_CONFIG_HOME XDG_DOCUMENTS_DIR XDG_CACHE_HOME
 mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.config/ardour7"
 cp -r "$vst3" "$HOME/.vst3/"
 cp -r "$lv2" "$HOME/.lv2/"
+# A user preset for the LV2 (what a user saves from the plug-in's window): the click on, a
+# WAV of its own. Its state string is the plug-in state in JUCE's base64 form.
+python3 "$here/click-preset.py" "$HOME/.lv2/tollbell-click-preset.lv2"
 # Ardour lists its dummy backend only when asked to.
 cat > "$HOME/.config/ardour7/config" << 'XML'
 <?xml version="1.0" encoding="UTF-8"?>

@@ -6,7 +6,11 @@ Arguments: the Lua session tool's output (the tempo map, "signature BAR NUM DEN"
 instance's is in the session's plugins/ folder (JUCE's own base64 form). Each holds the
 recorded timeline and the cue WAV's path. Every bar must start on the sample Ardour puts
 it, or later by less than one of Ardour's blocks (the pass sees the transport once per
-block), and the cue WAV must sound on each recorded bar start.
+block), and the cue WAV must sound on each recorded bar start. An instance with the click
+on (the LV2's preset) wrote Tollbelled_click_N.wav beside its cue WAV: as long as the cues,
+and a tick starting on every beat of Ardour's metronome grid ("beat BAR K SAMPLE"), later by
+less than one block: by its bar's lateness, or between it and the next bar's (a recorded bar's
+beats share its recorded span), the first beat of a bar the loudest, no tick elsewhere.
 """
 
 import base64
@@ -53,6 +57,7 @@ def juce_base64(text):
 ardour = {int(m.group(1)): int(m.group(2)) for m in re.finditer(r"^bar (\d+) (\d+)$", log, re.M)}
 signatures = [tuple(map(int, m.groups())) for m in re.finditer(r"^signature (\d+) (\d+) (\d+)$", log, re.M)]
 tempi = [(int(m.group(1)), float(m.group(2))) for m in re.finditer(r"^tempo (\d+) ([\d.]+)$", log, re.M)]
+beats = [tuple(map(int, m.groups())) for m in re.finditer(r"^beat (\d+) (\d+) (\d+)$", log, re.M)]
 bars = len(ardour) - 1  # the last start printed ends the last bar
 check(bars >= 2 and signatures and tempi, "Ardour's tempo map and bar starts were not printed")
 
@@ -99,6 +104,47 @@ for name, state in states.items():
             loud = max(abs(samples[i]) for i in range(at, min(at + 960, frames)))
             check(samples[at] != 0 and loud > 0.02 * 32768, f"{name}: no cue sounds on bar {bar}'s recorded sample")
         print(f"{name} cue WAV: {frames} samples, a cue on each of the {bars} bars' recorded samples")
+
+    click = state.get("render", {}).get("click", {})
+    if name == "LV2":
+        check(click.get("enabled") and not click.get("mixedIntoCues"), f"{name}: the preset's click was not restored: {click}")
+    if output and click.get("enabled") and not click.get("mixedIntoCues"):
+        click_wav = os.path.join(os.path.dirname(output), os.path.basename(output).replace("_cue_", "_click_"))
+        check(os.path.isfile(click_wav), f"{name}: no click WAV beside the cues")
+        if os.path.isfile(click_wav):
+            with wave.open(click_wav) as w:
+                ticks = memoryview(w.readframes(w.getnframes())).cast("h")
+                check(w.getnframes() == frames and w.getnchannels() == 1, f"{name}: the click WAV is not the cues' length in mono")
+            # Onsets: the first sound after at least 5 ms of silence (or the file's start).
+            onsets, quiet = [], 240
+            for i, v in enumerate(ticks):
+                if v != 0 and quiet >= 240:
+                    onsets.append(i)
+                quiet = quiet + 1 if v == 0 else 0
+            print(f"{name} click\n{'bar':>4} {'beat':>4} {'Ardour':>9} {'tick':>9} {'late by':>8}")
+            worst = 0
+            peaks = {}
+            for bar, k, at in beats:
+                if bar > bars:
+                    continue
+                near = [o for o in onsets if -2 <= o - at < BLOCK + 2]
+                tick = near[0] if near else -1
+                delta = tick - at
+                # between its bar's lateness and the next bar's
+                late = sorted((starts.get(bar, 0) - ardour.get(bar, 0), starts.get(bar + 1, 0) - ardour.get(bar + 1, 0)))
+                print(f"{bar:>4} {k:>4} {at:>9} {tick:>9} {delta:>8}")
+                check(near and late[0] - 2 <= delta <= late[1] + 2 and -2 <= delta < BLOCK,
+                      f"{name}: bar {bar} beat {k}: tick {delta} samples from Ardour's beat, its bars {late}")
+                worst = max(worst, delta)
+                if near:
+                    peaks[(bar, k)] = max(abs(ticks[i]) for i in range(tick, min(tick + 1200, frames)))
+            first_bar_onsets = [o for o in onsets if starts.get(1, 0) - 2 <= o < starts.get(bars + 1, frames)]
+            check(len(first_bar_onsets) == len([b for b in beats if b[0] <= bars]),
+                  f"{name}: {len(first_bar_onsets)} ticks over the bars, Ardour has {len([b for b in beats if b[0] <= bars])} beats")
+            for bar in range(1, bars + 1):
+                others = [peaks[(b, k)] for (b, k) in peaks if b == bar and k > 1]
+                check((bar, 1) in peaks and others and peaks[(bar, 1)] > max(others), f"{name}: bar {bar}'s first beat is not accented")
+            print(f"{name} click WAV: {len(first_bar_onsets)} ticks, each on Ardour's beat within its bars' lateness (latest {worst} samples after it)")
 
 for failure in failures:
     print("FAIL:", failure)

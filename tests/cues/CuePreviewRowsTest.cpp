@@ -1,5 +1,6 @@
 #include "cues/CuePreviewRows.h"
 #include "support/TimelineFixtures.h"
+#include "timeline/MidiTimelineImporter.h"
 
 #include "support/ScopedUiLanguage.h"
 
@@ -178,4 +179,57 @@ TEST (CuePreviewRows, SectionsAndTheCountInHaveTheirOwnLabels)
         for (const auto& [bar, text] : c.rows)
             EXPECT_EQ (rows[static_cast<size_t> (bar - 1)].cueText, u (text)) << "bar " << bar;
     }
+}
+
+// With the click on, a count-in's entry names the beats the click sounds on in its bar: a
+// whole bar's, or a pickup's last beats (where its count is spoken); without the click, none.
+TEST (CuePreviewRows, TheCountInShowsTheBeatsItsClickSoundsOn)
+{
+    EnglishUi english;
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    const auto imported = MidiTimelineImporter::buildFromFile (song, 48000.0);
+    ASSERT_TRUE (imported.timeline.has_value());
+    RenderSettings settings;
+    settings.language = AnnouncementLanguage::English;
+    settings.sections.countIn = true;
+    const auto cues = generateCues (*imported.timeline, settings);
+
+    auto countInRow = [] (const std::vector<CuePreviewRow>& rows)
+    {
+        for (const auto& row : rows)
+            if (row.cueText.contains ("count-in: "))
+                return row.cueText;
+        return juce::String();
+    };
+    struct Case
+    {
+        bool enabled;
+        int subdivision;
+        const char* ends; // the count-in entry's end
+    };
+    for (const auto& c : { Case { false, 1, "count-in: three four" }, Case { true, 1, "count-in: three four · click: 3 4" },
+                           Case { true, 4, "count-in: three four · click: 3 4" } })
+    {
+        ClickTrack::Options click;
+        click.enabled = c.enabled;
+        click.subdivision = c.subdivision;
+        const auto text = countInRow (buildCuePreviewRows (cues, *imported.timeline, click));
+        EXPECT_TRUE (text.endsWith (u (c.ends))) << text;
+    }
+
+    // A whole bar counted in (the steady song's bar 6), in Chinese.
+    test::ScopedUiLanguage chinese (UiLanguagePreference::Chinese);
+    std::vector<GeneratedCue> count;
+    for (const char* word : { "one", "two", "three", "four" })
+    {
+        GeneratedCue cue;
+        cue.bar = 6;
+        cue.kind = CueKind::CountIn;
+        cue.spokenText = word;
+        count.push_back (cue);
+    }
+    ClickTrack::Options click;
+    click.enabled = true;
+    const auto rows = buildCuePreviewRows (count, steadyTimeline (16), click);
+    EXPECT_EQ (rows[5].cueText, u ("预备拍：one two three four · 节拍器：1 2 3 4"));
 }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
 using namespace tollbell;
 namespace paths = tollbell::ProjectOutputPaths;
 
@@ -115,4 +120,31 @@ TEST (ProjectOutputPaths, TheFirstFreeSlotAndOnlyOwnOutputsDeleted)
     EXPECT_TRUE (foreign.existsAsFile());
     EXPECT_EQ (userTake.loadFileAsString(), "a take");
     EXPECT_FALSE (paths::cueWavFile (1).existsAsFile());
+}
+
+// Instances that generate at the same moment each claim a slot of their own: the number is
+// theirs once their call made its folder (two instances once wrote into one slot, and the
+// one without a click deleted the other's click WAV).
+TEST (ProjectOutputPaths, SlotsClaimedAtTheSameMomentAreAllDifferent)
+{
+    constexpr int threads = 4, each = 12;
+    std::vector<int32_t> claimed (threads * each);
+    std::atomic<int> ready { 0 };
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back (
+            [&, t]
+            {
+                ++ready;
+                while (ready.load() < threads)
+                    std::this_thread::yield();
+                for (int i = 0; i < each; ++i)
+                    claimed[static_cast<size_t> (t * each + i)] = paths::claimFreeSlot();
+            });
+    for (auto& worker : workers)
+        worker.join();
+    std::set<int32_t> distinct (claimed.begin(), claimed.end());
+    EXPECT_EQ (distinct.size(), claimed.size());
+    for (const auto slot : claimed)
+        EXPECT_TRUE (paths::cueDirectory (slot).isDirectory()) << slot;
 }

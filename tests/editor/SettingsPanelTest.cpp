@@ -269,18 +269,25 @@ TEST (SettingsPanel, TheSectionAndCountInSwitchesDriveTheSessionsOptions)
     }
 }
 
-// The click's switches and its ticks a beat show the session's click (off in a new
-// instance) and change it; the level and accent the project had are kept.
+// The click's switches, its ticks a beat, its level and its accent show the session's click
+// (off in a new instance) and change it; a level between the list's steps is listed as it is.
 TEST (SettingsPanel, TheClickSwitchesDriveTheSessionsClick)
 {
     EnglishUi english;
     SettingsUnderTest t;
     auto& page = t.page();
     ClickTrack::Options kept;
-    kept.levelDb = -12.0;
+    kept.levelDb = -7.5;
     kept.accentDb = 9.0;
     t.processor.setClickOptions (kept);
     pumpFor (200);
+    auto& level = widget<juce::ComboBox> (page, "clickLevel");
+    auto& accent = widget<juce::ComboBox> (page, "clickAccent");
+    EXPECT_EQ (level.getText(), "Click level -7.5 dB");
+    EXPECT_EQ (accent.getText(), "Accent +9 dB");
+    EXPECT_EQ (level.getNumItems(), 8); // 0 to -24 dB, and the project's own
+    EXPECT_EQ (accent.getItemText (0), "Accent +12 dB");
+    EXPECT_EQ (accent.getItemText (accent.getNumItems() - 1), "No accent");
     EXPECT_FALSE (widget<juce::ToggleButton> (page, "clickSwitch").getToggleState());
     EXPECT_EQ (widget<juce::ComboBox> (page, "clickSubdivision").getSelectedId(), 1);
 
@@ -293,9 +300,24 @@ TEST (SettingsPanel, TheClickSwitchesDriveTheSessionsClick)
     widget<juce::ToggleButton> (page, "clickMixedSwitch").triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().render.click.mixedIntoCues; }));
 
-    const auto click = t.processor.getWorkflowSnapshot().render.click;
-    EXPECT_EQ (click.levelDb, -12.0);
+    auto click = t.processor.getWorkflowSnapshot().render.click;
+    EXPECT_EQ (click.levelDb, -7.5);
     EXPECT_EQ (click.accentDb, 9.0);
+    for (int i = 0; i < level.getNumItems(); ++i)
+        if (level.getItemText (i) == "Click level -12 dB")
+            level.setSelectedItemIndex (i, juce::sendNotificationSync);
+    accent.setSelectedItemIndex (accent.getNumItems() - 1, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().render.click.levelDb == -12.0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return t.processor.getWorkflowSnapshot().render.click.accentDb == 0.0; }));
+    click = t.processor.getWorkflowSnapshot().render.click;
+    EXPECT_TRUE (click.enabled && click.mixedIntoCues && click.dottedCompound);
+    EXPECT_EQ (click.subdivision, 4);
+    {
+        ScopedUiLanguage chinese (UiLanguagePreference::Chinese);
+        page.refreshLocalizedUi();
+        EXPECT_EQ (level.getText(), juce::String (juce::CharPointer_UTF8 ("节拍器音量 -12 dB")));
+        EXPECT_EQ (accent.getText(), juce::String (juce::CharPointer_UTF8 ("不加重音")));
+    }
     widget<juce::ToggleButton> (page, "clickSwitch").triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return ! t.processor.getWorkflowSnapshot().render.click.enabled; }));
     EXPECT_TRUE (widget<juce::ToggleButton> (page, "clickMixedSwitch").getToggleState()); // the rest kept for when it is on again

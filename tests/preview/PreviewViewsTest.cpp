@@ -36,10 +36,10 @@ struct ViewRig
         view.setOutputFile (wav);
     }
 
-    juce::MouseEvent dragBy (int pixels)
+    juce::MouseEvent dragBy (int pixels, float y = 50.0f)
     {
         auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const juce::Point<float> down (10.0f, 50.0f), at (10.0f + static_cast<float> (pixels), 50.0f);
+        const juce::Point<float> down (10.0f, y), at (10.0f + static_cast<float> (pixels), y);
         return {
             source, at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &view, &view, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), 1, true
         };
@@ -51,7 +51,8 @@ struct ViewRig
     juce::AudioFormatManager formats;
     juce::AudioThumbnailCache cache { 1 };
     juce::AudioThumbnail thumbnail { 512, formats, cache };
-    WaveformView view { thumbnail, {}, {} };
+    juce::AudioThumbnail clickThumbnail { 512, formats, cache };
+    WaveformView view { thumbnail, {}, {}, &clickThumbnail };
 };
 } // namespace
 
@@ -85,6 +86,96 @@ TEST (WaveformView, DragCopiesAreFreshByteIdenticalAndNamedForTheRender)
     copied.reset(); // loading appends
     copy.loadFileAsData (copied);
     EXPECT_TRUE (original == copied);
+}
+
+// The click's own WAV is a second row under the cues': shown only while its file is there
+// and its waveform loaded, dragged out from that row (its copy named as the cues' are), with
+// a mute of its own; the cues keep the rest of the view and their hint.
+TEST (WaveformView, TheClickHasARowOfItsOwnDraggedOutAndMutedThere)
+{
+    ViewRig rig;
+    const auto click = rig.wav.getSiblingFile ("Tollbelled_click_3.wav");
+    auto clickSamples = burst (48000);
+    std::fill (clickSamples.begin() + 4800, clickSamples.end(), 0.0f);
+    const auto bytes = wavBytes ({ clickSamples });
+    click.replaceWithData (bytes.getData(), bytes.getSize());
+    bool mutedSaid = false;
+    int said = 0;
+    rig.view.onClickMuteChanged = [&] (bool muted)
+    {
+        mutedSaid = muted;
+        ++said;
+    };
+
+    // No row: no file named, or its waveform not loaded.
+    rig.view.showLoadedWaveform();
+    EXPECT_FALSE (rig.view.showsClickRow());
+    rig.view.setClickFile (click);
+    EXPECT_FALSE (rig.view.showsClickRow());
+    EXPECT_EQ (rig.view.cueRow(), rig.view.getLocalBounds());
+    EXPECT_EQ (rig.view.sourceAt ({ 10.0f, 95.0f }), rig.wav);
+
+    juce::AudioBuffer<float> ticks (1, 48000);
+    ticks.clear();
+    for (int i = 0; i < 4800; ++i) // half-way: clear of the row's name at its left
+        ticks.setSample (0, 24000 + i, 0.8f * std::sin (static_cast<float> (i) * 0.2f));
+    rig.clickThumbnail.reset (1, 48000.0, 48000);
+    rig.clickThumbnail.addBlock (0, ticks, 0, 48000);
+    rig.view.setClickFile (click); // the editor pushes it on every refresh
+    ASSERT_TRUE (rig.view.showsClickRow());
+    const auto row = rig.view.clickRow(), cues = rig.view.cueRow();
+    EXPECT_EQ (row.getBottom(), 100);
+    EXPECT_EQ (cues.getBottom(), row.getY());
+    EXPECT_GE (row.getHeight(), 22);
+    EXPECT_GT (cues.getHeight(), row.getHeight());
+    EXPECT_TRUE (cues.contains (rig.view.hintStrip()));
+    EXPECT_TRUE (rig.view.clickMuteButton().isVisible());
+    EXPECT_TRUE (row.contains (rig.view.clickMuteButton().getBounds()));
+
+    // Each row drags its own file; the copy's name follows the same rule.
+    const auto clickCopy = rig.dragFolder().getChildFile (WaveformView::dragFileName (click, "female"));
+    const auto cueCopy = rig.dragFolder().getChildFile (WaveformView::dragFileName (rig.wav, "female"));
+    EXPECT_TRUE (clickCopy.getFileName().startsWith ("drag_Tollbelled_click_3_female_t"));
+    clickCopy.deleteFile();
+    cueCopy.deleteFile();
+    const float inRow = static_cast<float> (row.getCentreY()), inCues = static_cast<float> (cues.getCentreY());
+    rig.view.mouseDown (rig.dragBy (0, inRow));
+    rig.view.mouseDrag (rig.dragBy (10, inRow));
+    rig.view.mouseUp (rig.dragBy (10, inRow));
+    ASSERT_TRUE (clickCopy.existsAsFile());
+    EXPECT_FALSE (cueCopy.exists());
+    juce::MemoryBlock original, copied;
+    click.loadFileAsData (original);
+    clickCopy.loadFileAsData (copied);
+    EXPECT_TRUE (original == copied);
+    rig.view.mouseDown (rig.dragBy (0, inCues));
+    rig.view.mouseDrag (rig.dragBy (10, inCues));
+    EXPECT_TRUE (cueCopy.existsAsFile());
+
+    // Its mute says what the user chose; what the owner pushes back says nothing.
+    rig.view.clickMuteButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (said, 1);
+    EXPECT_TRUE (mutedSaid);
+    rig.view.setClickMuted (false);
+    EXPECT_FALSE (rig.view.clickMuteButton().getToggleState());
+    EXPECT_EQ (said, 1);
+
+    // Drawn: the ticks in the row, the row's name beside its mute.
+    const auto shot = rig.view.createComponentSnapshot (rig.view.getLocalBounds(), true, 1.0f);
+    const auto ink = themePaletteFor (BarReadingMode::Standard).accent;
+    bool tickDrawn = false;
+    for (int y = row.getY() + 2; y < row.getBottom() - 2 && ! tickDrawn; ++y)
+        for (int x = 190; x < 250 && ! tickDrawn; ++x)
+            tickDrawn = shot.getPixelAt (x, y) == ink.withAlpha (1.0f);
+    EXPECT_TRUE (tickDrawn);
+
+    // The file gone (the click turned off): the row goes with the next refresh.
+    click.deleteFile();
+    rig.view.setClickFile (click);
+    EXPECT_FALSE (rig.view.showsClickRow());
+    EXPECT_FALSE (rig.view.clickMuteButton().isVisible());
+    EXPECT_EQ (rig.view.cueRow(), rig.view.getLocalBounds());
 }
 
 TEST (WaveformView, NoDragWhileLoadingOrWithoutAWav)

@@ -231,32 +231,51 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
         generated.setClickOptions (options);
         generated.startSpeechGeneration();
         ASSERT_TRUE (pumpUntil ([&] { return generated.isPreviewReady() && generated.getPreviewPlayer().playsCueTrack(); }));
-        allocations = 1;
-        float heard = 0.0f, betweenWords = 0.0f;
-        onAudioThread (
-            [&]
-            {
-                juce::AudioBuffer<float> buffer (2, 512);
-                juce::MidiBuffer midi;
-                for (int64_t s = 0; s < 512 * 4; s += 512)
+        struct Heard
+        {
+            size_t allocations = 1;
+            float words = 0.0f, betweenWords = 0.0f;
+        };
+        auto play = [&]
+        {
+            Heard heard;
+            onAudioThread (
+                [&]
                 {
-                    generatedHead.position = playingAt (s);
-                    generated.processBlock (buffer, midi);
-                }
-                ScopedAllocationCounter counter;
-                for (int64_t s = 2048; s < 2048 + 512 * 300; s += 512)
-                {
-                    generatedHead.position = playingAt (s);
-                    generated.processBlock (buffer, midi);
-                    heard = std::max (heard, buffer.getMagnitude (0, 512));
-                    if (s % 96000 >= 72000 && s % 96000 < 72000 + 512) // the fourth beat: no word there
-                        betweenWords = std::max (betweenWords, buffer.getMagnitude (0, 512));
-                }
-                allocations = counter.count();
-            });
-        EXPECT_EQ (allocations, 0u);
-        EXPECT_GT (heard, 0.05f); // the bars' words sounded
-        EXPECT_EQ (betweenWords > 0.01f, click > 0);
+                    juce::AudioBuffer<float> buffer (2, 512);
+                    juce::MidiBuffer midi;
+                    for (int64_t s = 0; s < 512 * 4; s += 512)
+                    {
+                        generatedHead.position = playingAt (s);
+                        generated.processBlock (buffer, midi);
+                    }
+                    ScopedAllocationCounter counter;
+                    for (int64_t s = 2048; s < 2048 + 512 * 300; s += 512)
+                    {
+                        generatedHead.position = playingAt (s);
+                        generated.processBlock (buffer, midi);
+                        heard.words = std::max (heard.words, buffer.getMagnitude (0, 512));
+                        if (s % 96000 >= 72000 && s % 96000 < 72000 + 512) // the fourth beat: no word there
+                            heard.betweenWords = std::max (heard.betweenWords, buffer.getMagnitude (0, 512));
+                    }
+                    heard.allocations = counter.count();
+                });
+            return heard;
+        };
+        const auto heard = play();
+        EXPECT_EQ (heard.allocations, 0u);
+        EXPECT_GT (heard.words, 0.05f); // the bars' words sounded
+        EXPECT_EQ (heard.betweenWords > 0.01f, click > 0);
+        // The click's own WAV is shown beside the cues' only when it is written.
+        EXPECT_EQ (generated.getClickThumbnail().getTotalLength() > 0.0, click == 2);
+
+        // The click of its own has a mute of its own: the words go on, the ticks stop.
+        generated.setPreviewClickMuted (true);
+        const auto muted = play();
+        generated.setPreviewClickMuted (false);
+        EXPECT_EQ (muted.allocations, 0u);
+        EXPECT_GT (muted.words, 0.05f);
+        EXPECT_EQ (muted.betweenWords > 0.01f, click == 1); // under the words, the click is the cues'
     }
 
     // A recording pass observing a steady transport.

@@ -4,6 +4,7 @@
 #include "cues/CueTrackRender.h"
 #include "cues/PcmWav.h"
 #include "cues/SpeechAssetLibrary.h"
+#include "cues/WavRenderer.h"
 #include "editor/AnnouncementLanguageIndicator.h"
 #include "editor/ConfirmDialog.h"
 #include "editor/FindWidget.h"
@@ -197,8 +198,8 @@ private:
 struct ExampleRender
 {
     ProjectTimeline timeline;
-    juce::File wav;
-    std::vector<float> samples;
+    juce::File wav, clickWav;
+    std::vector<float> samples, clickSamples;
 };
 
 const ExampleRender& exampleRender()
@@ -216,31 +217,54 @@ const ExampleRender& exampleRender()
                               RenderSettings { BarReadingMode::Standard, {}, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English }, r.wav)
                   .ok())
             return r;
-        juce::FileInputStream stream (r.wav);
-        if (const auto layout = readPcmWavLayout (stream))
-            r.samples = readPcmWavMono (stream, *layout, layout->frameCount, MonoFold::firstChannel);
+        auto read = [] (const juce::File& file)
+        {
+            juce::FileInputStream stream (file);
+            const auto layout = readPcmWavLayout (stream);
+            return layout ? readPcmWavMono (stream, *layout, layout->frameCount, MonoFold::firstChannel) : std::vector<float> {};
+        };
+        r.samples = read (r.wav);
+        // The click of its own beside it, a tick an eighth.
+        r.clickWav = r.wav.getSiblingFile ("tollbell-screens-example.click.wav");
+        ClickTrack::Options click;
+        click.enabled = true;
+        click.subdivision = 2;
+        UiMessage error;
+        if (renderClickWav (r.clickWav, r.timeline, click, error, [] { return false; }))
+            r.clickSamples = read (r.clickWav);
         return r;
     }();
     return render;
 }
 
 // The waveform view over a thumbnail filled at once from the example render, with the
-// play position at the start of bar 5 (or the loading frame).
+// play position at the start of bar 5 (or the loading frame); with the click's own row under
+// it when asked.
 class WaveformScene : public juce::Component
 {
 public:
-    WaveformScene (BarReadingMode mode, bool loading)
-        : view (thumbnail, {}, {})
+    WaveformScene (BarReadingMode mode, bool loading, bool withClick = false)
+        : view (thumbnail, {}, {}, &clickThumbnail)
     {
         const auto& render = exampleRender();
-        const auto length = static_cast<int> (render.samples.size());
-        if (length > 0)
+        auto fill = [&render] (juce::AudioThumbnail& into, const std::vector<float>& samples)
         {
+            const auto length = static_cast<int> (samples.size());
+            if (length <= 0)
+                return;
             juce::AudioBuffer<float> buffer (1, length);
-            std::copy (render.samples.begin(), render.samples.end(), buffer.getWritePointer (0));
-            thumbnail.reset (1, render.timeline.sampleRate, length);
-            thumbnail.addBlock (0, buffer, 0, length);
+            std::copy (samples.begin(), samples.end(), buffer.getWritePointer (0));
+            into.reset (1, render.timeline.sampleRate, length);
+            into.addBlock (0, buffer, 0, length);
+        };
+        fill (thumbnail, render.samples);
+        if (withClick)
+        {
+            fill (clickThumbnail, render.clickSamples);
+            view.setClickFile (render.clickWav);
         }
+        lookAndFeel.setReadingMode (mode);
+        setLookAndFeel (&lookAndFeel);
         view.setPalette (themePaletteFor (mode));
         view.setOutputFile (render.wav);
         view.setVoiceTag ("male");
@@ -251,11 +275,14 @@ public:
         addAndMakeVisible (view);
     }
 
+    ~WaveformScene() override { setLookAndFeel (nullptr); }
     void resized() override { view.setBounds (getLocalBounds()); }
 
+    TollbellLookAndFeel lookAndFeel;
     juce::AudioFormatManager formats;
     juce::AudioThumbnailCache cache { 1 };
     juce::AudioThumbnail thumbnail { 512, formats, cache };
+    juce::AudioThumbnail clickThumbnail { 512, formats, cache };
     WaveformView view;
 };
 
@@ -529,6 +556,7 @@ const std::vector<Scene>& allScenes()
     static const std::vector<Scene> scenes {
         scene ("gallery", 880, 410, [] (BarReadingMode m) { return std::make_unique<Gallery> (m); }),
         scene ("waveform", 860, 120, [] (BarReadingMode m) { return std::make_unique<WaveformScene> (m, false); }),
+        scene ("waveform-click", 860, 120, [] (BarReadingMode m) { return std::make_unique<WaveformScene> (m, false, true); }),
         scene ("waveform-loading", 860, 120, [] (BarReadingMode m) { return std::make_unique<WaveformScene> (m, true); }),
         scene ("overlay-generating", 640, 360, [] (BarReadingMode m) { return std::make_unique<OverlayScene> (m, false); }),
         scene ("overlay-drop", 640, 360, [] (BarReadingMode m) { return std::make_unique<OverlayScene> (m, true); }),
@@ -562,6 +590,19 @@ const std::vector<Scene>& allScenes()
                    findWidget<juce::ToggleButton> (page, "reportExpander")->onClick();
                    findWidget<juce::Viewport> (page, "settingsScroll")
                        ->setViewPosition (0, findWidget<juce::Component> (page, "settingsContent")->getHeight());
+                   return scene;
+               }),
+        scene ("settings-click", 540, 620,
+               [] (BarReadingMode m)
+               {
+                   // The click on, the page scrolled to its options.
+                   auto scene = std::make_unique<EditorScene> (m, withExampleTimeline);
+                   findWidget<juce::TextButton> (*scene->editor, "settingsTab")->onClick();
+                   auto& page = *findWidget<SettingsPanel> (*scene->editor, "settingsPage");
+                   findWidget<juce::ToggleButton> (page, "clickSwitch")->triggerClick();
+                   juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+                   findWidget<juce::Viewport> (page, "settingsScroll")
+                       ->setViewPosition (0, findWidget<juce::Component> (page, "cuesLabel")->getY() - 20);
                    return scene;
                }),
         { "dialog-update", 392, 400, [] (BarReadingMode m) { return updateDialogScene (m); } },
