@@ -1,5 +1,6 @@
 // The editor window: its layout at any size, and controls that drive the processor and
 // follow it. Message thread with a real message loop, under Xvfb.
+#include "cues/ProjectOutputPaths.h"
 #include "editor/ConfirmDialog.h"
 #include "editor/EditorLayout.h"
 #include "editor/PluginEditor.h"
@@ -270,6 +271,52 @@ TEST (Editor, TheWaveformFollowsWhereTheHostPlays)
     playBlock (processor, head, playingAt (144000, 48000.0, false)); // stopped: no line
     editor.refreshFromProcessor (true);
     EXPECT_FALSE (widget<WaveformView> (editor, "waveform").getPlayPosition().has_value());
+}
+
+// The click of its own generated with the cues: the waveform shows its row (its file the one
+// beside the cues) and the row's mute is the preview's click mute; turned off, the row goes.
+TEST (Editor, TheClickOfItsOwnIsARowOfTheWaveformWithItsMute)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    FakePlayHead head;
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (48000.0, 512);
+    ClickTrack::Options click;
+    click.enabled = true;
+    processor.setClickOptions (click);
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+    auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
+    auto& waveform = widget<WaveformView> (editor, "waveform");
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            editor.refreshFromProcessor (true);
+            return processor.getWorkflowSnapshot().waveformReady && waveform.showsClickRow();
+        },
+        20000));
+    EXPECT_EQ (waveform.currentClickFile(), ProjectOutputPaths::clickWavFileBeside (waveform.currentFile()));
+
+    auto& mute = widget<juce::ToggleButton> (editor, "clickMute");
+    EXPECT_TRUE (mute.isVisible());
+    mute.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return processor.isPreviewClickMuted(); }));
+    processor.setPreviewClickMuted (false);
+    editor.refreshFromProcessor (true);
+    EXPECT_FALSE (mute.getToggleState());
+
+    click.enabled = false;
+    processor.setClickOptions (click);
+    processor.startSpeechGeneration();
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            editor.refreshFromProcessor (true);
+            return ! waveform.showsClickRow() && processor.getWorkflowSnapshot().waveformReady;
+        },
+        20000));
+    EXPECT_FALSE (mute.isVisible());
 }
 
 TEST (Editor, ANumberBoxKeepsItsFontWhileEdited)
