@@ -127,6 +127,10 @@ private:
     void addTempoChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events, std::vector<RecordedMeterEvent> tempi,
                           int64_t shift) const;
     static void addSignatureChanges (ProjectTimeline& timeline, const std::vector<RecordedBarEvent>& events);
+    // How long before its observed sample a reported bar start lay (0 when it cannot be said).
+    int64_t barLineLateness (const RecordedBarBoundary& bar, double rate) const noexcept;
+    // A bar start is seen within one host block; no block is longer than this.
+    static constexpr int64_t maxBarLineLateness = 16384;
 
     bool active = false;
     bool wasPlaying = false;

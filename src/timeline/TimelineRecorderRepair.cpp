@@ -456,6 +456,20 @@ void TimelineRecorder::addSignatureChanges (ProjectTimeline& timeline, const std
     }
 }
 
+int64_t TimelineRecorder::barLineLateness (const RecordedBarBoundary& bar, double rate) const noexcept
+{
+    // Only a bar start the host reported (its position lies past its bar start, within the
+    // bar's first few blocks), never the pass's own first one, nor one the repairs placed.
+    const double quarters = bar.ppq - bar.barStartPpq;
+    if (bar.sample == passStartSample || ! (quarters > 0.0) || ! (bar.bpm > 0.0) || ! (rate > 0.0) || bar.num <= 0 || bar.den <= 0)
+        return 0;
+    const double barQuarters = 4.0 * bar.num / bar.den;
+    const double samples = quarters * 60.0 / bar.bpm * rate;
+    if (quarters >= barQuarters / 2.0 || ! (samples < static_cast<double> (maxBarLineLateness)))
+        return 0;
+    return static_cast<int64_t> (std::llround (samples));
+}
+
 std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double currentSampleRate) const
 {
     const double passRate = sampleRate;
@@ -475,7 +489,15 @@ std::optional<ProjectTimeline> TimelineRecorder::finalizeTimeline (double curren
     sortBySample (bars);
     std::vector<RecordedBarEvent> events;
     for (size_t i = 0; i < bars.size(); ++i)
-        events.push_back ({ bars[i].sample, static_cast<int32_t> (i + 1), bars[i].bpm, bars[i].num, bars[i].den, bars[i].barStartPpq });
+    {
+        // A bar start is seen at the first block that begins after it; the host's position
+        // there, in quarter notes past the bar start, says how far after: the bar line itself
+        // lies that much earlier inside the block before.
+        const auto sample = bars[i].sample - barLineLateness (bars[i], passRate);
+        const bool inOrder = events.empty() || sample > events.back().sample;
+        events.push_back (
+            { inOrder ? sample : bars[i].sample, static_cast<int32_t> (i + 1), bars[i].bpm, bars[i].num, bars[i].den, bars[i].barStartPpq });
+    }
 
     if (events.empty() || rate <= 0.0 || passStartSample >= maxSample)
         return std::nullopt;

@@ -4,9 +4,11 @@
 Arguments: the Lua session tool's output (the tempo map, "signature BAR NUM DEN" and
 "tempo BAR BPM", and Ardour's bar starts, "bar N SAMPLE") and the saved session file. The VST3 instance's state is base64 in the session file; the LV2
 instance's is in the session's plugins/ folder (JUCE's own base64 form). Each holds the
-recorded timeline and the cue WAV's path. Every bar must start on the sample Ardour puts
-it, or later by less than one of Ardour's blocks (the pass sees the transport once per
-block), and the cue WAV must sound on each recorded bar start. An instance with the click
+recorded timeline and the cue WAV's path. Every bar must start on the sample Ardour puts it:
+the VST3's within a few samples (the pass sees the transport once per block, and puts the bar
+line back from the position the block starts at), the LV2's later by less than one of
+Ardour's blocks (that host gives the bar number only); the cue WAV must sound on each
+recorded bar start. An instance with the click
 on (the LV2's preset) wrote Tollbelled_click_N.wav beside its cue WAV: as long as the cues,
 and a tick starting on every beat of Ardour's metronome grid ("beat BAR K SAMPLE"), later by
 less than one block: by its bar's lateness, or between it and the next bar's (a recorded bar's
@@ -22,6 +24,7 @@ import sys
 import wave
 
 BLOCK = 1024  # the dummy backend's period
+PPQ_RESOLUTION = 8  # samples: Ardour's position comes from its ticks (1,920 a beat), seen 6 at most
 log, session_file = open(sys.argv[1]).read(), sys.argv[2]
 session = open(session_file).read()
 failures = []
@@ -84,7 +87,13 @@ for name, state in states.items():
     for bar in range(1, bars + 1):
         delta = starts.get(bar, -10**9) - ardour.get(bar, 0)
         print(f"{bar:>4} {ardour.get(bar, 0):>9} {starts.get(bar, -1):>9} {delta:>8}")
-        check(0 <= delta < BLOCK, f"{name}: bar {bar} recorded {delta} samples from Ardour's")
+        if name == "VST3":
+            # its position says how far past the bar line each block starts: the line is put
+            # back inside the block before, within Ardour's own position's resolution
+            check(abs(delta) <= PPQ_RESOLUTION, f"{name}: bar {bar} recorded {delta} samples from Ardour's")
+        else:
+            # Ardour's LV2 host gives the bar number only: the line is where the number changes
+            check(0 <= delta < BLOCK, f"{name}: bar {bar} recorded {delta} samples from Ardour's")
     check(recording["totalBars"] >= bars, f"{name}: {recording['totalBars']} bars recorded")
     check([(c["bar"], c["num"], c["den"]) for c in recording["timeSigChanges"] if c["bar"] <= bars] == signatures,
           f"{name}: signatures {recording['timeSigChanges']}")
@@ -145,6 +154,10 @@ for name, state in states.items():
                 others = [peaks[(b, k)] for (b, k) in peaks if b == bar and k > 1]
                 check((bar, 1) in peaks and others and peaks[(bar, 1)] > max(others), f"{name}: bar {bar}'s first beat is not accented")
             print(f"{name} click WAV: {len(first_bar_onsets)} ticks, each on Ardour's beat within its bars' lateness (latest {worst} samples after it)")
+
+# Two instances whose passes end together render at the same moment: each into a slot of its own.
+outputs = [state.get("outputWav") for state in states.values() if state.get("outputWav")]
+check(len(set(outputs)) == len(outputs), f"the instances share a cue WAV: {outputs}")
 
 for failure in failures:
     print("FAIL:", failure)

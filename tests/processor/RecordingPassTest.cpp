@@ -497,9 +497,10 @@ TEST (RecordingPass, NonsenseFromTheHostNeverRecordsAWrongBar)
 }
 
 // A pass recorded from the host gives the click the MIDI file of the same project gives,
-// through tempo and metre changes (6/8 on the dotted quarter): the same ticks, each within
-// one host block of the file's, as the recorded bar starts are (the recorder notes a bar in
-// the block where the host reports it).
+// through tempo and metre changes (6/8 on the dotted quarter): the same ticks on the same
+// samples, within one. A bar start is seen in the first block after it; the host's position
+// there puts the bar line back where it lies inside the block before (without that, ticks
+// were up to 384 samples late).
 TEST (RecordingPass, TheClickOfARecordedPassIsTheClickOfTheSongsMidiFile)
 {
     Rig rig (HostKind::Cubase);
@@ -529,5 +530,5 @@ TEST (RecordingPass, TheClickOfARecordedPassIsTheClickOfTheSongsMidiFile)
         EXPECT_EQ (std::make_pair (fromPass[i].bar, fromPass[i].beat), std::make_pair (fromFile[i].bar, fromFile[i].beat)) << i;
         worst = std::max (worst, std::abs (fromPass[i].sample - fromFile[i].sample));
     }
-    EXPECT_LT (worst, 512);
+    EXPECT_LE (worst, 1);
 }

@@ -243,6 +243,54 @@ TEST (TimelineRecorder, SongWithTempoAndSignatureChanges)
     }
 }
 
+// A bar start is seen at the first block after it, and the host's position there says how far
+// past the line that block starts: every reported bar is put back on its line (within a
+// sample), whatever the block size and through tempo and metre changes. A bar the repairs
+// restore has no such report and stays where they put it.
+TEST (TimelineRecorder, AReportedBarStartIsPutBackOnItsLine)
+{
+    struct Case
+    {
+        const char* name;
+        SimulatedProject project;
+        int block;
+        TransportSimulator::Quirks quirks;
+        int exactBars;
+    };
+    SimulatedProject steady;
+    steady.bars = 12;
+    TransportSimulator::Quirks jitter, noCount, missed;
+    jitter.tempoJitter = 0.2;
+    noCount.noBarCount = true;
+    missed.missedBar = 2;
+    const Case cases[] = {
+        { "steady, 512", steady, 512, {}, 12 },
+        { "changes, 512", changingSong(), 512, {}, 20 },
+        { "changes, 1024", changingSong(), 1024, {}, 20 },
+        { "changes, 333", changingSong(), 333, {}, 20 },
+        { "tempo jitter", changingSong(), 512, jitter, 20 },
+        { "no bar count", changingSong(), 512, noCount, 20 },
+        { "missed bar start", changingSong(), 512, missed, 20 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const TransportSimulator sim (c.project, c.block, c.quirks);
+        const auto t = recordPass (sim, 0, sim.projectEndSample());
+        ASSERT_TRUE (t.has_value());
+        const auto starts = barStarts (*t);
+        ASSERT_EQ (static_cast<int> (starts.size()), c.exactBars);
+        for (int b = 0; b < c.exactBars; ++b)
+        {
+            const auto error = starts[static_cast<size_t> (b)] - sim.trueBarStarts()[static_cast<size_t> (b)];
+            if (b + 1 == c.quirks.missedBar)
+                EXPECT_NEAR (static_cast<double> (error), 0.0, c.block) << "restored bar " << b + 1;
+            else
+                EXPECT_LE (std::abs (error), 1) << "bar " << b + 1;
+        }
+    }
+}
+
 TEST (TimelineRecorder, SongSurvivesEachHostQuirk)
 {
     struct Case
