@@ -176,11 +176,14 @@ std::vector<float> tickSound (double rate, TickKind kind, const Options& options
     if (! (rate > 0.0))
         return {};
     const double peak = tickPeak (kind, options);
-    const double frequency = kind == TickKind::accent ? 1760.0 : kind == TickKind::subdivision ? 990.0 : 1320.0;
+    // Above the voices' strongest band, short: a tick next to a word is not taken for part of
+    // it (the listener heard more words with this tick than with one an octave lower or
+    // decaying over 5 ms: bench/intelligibility's "click %").
+    const double frequency = kind == TickKind::accent ? 3520.0 : kind == TickKind::subdivision ? 1980.0 : 2640.0;
 
-    // A 0.3 ms rise, a 5 ms decay, the last 2 ms faded to nothing.
+    // A 0.3 ms rise, a 2 ms decay, the last 2 ms faded to nothing.
     const auto length = static_cast<size_t> (roundToInt64 (tickSeconds * rate));
-    const double rise = 0.0003 * rate, decay = 0.005 * rate, fade = 0.002 * rate;
+    const double rise = 0.0003 * rate, decay = 0.002 * rate, fade = 0.002 * rate;
     std::vector<float> sound (length);
     for (size_t n = 0; n < length; ++n)
     {
