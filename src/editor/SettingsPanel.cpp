@@ -234,12 +234,14 @@ void SettingsPanel::show (const SettingsView& shown, bool tick)
 
     sectionsSwitch.setToggleState (view.sections.announceSections, juce::dontSendNotification);
     countInSwitch.setToggleState (view.sections.countIn, juce::dontSendNotification);
+    const bool decibelsChanged = view.click.levelDb != shownClick.levelDb || view.click.accentDb != shownClick.accentDb;
     shownClick = view.click;
     clickSwitch.setToggleState (view.click.enabled, juce::dontSendNotification);
     clickMixedSwitch.setToggleState (view.click.mixedIntoCues, juce::dontSendNotification);
     clickDottedSwitch.setToggleState (view.click.dottedCompound, juce::dontSendNotification);
     clickSubdivision.setSelectedId (view.click.subdivision, juce::dontSendNotification);
-    showClickDecibels();
+    if (decibelsChanged)
+        showClickDecibels();
     const auto voice = view.voice;
     if (tick && voice == catalogModel.current && ! catalogModel.catalog.empty())
         return;

@@ -67,11 +67,10 @@ juce::String WaveformView::clickRowLabel() { return UiLocale::pick ("Click", "èŠ
 
 void WaveformView::setClickFile (const juce::File& file)
 {
+    // Pushed on every refresh: only a change is looked at on disk. The row otherwise follows
+    // the click's waveform, which every reload of the preview clears and fills again.
     if (file == clickFile)
-    {
-        updateClickRow(); // it may have come or gone on disk
         return;
-    }
     clickFile = file;
     updateClickRow();
 }

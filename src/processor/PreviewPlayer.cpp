@@ -23,7 +23,6 @@ void PreviewPlayer::install (std::shared_ptr<const CueTrack> newTrack, std::shar
         shownLength = newLength;
         shownMemory = newMemory;
         shownPlaysTrack = track != nullptr;
-        shownHasClick = click != nullptr;
     }
     // the old ones are released here, outside the lock the audio thread takes
 }

@@ -34,7 +34,6 @@ public:
     // The click of its own is left out while muted (any thread; the next block follows it).
     void setClickMuted (bool muted) noexcept { clickMuted = muted; }
     bool isClickMuted() const noexcept { return clickMuted.load(); }
-    bool hasClick() const noexcept { return shownHasClick.load(); }
 
     // Audio thread: writes the samples from `index` on into every channel of `buffer` (which
     // is silent before); nothing past the end. Never allocates or waits on other threads.
@@ -48,7 +47,6 @@ private:
     std::atomic<int64_t> shownLength { 0 };
     std::atomic<size_t> shownMemory { 0 };
     std::atomic<bool> shownPlaysTrack { false };
-    std::atomic<bool> shownHasClick { false };
     std::atomic<bool> clickMuted { false };
 };
 

@@ -121,7 +121,7 @@ TEST (WaveformView, TheClickHasARowOfItsOwnDraggedOutAndMutedThere)
         ticks.setSample (0, 24000 + i, 0.8f * std::sin (static_cast<float> (i) * 0.2f));
     rig.clickThumbnail.reset (1, 48000.0, 48000);
     rig.clickThumbnail.addBlock (0, ticks, 0, 48000);
-    rig.view.setClickFile (click); // the editor pushes it on every refresh
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the waveform's change reaches the view
     ASSERT_TRUE (rig.view.showsClickRow());
     const auto row = rig.view.clickRow(), cues = rig.view.cueRow();
     EXPECT_EQ (row.getBottom(), 100);
@@ -131,6 +131,22 @@ TEST (WaveformView, TheClickHasARowOfItsOwnDraggedOutAndMutedThere)
     EXPECT_TRUE (cues.contains (rig.view.hintStrip()));
     EXPECT_TRUE (rig.view.clickMuteButton().isVisible());
     EXPECT_TRUE (row.contains (rig.view.clickMuteButton().getBounds()));
+    // At the smallest and the largest window's sizes too, in both languages: the hint stays on
+    // the cues' row and the mute on the click's.
+    for (auto language : { UiLanguagePreference::English, UiLanguagePreference::Chinese })
+        for (const auto& [width, height, scale] : { std::tuple { 357, 84, 0.75f }, std::tuple { 833, 196, 1.75f } })
+        {
+            ScopedUiLanguage guard (language);
+            rig.view.setScale (scale);
+            rig.view.setSize (width, height);
+            SCOPED_TRACE (juce::String (width) + "x" + juce::String (height));
+            EXPECT_TRUE (rig.view.cueRow().reduced (2).contains (rig.view.hintStrip()));
+            EXPECT_GE (rig.view.hintStrip().getHeight(), juce::roundToInt (rig.view.hintFont().getHeight()));
+            EXPECT_TRUE (rig.view.clickRow().contains (rig.view.clickMuteButton().getBounds()));
+            EXPECT_GE (rig.view.clickMuteButton().getHeight(), 12);
+        }
+    rig.view.setScale (1.0f);
+    rig.view.setSize (400, 100);
 
     // Each row drags its own file; the copy's name follows the same rule.
     const auto clickCopy = rig.dragFolder().getChildFile (WaveformView::dragFileName (click, "female"));
@@ -170,9 +186,11 @@ TEST (WaveformView, TheClickHasARowOfItsOwnDraggedOutAndMutedThere)
             tickDrawn = shot.getPixelAt (x, y) == ink.withAlpha (1.0f);
     EXPECT_TRUE (tickDrawn);
 
-    // The file gone (the click turned off): the row goes with the next refresh.
+    // The click turned off: its file goes and the preview's reload clears its waveform; the
+    // row goes with it.
     click.deleteFile();
-    rig.view.setClickFile (click);
+    rig.clickThumbnail.clear();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_FALSE (rig.view.showsClickRow());
     EXPECT_FALSE (rig.view.clickMuteButton().isVisible());
     EXPECT_EQ (rig.view.cueRow(), rig.view.getLocalBounds());
