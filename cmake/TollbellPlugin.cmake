@@ -40,6 +40,7 @@ set(TOLLBELL_SOURCES
     src/support/UpdateChecker.cpp
     src/platform/PlatformServices.cpp
     src/platform/HostDropProxies.cpp
+    src/platform/RegularFile.cpp
     src/timeline/ProjectTimeline.cpp
     src/timeline/HostKind.cpp
     src/timeline/BarTracker.cpp
@@ -78,7 +79,8 @@ set(TOLLBELL_SOURCES
     src/processor/WorkflowMessages.cpp
     src/processor/AudioCallback.cpp
     src/processor/StatePersistence.cpp
-    src/formats/Lv2StateGate.cpp
+    src/formats/StateStringGate.cpp
+    src/formats/StandaloneSettings.cpp
     src/processor/RecordingPass.cpp
     src/processor/PreviewLoading.cpp
     src/processor/PreviewPlayer.cpp
@@ -175,6 +177,13 @@ target_sources(Tollbell_LV2 PRIVATE src/formats/Lv2Entry.cpp)
 set_source_files_properties(src/formats/Lv2Entry.cpp PROPERTIES
     COMPILE_OPTIONS "$<TARGET_PROPERTY:tollbell_warnings,INTERFACE_COMPILE_OPTIONS>")
 target_compile_definitions(Tollbell_LV2 PRIVATE lv2_descriptor=tollbell_juce_lv2_descriptor)
+
+# The Standalone program is ours (src/formats/StandaloneApp.cpp): JUCE's window and
+# settings, with the saved state in the settings checked before JUCE's holder decodes it.
+target_sources(Tollbell_Standalone PRIVATE src/formats/StandaloneApp.cpp)
+set_source_files_properties(src/formats/StandaloneApp.cpp PROPERTIES
+    COMPILE_OPTIONS "$<TARGET_PROPERTY:tollbell_warnings,INTERFACE_COMPILE_OPTIONS>")
+target_compile_definitions(Tollbell_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
 # Give another target our headers, JUCE's headers and definitions, and the compiled
 # shared code, without compiling the JUCE modules a second time.

@@ -1,12 +1,14 @@
 #include "FuzzTargets.h"
 
+#include "cues/ClickTrack.h"
 #include "cues/CueGenerator.h"
 #include "cues/CuePreviewRows.h"
 #include "cues/SpeechAssetLibrary.h"
 #include "cues/SpeechPackReader.h"
 #include "cues/SpeechPackWriter.h"
 #include "cues/WavRenderer.h"
-#include "formats/Lv2StateGate.h"
+#include "formats/StandaloneSettings.h"
+#include "formats/StateStringGate.h"
 #include "platform/PlatformServices.h"
 #include "processor/FeedbackReport.h"
 #include "processor/PluginProcessor.h"
@@ -16,12 +18,16 @@
 #include "support/OutsideText.h"
 #include "support/UpdateChecker.h"
 #include "support/UserPreferences.h"
+#include "timeline/AnalysisSnapshot.h"
 #include "timeline/MidiTimelineImporter.h"
 
 #include "CommandLine.h"
 
 #include <cstring>
+#include <limits>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace tollbell::fuzz
 {
@@ -85,13 +91,41 @@ void importAndGenerate (const uint8_t* data, size_t size, double sampleRate)
     buildCuePreviewRows (cues, *result.timeline);
 }
 
+// The walks over a timeline's bars and changes that the host's message thread and the jobs
+// make of any timeline: the texts, the cue list, the bar starts and the click's ticks.
+void walkEveryBar (const ProjectTimeline& timeline, const RenderSettings& settings)
+{
+    AnalysisSnapshot snapshot;
+    snapshot.timeline = timeline;
+    snapshot.buildSummaryText();
+    snapshot.buildDebugLogText();
+    const auto cues = generateCues (timeline, settings);
+    buildCuePreviewRows (cues, timeline, settings.click);
+    timeline.barStartSamples (1, timeline.totalBars);
+    ClickTrack::Options click = settings.click;
+    click.enabled = true;
+    int64_t last = -1;
+    ClickTrack::forEachTick (timeline, click,
+                             [&] (const ClickTrack::Tick& tick)
+                             {
+                                 if (tick.sample < last || tick.sample > timeline.totalSamples)
+                                     std::abort(); // ticks out of order or outside the song
+                                 last = tick.sample;
+                                 return true;
+                             });
+}
+
 // The cues of a timeline placed word by word in the shipped voice (what a render does
 // before it mixes), each word's placement checked against the timeline's length.
 void placeEveryWord (const ProjectTimeline& timeline, const RenderSettings& settings)
 {
-    // A song of more bars is the same code bar after bar; keeping to 32 keeps an input
-    // well under a second under the sanitizers, so the fuzzer explores instead of waiting.
-    if (! timeline.isValid() || timeline.totalBars > 32)
+    if (! timeline.isValid())
+        return;
+    // Every walk over bars and changes, whatever the song's size: each must stay linear.
+    walkEveryBar (timeline, settings);
+    // Placing words is the same code bar after bar; keeping to 32 bars keeps an input well
+    // under a second under the sanitizers, so the fuzzer explores instead of waiting.
+    if (timeline.totalBars > 32)
         return;
     static SpeechAssetLibrary male (SpeechPackReader::shared()), female (SpeechPackReader::shared());
     static const bool loaded = male.load (SpeechVoicePack::Male) && female.load (SpeechVoicePack::Female);
@@ -275,7 +309,7 @@ void stateCues (const uint8_t* data, size_t size)
 
 void lv2StateString (const uint8_t* data, size_t size)
 {
-    if (! isTakeableLv2StateString (data, size, JsonLimits::pluginState.maxBytes))
+    if (! isTakeableStateString (data, size, JsonLimits::pluginState.maxBytes))
         return;
     juce::MemoryBlock block;
     block.fromBase64Encoding (juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (data)), size));
@@ -315,7 +349,9 @@ std::vector<ReportedBlock> reportedBlocks (const uint8_t* data, size_t size)
         auto& p = block.position;
         p.setIsPlaying ((flags & 1) != 0);
         // Most hosts move on by the block's length; the fuzzer may also jump anywhere.
-        sample = (flags & 2) != 0 ? take<int64_t> (at, end) : sample + (p.getIsPlaying() ? block.length : 0);
+        const int64_t step = p.getIsPlaying() ? block.length : 0;
+        sample = (flags & 2) != 0 ? take<int64_t> (at, end)
+                                  : (sample > std::numeric_limits<int64_t>::max() - step ? std::numeric_limits<int64_t>::max() : sample + step);
         p.setTimeInSamples (sample);
         if ((flags & 4) != 0)
             p.setPpqPosition (take<double> (at, end));
@@ -391,6 +427,145 @@ void importThenClose (const uint8_t* data, size_t size)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
 }
 
+void standaloneSettings (const uint8_t* data, size_t size)
+{
+    const auto file = scratchFile ("Tollbell.settings");
+    file.replaceWithData (data, size);
+    juce::PropertiesFile settings (file, standaloneSettingsOptions ("Tollbell"));
+    dropUntakeableSavedState (settings);
+    // What JUCE's Standalone holder then does with what is left.
+    juce::MemoryBlock state;
+    if (state.fromBase64Encoding (settings.getValue ("filterState")) && state.getSize() > 0)
+        restoreState (state.getData(), static_cast<int> (std::min<size_t> (state.getSize(), std::numeric_limits<int>::max())));
+}
+
+namespace
+{
+// A stream as a device or a slow file reads: the bytes it holds, handed out a few at a
+// time, claiming any length, and (when asked) never ending.
+struct DeviceLikeStream : juce::InputStream
+{
+    DeviceLikeStream (const uint8_t* d, size_t n, juce::int64 claimed, bool endless)
+        : bytes (d),
+          size (n),
+          claimedLength (claimed),
+          neverEnds (endless)
+    {
+    }
+    juce::int64 getTotalLength() override { return claimedLength; }
+    bool isExhausted() override { return ! neverEnds && position >= size; }
+    juce::int64 getPosition() override { return static_cast<juce::int64> (position); }
+    bool setPosition (juce::int64) override { return false; }
+    int read (void* into, int wanted) override
+    {
+        auto* out = static_cast<uint8_t*> (into);
+        int given = 0;
+        for (; given < std::min (wanted, 7); ++given, ++position)
+        {
+            if (position >= size && ! neverEnds)
+                break;
+            out[given] = size == 0 ? 0 : bytes[position % size];
+        }
+        return given;
+    }
+    const uint8_t* bytes;
+    size_t size, position = 0;
+    juce::int64 claimedLength;
+    bool neverEnds;
+};
+} // namespace
+
+void importPath (const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return;
+    const auto kind = data[0] % 8;
+    const auto* content = data + 1;
+    const auto length = size - 1;
+    if (kind >= 6)
+    {
+        // The same bytes behind a stream that claims 0 bytes, or -1, and may never end.
+        DeviceLikeStream stream (content, length, kind == 6 ? 0 : -1, (length & 1) != 0);
+        MidiTimelineImporter::buildFromStream (stream, 48000.0);
+        return;
+    }
+    const auto regular = scratchFile ("import.mid");
+    regular.replaceWithData (content, length);
+    auto named = [] (const char* name, const juce::File& target)
+    {
+        const auto link = scratchFile (name);
+        link.deleteFile();
+        target.createSymbolicLink (link, true);
+        return link;
+    };
+    juce::File path;
+    switch (kind)
+    {
+    case 0: path = regular; break;
+    case 1: path = named ("link.mid", regular); break;
+    case 2: path = named ("zero.mid", juce::File ("/dev/zero")); break;
+    case 3: path = named ("urandom.mid", juce::File ("/dev/urandom")); break;
+    case 4:
+        path = scratchFile ("fifo.mid");
+        if (! path.exists())
+            ::mkfifo (path.getFullPathName().toRawUTF8(), 0600);
+        break;
+    default:
+        path = scratchFile ("folder.mid");
+        path.createDirectory();
+        break;
+    }
+    const auto result = MidiTimelineImporter::buildFromFile (path, 48000.0);
+    if (kind >= 2 && (result.timeline || result.errorMessage.isEmpty()))
+        std::abort(); // what is not a regular file is never read as a song
+}
+
+void timelineWalks (const uint8_t* data, size_t size)
+{
+    // A few bytes describe a large timeline, so the fuzzer reaches 100,000 bars with a
+    // change at every one: bars, how often each kind of change comes, how sparse the
+    // measured map is, then the values the changes cycle through.
+    if (size < 8)
+        return;
+    ProjectTimeline t;
+    t.sampleRate = 48000.0;
+    t.totalBars =
+        1
+        + static_cast<int32_t> ((static_cast<uint32_t> (data[0]) | (static_cast<uint32_t> (data[1]) << 8) | (static_cast<uint32_t> (data[2]) << 16))
+                                % ProjectTimeline::maxBars);
+    const int sigEvery = 1 + data[3], tempoEvery = 1 + data[4], mapEvery = data[5], markerEvery = data[6];
+    const uint8_t flags = data[7];
+    const auto* values = data + 8;
+    const auto valueCount = size - 8;
+    auto value = [&] (size_t i) { return valueCount == 0 ? static_cast<uint8_t> (i) : values[i % valueCount]; };
+
+    int64_t sample = 0;
+    for (int32_t bar = 1; bar <= t.totalBars; ++bar)
+    {
+        const auto i = static_cast<size_t> (bar);
+        if (bar == 1 || bar % sigEvery == 0)
+            t.timeSigChanges.push_back ({ bar, 1 + value (i) % 13, 1 << (value (i + 1) % 5) });
+        if (bar == 1 || bar % tempoEvery == 0)
+            t.tempoChanges.push_back ({ bar, 1.0 + value (i + 2) % 4, 40.0 + value (i + 3), 0.0 });
+        if (mapEvery != 0 && bar % mapEvery == 1 % mapEvery)
+            t.barSampleMap.push_back ({ bar, sample });
+        if (markerEvery != 0 && bar % markerEvery == 0)
+            t.markers.push_back ({ bar, (value (i) & 1) != 0 ? "Chorus" : "Verse 2" });
+        sample += 9600 + 100 * value (i + 4);
+    }
+    t.totalSamples = std::min<int64_t> (sample, ProjectTimeline::maxTotalSamples);
+    if ((flags & 1) != 0) // a state may hold the lists in any order
+        std::reverse (t.timeSigChanges.begin(), t.timeSigChanges.end());
+    if (! t.isWithinLimits())
+        return;
+
+    // Through the state's own form (the form a host hands back), then every walk.
+    AnalysisSnapshot snapshot;
+    snapshot.timeline = t;
+    const auto restored = AnalysisSnapshot::fromVar (snapshot.toVar()).timeline;
+    placeEveryWord (restored, settingsFromByte (flags));
+}
+
 Entry entryNamed (const char* name)
 {
     static const std::pair<const char*, Entry> entries[] = {
@@ -411,6 +586,9 @@ Entry entryNamed (const char* name)
         { "lv2-state-string", lv2StateString },
         { "host-positions", hostPositions },
         { "import-then-close", importThenClose },
+        { "standalone-settings", standaloneSettings },
+        { "import-path", importPath },
+        { "timeline-walks", timelineWalks },
     };
     for (const auto& [entryName, entry] : entries)
         if (std::strcmp (entryName, name) == 0)

@@ -49,9 +49,10 @@ void commandLine (const uint8_t* data, size_t size);
 // and the ones the font engine opens made into typefaces and asked for a glyph.
 void fontFile (const uint8_t* data, size_t size);
 
-// A Standard MIDI File of up to 32 bars through everything a render does short of writing
-// the WAV: cues with sections and the count-in placed word by word in the shipped voices,
-// and the click's ticks. The first byte picks the reading mode, voice, language, which cues
+// A Standard MIDI File through every walk over its bars and changes (texts, cue list, bar
+// starts, the click's ticks), and, up to 32 bars, through everything a render does short of
+// writing the WAV: cues with sections and the count-in placed word by word in the shipped
+// voices, and the click's ticks. The first byte picks the reading mode, voice, language, which cues
 // sound and the click (off, of its own, under the words, subdivided).
 void midiCues (const uint8_t* data, size_t size);
 
@@ -72,6 +73,20 @@ void hostPositions (const uint8_t* data, size_t size);
 // A MIDI file dropped on an instance that closes while it is read (after the first byte's
 // milliseconds / 8).
 void importThenClose (const uint8_t* data, size_t size);
+
+// The Standalone's settings file (~/.config/Tollbell.settings) as it reads it at start:
+// the saved state's check, then JUCE's decode and the restore.
+void standaloneSettings (const uint8_t* data, size_t size);
+
+// A dropped path as the import opens it: the first byte picks what the path names (the
+// bytes as a file, a link to it, /dev/zero, /dev/urandom, a FIFO, a folder), or a stream
+// that claims any length and may never end.
+void importPath (const uint8_t* data, size_t size);
+
+// A large restored timeline described by a few bytes (up to 100,000 bars, a change at every
+// bar, a sparse measured map, markers), through the state's form and every walk over bars:
+// the summary and debug texts, the cues and the cue list, the bar starts, the click's ticks.
+void timelineWalks (const uint8_t* data, size_t size);
 
 // Every entry point by the name of its corpus folder; nullptr for an unknown name.
 using Entry = void (*) (const uint8_t*, size_t);

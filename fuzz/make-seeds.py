@@ -4,6 +4,7 @@ files that import, so they reach the bar grid, the tempo map and cue generation)
 same songs behind a sample rate for midi-import-at-rate, and the crafted inputs that
 once crashed a reader. Run from the repository root; the files are committed."""
 import os
+import json
 import struct
 
 CORPUS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
@@ -99,6 +100,10 @@ def main():
         songs["example-song.mid"] = f.read()
     for name, data in songs.items():
         write("midi-import", name, data)
+    # 99,000 bars, the metre changing at every one (the cue list once asked for each bar's
+    # signature by walking every change: two minutes).
+    changes = [signature(0, 4, 4)] + [signature(96 * (3 + (b - 1) % 2), 3 + b % 2, 4) for b in range(1, 99000)]
+    write("midi-import", "99000-signature-changes.mid", song([track(changes + [vlq(0) + bytes([0x90, 60, 64]), vlq(96) + bytes([0x80, 60, 0])])], 96))
     rates = {"48000": 48000.0, "44100": 44100.0, "5e9": 5e9, "nan": float("nan"), "1": 1.0}
     for rate_name, rate in rates.items():
         for name in ("example-song.mid", "dense-changes-150-200-bpm.mid"):
@@ -200,6 +205,48 @@ def main():
     for host, name in ((0, "steinberg"), (1, "ardour-vst3"), (2, "ardour-lv2"), (3, "generic")):
         write("host-positions", f"{name}-steady-120.bin", blocks(host, lambda i: 120.0))
     write("host-positions", "ardour-lv2-tempo-1e308-for-one-block.bin", blocks(2, lambda i: 1e308 if i == 40 else 120.0))
+
+    # The Standalone's settings file: a state it saved, and the damaged ones that once
+    # aborted it at every start.
+    def settings(value):
+        return (b'<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="filterState" val="' + value
+                + b'"/>\n  <VALUE name="audioSetup" val="kept"/>\n</PROPERTIES>\n')
+    write("standalone-settings", "saved-state.settings", settings(juce_base64(state)[:-1]))
+    write("standalone-settings", "negative-count.settings", settings(b"-1.6Ihbk4FYkImH5rWe8A"))
+    write("standalone-settings", "count-past-the-cap.settings", settings(b"4000000000." + b"A" * 16))
+    write("standalone-settings", "not-xml.settings", b"<PROPERTIES><VALUE name=")
+
+    # A dropped path: the first byte picks what it names (the song, a link to it, /dev/zero,
+    # /dev/urandom, a FIFO, a folder, a stream claiming 0 bytes, one claiming -1).
+    for kind, name in enumerate(("file", "link", "dev-zero", "dev-urandom", "fifo", "folder", "stream-claims-0", "stream-claims-unknown")):
+        write("import-path", f"{name}.bin", bytes([kind]) + songs["example-song.mid"])
+
+    # Large timelines from a few bytes: bars (3 bytes, little-endian, plus one), then how often
+    # a signature, a tempo, a measured bar and a marker come (0: every bar for the first two,
+    # none for the last two), flags (bit 0: the signatures stored in reverse; the rest pick
+    # the render settings), then the values the changes cycle through.
+    def walks(bars, sig_every, tempo_every, map_every, marker_every, flags, values=b"\x03\x02\x07\x05\x0b"):
+        return struct.pack("<I", bars - 1)[:3] + bytes([sig_every, tempo_every, map_every, marker_every, flags]) + values
+    write("timeline-walks", "100000-bars-a-signature-at-each-sparse-map.bin", walks(100000, 0, 255, 250, 0, 0))
+    write("timeline-walks", "100000-bars-every-change-reversed-markers.bin", walks(100000, 0, 0, 0, 8, 1 | 64))
+    write("timeline-walks", "3000-bars-click-under-words.bin", walks(3000, 2, 3, 1, 16, 128 | 32))
+    write("timeline-walks", "2-bars.bin", walks(2, 0, 0, 1, 1, 255))
+
+    # Restored states with a change at every bar and a sparse measured map (the state path the
+    # host's restore call takes; 100,000 bars).
+    def many_changes_state(bars):
+        rec = {"version": 1, "sampleRate": 48000.0, "totalSamples": bars * 14400, "analysisStartSample": 0,
+               "analysisStartBar": 1, "totalBars": bars, "barEventCount": bars // 1000, "recordedAtMs": 0,
+               "tempoChanges": [{"bar": 1, "beatInBar": 1.0, "bpm": 200.0, "announceBpm": 200.0}],
+               "timeSigChanges": [{"bar": b, "num": 2 + b % 3, "den": 4} for b in range(1, bars + 1)],
+               "barSampleMap": [[b, (b - 1) * 14400] for b in range(1, bars + 1, 1000)]}
+        return json.dumps({"render": {"barReadingMode": 0, "announceBars": True}, "recording": rec},
+                          separators=(",", ":")).encode()
+    write("state-cues", "100000-bars-a-signature-at-each.json", many_changes_state(100000))
+
+    # Arguments as long as the slow cases: 120,000 slashes, a path of 5,000 characters.
+    write("command-line", "120000-slashes.bin", b"render\x00" + b"/" * 120000)
+    write("command-line", "long-output.bin", b"render\x00song.mid\x00-o\x00" + b"x" * 5000 + b".wav")
 
 
 if __name__ == "__main__":

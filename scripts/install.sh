@@ -32,14 +32,25 @@ else
   vst3="$HOME/.vst3" lv2="$HOME/.lv2" bin="$HOME/.local/bin" lib="$HOME/.local/lib/tollbell"
 fi
 
-mkdir -p "$vst3" "$lv2" "$bin" "$lib/Resources"
+for folder in "$vst3" "$lv2" "$bin" "$lib/Resources"; do
+  if ! mkdir -p -- "$folder" 2>/dev/null || [ ! -w "$folder" ]; then
+    echo "install.sh: cannot write to $folder: choose a prefix you may write to (or run as root for a system prefix)" >&2
+    exit 1
+  fi
+done
 rm -rf "$vst3/Tollbell.vst3" "$lv2/Tollbell.lv2"
 cp -R "$artefacts/VST3/Tollbell.vst3" "$vst3/"
 cp -R "$artefacts/LV2/Tollbell.lv2" "$lv2/"
 install -m 755 "$BUILD_DIR/bin/tollbell" "$artefacts/Standalone/Tollbell" "$lib/"
 install -m 644 "$BUILD_DIR/Resources/speech.pak" "$lib/Resources/"
+# The commands find the programs from where they stand (bin/../lib/tollbell, with either
+# layout), so nothing of the prefix is ever written into a script.
 for program in tollbell Tollbell; do
-  printf '#!/bin/sh\nexec "%s/%s" "$@"\n' "$lib" "$program" > "$bin/$program"
+  cat > "$bin/$program" <<EOF
+#!/bin/sh
+here=\$(dirname "\$(readlink -f "\$0")")
+exec "\$here/../lib/tollbell/$program" "\$@"
+EOF
   chmod 755 "$bin/$program"
 done
 

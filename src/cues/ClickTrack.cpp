@@ -58,7 +58,8 @@ BeatGrid gridFor (TimeSignature signature, bool dottedCompound) noexcept
 
 TickWalk::TickWalk (const ProjectTimeline& t, const Options& o)
     : timeline (t),
-      options (o)
+      options (o),
+      signatureAt (t.timeSigChanges)
 {
     ended = ! timeline.isValid();
     if (ended)
@@ -101,7 +102,7 @@ bool TickWalk::fillNextBar()
     }
     // A bar before the first signature entry (a pickup) is counted in that entry's.
     const auto& signatures = timeline.timeSigChanges;
-    const auto signature = ! signatures.empty() && bar < signatures.front().bar ? signatures.front().signature() : timeline.timeSignatureAtBar (bar);
+    const auto signature = ! signatures.empty() && bar < signatures.front().bar ? signatures.front().signature() : signatureAt.at (bar);
 
     // A change's place in its bar is counted in quarter notes from 1; the bar's beats are
     // the signature's.

@@ -73,6 +73,7 @@ private:
     Options options;
     int32_t firstBar = 1, bar = 0;
     std::vector<int64_t> starts;
+    SignatureAtBar signatureAt;
     size_t nextChange = 0;
     double bpm = 120.0;
     std::vector<Tick> pending; // the current bar's, in order

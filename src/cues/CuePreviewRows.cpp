@@ -105,6 +105,7 @@ std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>&
     std::vector<CuePreviewRow> rows;
     rows.reserve (bars.size());
     const TempoAtBarStart tempoAt (timeline.tempoChanges, bars.empty() ? 1 : std::max (1, *bars.begin()), bars.empty() ? 0 : *bars.rbegin());
+    const SignatureAtBar signatureAt (timeline.timeSigChanges);
     for (const auto bar : bars)
     {
         CuePreviewRow row;
@@ -115,7 +116,7 @@ std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>&
         if (valid && bar >= 1)
         {
             const auto& sigs = timeline.timeSigChanges;
-            const auto sig = (! sigs.empty() && bar >= sigs.front().bar) ? timeline.timeSignatureAtBar (bar) : TimeSignature {};
+            const auto sig = (! sigs.empty() && bar >= sigs.front().bar) ? signatureAt.at (bar) : TimeSignature {};
             row.tempoMeter = formatTempoText (tempoAt.at (bar)) + separator + formatTimeSig (sig);
         }
         rows.push_back (std::move (row));

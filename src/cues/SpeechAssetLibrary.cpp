@@ -49,12 +49,18 @@ bool SpeechAssetLibrary::load (SpeechVoicePack voice)
     lastError = {};
     packId = packIdFor (voice);
 
-    if (! ensurePackLoaded (reader, lastError))
+    // Each voice stands on its own: a damaged pack beside it does not take it down.
+    const auto& file = reader.getPackFile();
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    {
+        lastError = { UiMessage::Kind::speechManifestNotFound, file.getFullPathName() };
         return false;
-
+    }
     if (! reader.hasPack (packId))
     {
-        lastError = { UiMessage::Kind::speechPackNotInRelease, packId };
+        lastError = reader.problemWith (packId);
+        if (lastError.isEmpty())
+            lastError = { UiMessage::Kind::speechPackNotInRelease, packId };
         return false;
     }
 
@@ -174,6 +180,7 @@ std::vector<SpeechPackCatalogEntry> SpeechAssetLibrary::buildVoicePackCatalog (c
         entry.packId = packIdFor (voice);
         entry.label = voice == SpeechVoicePack::Male ? UiLocale::pick ("Male — Marlow", "男声-Marlow") : UiLocale::pick ("Female", "女声-Female");
         entry.installed = isVoicePackInstalled (voice, reader);
+        entry.damaged = ! entry.installed && ! reader.problemWith (entry.packId).isEmpty();
         catalog.push_back (entry);
     }
     return catalog;
@@ -181,8 +188,7 @@ std::vector<SpeechPackCatalogEntry> SpeechAssetLibrary::buildVoicePackCatalog (c
 
 bool SpeechAssetLibrary::isVoicePackInstalled (SpeechVoicePack voice, const SpeechPackReader& reader)
 {
-    UiMessage ignored;
-    return ensurePackLoaded (reader, ignored) && reader.hasPack (packIdFor (voice));
+    return reader.getPackFile().existsAsFile() && reader.hasPack (packIdFor (voice));
 }
 
 } // namespace tollbell

@@ -19,6 +19,7 @@ struct SpeechPackCatalogEntry
     juce::String label;
     juce::String packId;
     bool installed = false;
+    bool damaged = false; // in speech.pak but unreadable (never installed then)
 };
 
 // One loaded voice: atom key -> atom file, plus the atoms already decoded for an output

@@ -4,6 +4,9 @@
 #include "support/BoundedJson.h"
 #include "support/OutsideText.h"
 
+#include <algorithm>
+#include <array>
+
 namespace tollbell
 {
 
@@ -87,6 +90,61 @@ juce::MemoryBlock bytesFromHex (std::string_view hex)
     return bytes;
 }
 
+uint32_t littleEndian32 (const uint8_t* bytes)
+{
+    return static_cast<uint32_t> (bytes[0]) | (static_cast<uint32_t> (bytes[1]) << 8) | (static_cast<uint32_t> (bytes[2]) << 16)
+           | (static_cast<uint32_t> (bytes[3]) << 24);
+}
+
+// A stream read through, with the CRC-32 (gzip's) and the count of the bytes it handed out.
+class CheckedInputStream : public juce::InputStream
+{
+public:
+    explicit CheckedInputStream (juce::InputStream& s)
+        : source (s)
+    {
+    }
+
+    juce::int64 getTotalLength() override { return source.getTotalLength(); }
+    bool isExhausted() override { return source.isExhausted(); }
+    juce::int64 getPosition() override { return total; }
+    bool setPosition (juce::int64) override { return false; }
+    int read (void* destination, int maxBytes) override
+    {
+        const int got = source.read (destination, maxBytes);
+        const auto* bytes = static_cast<const uint8_t*> (destination);
+        for (int i = 0; i < got; ++i)
+            state = table()[(state ^ bytes[i]) & 0xffu] ^ (state >> 8);
+        total += std::max (got, 0);
+        return got;
+    }
+
+    uint32_t crc() const noexcept { return state ^ 0xffffffffu; }
+    juce::int64 count() const noexcept { return total; }
+
+private:
+    static const std::array<uint32_t, 256>& table()
+    {
+        static const auto entries = []
+        {
+            std::array<uint32_t, 256> t {};
+            for (uint32_t n = 0; n < 256; ++n)
+            {
+                uint32_t c = n;
+                for (int k = 0; k < 8; ++k)
+                    c = (c & 1u) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
+                t[n] = c;
+            }
+            return t;
+        }();
+        return entries;
+    }
+
+    juce::InputStream& source;
+    uint32_t state = 0xffffffffu;
+    juce::int64 total = 0;
+};
+
 std::optional<uint32_t> readLE (juce::InputStream& in, int bytes)
 {
     uint8_t raw[4] {};
@@ -130,6 +188,7 @@ SpeechPackReader SpeechPackReader::readFrom (const juce::File& file)
 void SpeechPackReader::read()
 {
     packs.clear();
+    damaged.clear();
     lastError = {};
 
     if (! packFile.existsAsFile())
@@ -175,40 +234,79 @@ void SpeechPackReader::read()
         }
         const auto name = textFromOutside (nameBytes.getData(), nameBytes.getSize());
 
-        // The atoms are decoded from their hex text as the parser reads it; the rest of the
-        // payload (the manifest) becomes a value.
-        PackData pack;
-        const auto takeAtom = [&pack] (std::string_view objectName, std::string_view atomName, std::string_view hex)
+        // A pack that does not read is damaged on its own: the next one starts where its
+        // length says, so one damaged voice leaves the others usable.
+        if (auto problem = readPack (in, *payloadLength, name); ! problem.isEmpty())
         {
-            if (objectName != "atoms")
-                return false;
-            if (auto atom = bytesFromHex (hex); ! atom.isEmpty())
-                pack.atoms[std::string (atomName)] = std::move (atom);
-            return true;
-        };
-        PayloadInputStream payload (in, *payloadLength);
-        juce::GZIPDecompressorInputStream gunzip (&payload, false, juce::GZIPDecompressorInputStream::gzipFormat);
-        const auto parsed = parseBoundedJson (gunzip, JsonLimits::speechPackPayload, takeAtom);
-        if (parsed.getDynamicObject() == nullptr)
-        {
-            lastError = { UiMessage::Kind::speechPakDecodeFailed, name };
-            return;
+            damaged[name.toStdString()] = problem;
+            lastError = problem;
         }
-
-        const auto manifest = parsed.getProperty ("manifest", {});
-        if (manifest.getDynamicObject() == nullptr || parsed.getProperty ("atoms", {}).getDynamicObject() == nullptr)
-        {
-            lastError = { UiMessage::Kind::speechPakMissingData, name };
-            return;
-        }
-
-        pack.manifest = manifest;
-        packs[name.toStdString()] = std::move (pack);
         in.setPosition (payloadStart + *payloadLength);
     }
+
+    // A count that leaves bytes over is as damaged as one that runs past the end.
+    if (in.getPosition() != size)
+        lastError = corruptMessage();
+}
+
+UiMessage SpeechPackReader::readPack (juce::InputStream& in, juce::int64 payloadLength, const juce::String& name)
+{
+    // The atoms are decoded from their hex text as the parser reads it; the rest of the
+    // payload (the manifest) becomes a value.
+    PackData pack;
+    const auto takeAtom = [&pack] (std::string_view objectName, std::string_view atomName, std::string_view hex)
+    {
+        if (objectName != "atoms")
+            return false;
+        if (auto atom = bytesFromHex (hex); ! atom.isEmpty())
+            pack.atoms[std::string (atomName)] = std::move (atom);
+        return true;
+    };
+    PayloadInputStream payload (in, payloadLength);
+    juce::GZIPDecompressorInputStream gunzip (&payload, false, juce::GZIPDecompressorInputStream::gzipFormat);
+    CheckedInputStream inflated (gunzip);
+    const auto parsed = parseBoundedJson (inflated, JsonLimits::speechPackPayload, takeAtom);
+    if (parsed.getDynamicObject() == nullptr)
+        return { UiMessage::Kind::speechPakDecodeFailed, name };
+
+    // The text must end with the compressed stream, and the stream's own checksum and length
+    // (its last eight bytes) must match what was inflated: a changed byte anywhere is found,
+    // even where the text still parses.
+    char rest[256];
+    while (inflated.count() <= static_cast<juce::int64> (JsonLimits::speechPackPayload.maxBytes))
+    {
+        const auto got = inflated.read (rest, sizeof (rest));
+        if (got <= 0)
+            break;
+        if (std::any_of (rest, rest + got, [] (char c) { return c != ' ' && c != '\n' && c != '\r' && c != '\t'; }))
+            return { UiMessage::Kind::speechPakDecodeFailed, name };
+    }
+    uint8_t trailer[8] {};
+    if (payloadLength < 8 || ! payload.setPosition (payloadLength - 8) || payload.read (trailer, 8) != 8 || littleEndian32 (trailer) != inflated.crc()
+        || littleEndian32 (trailer + 4) != static_cast<uint32_t> (inflated.count()))
+        return { UiMessage::Kind::speechPakDecodeFailed, name };
+
+    const auto manifest = parsed.getProperty ("manifest", {});
+    if (manifest.getDynamicObject() == nullptr || parsed.getProperty ("atoms", {}).getDynamicObject() == nullptr)
+        return { UiMessage::Kind::speechPakMissingData, name };
+
+    pack.manifest = manifest;
+    packs[name.toStdString()] = std::move (pack);
+    return {};
 }
 
 bool SpeechPackReader::hasPack (const juce::String& packName) const { return packs.find (packName.toStdString()) != packs.end(); }
+
+UiMessage SpeechPackReader::problemWith (const juce::String& packName) const
+{
+    if (hasPack (packName))
+        return {};
+    if (const auto found = damaged.find (packName.toStdString()); found != damaged.end())
+        return found->second;
+    if (lastError.kind == UiMessage::Kind::speechPackCorrupt || lastError.kind == UiMessage::Kind::speechPackUnreadable)
+        return lastError; // the file broke before this pack could be found
+    return {};
+}
 
 std::optional<juce::MemoryBlock> SpeechPackReader::getAtomWavBytes (const juce::String& packName, const juce::String& atomFile) const
 {

@@ -34,6 +34,9 @@ public:
     static SpeechPackReader readFrom (const juce::File& file);
 
     bool hasPack (const juce::String& packName) const;
+    // Why a pack is not there: damaged (its own payload does not read), or the file broke
+    // before it; nothing when the file simply does not hold it (or it is there).
+    UiMessage problemWith (const juce::String& packName) const;
     std::optional<juce::MemoryBlock> getAtomWavBytes (const juce::String& packName, const juce::String& atomFile) const;
     std::optional<juce::var> getManifest (const juce::String& packName) const;
 
@@ -44,9 +47,11 @@ public:
 
 private:
     void read();
+    UiMessage readPack (juce::InputStream& in, juce::int64 payloadLength, const juce::String& name);
 
     juce::File packFile;
     std::map<std::string, PackData> packs;
+    std::map<std::string, UiMessage> damaged;
     UiMessage lastError;
 };
 

@@ -246,6 +246,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
     const auto barStarts = timeline.barStartSamples (
         lowBar, static_cast<int32_t> (std::min<int64_t> (static_cast<int64_t> (highBar) + 1, std::numeric_limits<int32_t>::max())));
     auto barStart = [&] (int64_t bar) { return barStarts[static_cast<size_t> (bar - lowBar)]; };
+    const SignatureAtBar signatureAt (timeline.timeSigChanges);
 
     // Every word's samples as the voice speaks them (trimmed and faded), and its lengths at
     // each speed the voice has it (the first always; the faster ones where the voice has
@@ -415,7 +416,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
         CuePlacement::Bar layout;
         std::vector<juce::String> keys;
         const auto carriedUntil = group.carried.empty() ? 0 : barEndOf (static_cast<int64_t> (bar) + 1);
-        if (! layoutOf (cuesInBar, group.own.size(), barStart (bar), barEndOf (bar), carriedUntil, timeline.timeSignatureAtBar (bar), layout, keys))
+        if (! layoutOf (cuesInBar, group.own.size(), barStart (bar), barEndOf (bar), carriedUntil, signatureAt.at (bar), layout, keys))
             return false;
         end = barStart (bar);
         for (const auto& placement : CuePlacement::placeBar (layout, timing).placements)
@@ -448,7 +449,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
                 begin = std::max (begin, barStart (bar));
                 CuePlacement::Bar layout;
                 std::vector<juce::String> keys;
-                if (! layoutOf (group.own, group.own.size(), begin, barEndOf (bar), 0, timeline.timeSignatureAtBar (bar), layout, keys))
+                if (! layoutOf (group.own, group.own.size(), begin, barEndOf (bar), 0, signatureAt.at (bar), layout, keys))
                     return false;
                 std::vector<const GeneratedCue*> early;
                 for (const auto cueIndex : CuePlacement::placeBar (layout, timing).yieldedCues)
@@ -477,7 +478,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
         const auto firstCount = group.counts.empty() ? barEnd : std::max (begin, group.counts.front()->samplePosition);
         int64_t spokenUntil = begin;
         const auto carriedUntil = group.carried.empty() ? 0 : barEndOf (static_cast<int64_t> (bar) + 1);
-        if (! placeGroup (group, begin, firstCount, carriedUntil, timeline.timeSignatureAtBar (bar), spokenUntil))
+        if (! placeGroup (group, begin, firstCount, carriedUntil, signatureAt.at (bar), spokenUntil))
             return false;
 
         // Each count word sounds from its beat to the next (cut with a fade): every beat of

@@ -101,6 +101,8 @@ juce::Colour SettingsPanel::VoicePackCatalogModel::textColourFor (const SpeechPa
 
 juce::String SettingsPanel::VoicePackCatalogModel::statusTextFor (const SpeechPackCatalogEntry& entry) const
 {
+    if (entry.damaged)
+        return UiLocale::pick ("Damaged — reinstall", "已损坏，请重新安装");
     if (! entry.installed)
         return UiLocale::pick ("Not Installed", "未安装");
     auto text = UiLocale::pick ("Installed", "已安装");

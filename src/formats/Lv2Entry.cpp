@@ -1,12 +1,12 @@
 // The LV2 binary's entry point, compiled into the LV2 target only. JUCE's LV2 client is
 // compiled with its `lv2_descriptor` renamed (see cmake/TollbellPlugin.cmake); this one
 // hands out a copy of JUCE's descriptor that differs in one place: the state interface's
-// restore checks the state string before JUCE's client decodes it (Lv2StateGate.h). A
+// restore checks the state string before JUCE's client decodes it (StateStringGate.h). A
 // string that fails the check is refused with LV2_STATE_ERR_BAD_TYPE and the instance
 // keeps the state it had; everything else reaches JUCE's client unchanged.
 #undef lv2_descriptor
 
-#include "formats/Lv2StateGate.h"
+#include "formats/StateStringGate.h"
 #include "support/BoundedJson.h"
 
 #include <lv2/atom/atom.h>
@@ -91,8 +91,7 @@ LV2_State_Status restore (LV2_Handle instance, LV2_State_Retrieve_Function retri
     if (! isProgram && keys.state != 0)
     {
         const auto* text = retrieve (handle, keys.state, &size, &type, &dataFlags);
-        if (text != nullptr && type == keys.atomString
-            && ! tollbell::isTakeableLv2StateString (text, size, tollbell::JsonLimits::pluginState.maxBytes))
+        if (text != nullptr && type == keys.atomString && ! tollbell::isTakeableStateString (text, size, tollbell::JsonLimits::pluginState.maxBytes))
             return LV2_STATE_ERR_BAD_TYPE;
     }
     return juceStateInterface().restore (instance, retrieve, handle, flags, features);

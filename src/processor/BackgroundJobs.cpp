@@ -52,11 +52,15 @@ void BackgroundJobs::post (const Token& startedIn, std::function<void()> functio
         });
 }
 
-void BackgroundJobs::launch (std::function<void()> function)
+void BackgroundJobs::launch (std::function<void()> function) { runCounted (count, std::move (function)); }
+
+void BackgroundJobs::launchUnowned (std::function<void()> function) { runCounted (unowned, std::move (function)); }
+
+void BackgroundJobs::runCounted (const std::shared_ptr<std::atomic<int32_t>>& counter, std::function<void()> function)
 {
-    count->fetch_add (1);
+    counter->fetch_add (1);
     std::thread (
-        [jobs = count, fn = std::move (function)]() mutable
+        [jobs = counter, fn = std::move (function)]() mutable
         {
             runGuarded (fn, "job");
             fn = nullptr; // what the job holds goes before the job counts as ended

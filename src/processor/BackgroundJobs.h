@@ -42,7 +42,15 @@ public:
     // exception that escapes it is logged, never let out of the thread.
     void launch (std::function<void()> function);
 
+    // The same for a job that holds nothing of its owner (what it needs it holds by value
+    // or shared ownership) and may be blocked where nothing can stop it (a file on a stalled
+    // network mount): counted apart, never waited for, so closing the owner never hangs on
+    // it; it ends alone and answers only through a token.
+    void launchUnowned (std::function<void()> function);
+
     int running() const noexcept { return count->load(); }
+    // The unowned jobs still running (they may outlive the owner).
+    std::shared_ptr<const std::atomic<int32_t>> unownedRunningCount() const { return unowned; }
     // The same count, readable after this object is gone (a test's proof that no job
     // outlived its instance).
     std::shared_ptr<const std::atomic<int32_t>> runningCount() const { return count; }
@@ -54,6 +62,9 @@ private:
     std::atomic<Token> period { std::make_shared<std::atomic<bool>> (true) };
     std::atomic<bool> suspended { false };
     std::shared_ptr<std::atomic<int32_t>> count = std::make_shared<std::atomic<int32_t>> (0);
+    std::shared_ptr<std::atomic<int32_t>> unowned = std::make_shared<std::atomic<int32_t>> (0);
+
+    static void runCounted (const std::shared_ptr<std::atomic<int32_t>>& counter, std::function<void()> function);
 };
 
 // Runs background work so that no exception escapes its thread (it would end the host):

@@ -148,6 +148,10 @@ public:
     // message thread unless the editor that asked has closed in between.
     void abortRecordingPassForImport() { recordingPass.abandonForImport(); }
     void requestMidiImportParse (const juce::File& file, std::function<void (MidiImportResult)> callback);
+    // What reads the dropped file on the import's job (MidiTimelineImporter::buildFromFile;
+    // a test gives one that blocks as a file on a stalled network mount does). Message thread.
+    using MidiFileReader = MidiImportResult (*) (const juce::File&, double);
+    void setMidiFileReader (MidiFileReader reader) noexcept { midiFileReader = reader; }
     // Installs a parsed timeline as the session's analysis ("Timeline imported from MIDI"),
     // logs it and starts generating.
     void completeMidiImport (const juce::File& file, const ProjectTimeline& timeline);
@@ -211,6 +215,7 @@ private:
     // The working period's token and the job count outlive the processor, so that a job
     // that ends after destruction only touches them.
     BackgroundJobs jobs;
+    MidiFileReader midiFileReader = &MidiTimelineImporter::buildFromFile;
     Session session;
     OutputSlots outputSlots;
     RecordingPass recordingPass { session, jobs, host, currentSampleRate };

@@ -354,13 +354,14 @@ void TollbellAudioProcessor::requestMidiImportParse (const juce::File& file, std
 {
     const double rate = currentSampleRate.load();
     const int32_t askingEditor = editorSession.load();
-    // The job may outlive the instance (its destructor waits for jobs only so long): it
-    // touches nothing of it, and answers through the token it started with, which the
-    // destructor closes before anything is freed.
-    jobs.launch (
-        [owner = this, startedIn = jobs.token(), file, rate, askingEditor, callback = std::move (callback)]() mutable
+    // The read may block where nothing can stop it (a file on a stalled network mount), so
+    // the job is not the instance's: the destructor never waits for it. It touches nothing
+    // of the instance, holds what it needs by value, and answers through the token it
+    // started with, which the destructor closes before anything is freed.
+    jobs.launchUnowned (
+        [owner = this, startedIn = jobs.token(), read = midiFileReader, file, rate, askingEditor, callback = std::move (callback)]() mutable
         {
-            auto result = std::make_shared<MidiImportResult> (MidiTimelineImporter::buildFromFile (file, rate));
+            auto result = std::make_shared<MidiImportResult> (read (file, rate));
             // The callback belongs to the editor that asked: dropped once that editor closed.
             BackgroundJobs::post (startedIn,
                                   [owner, askingEditor, result, callback = std::move (callback)]() mutable

@@ -1,5 +1,9 @@
 #include "support/OutsideText.h"
 
+#include "platform/RegularFile.h"
+
+#include <limits>
+
 #include <cstring>
 
 namespace tollbell
@@ -104,10 +108,9 @@ juce::String textFromOutside (const juce::String& unchecked)
 
 std::optional<juce::MemoryBlock> readOutsideFile (const juce::File& file, size_t maxBytes)
 {
-    if (! file.existsAsFile() || file.getSize() < 0 || static_cast<uint64_t> (file.getSize()) > maxBytes)
-        return std::nullopt;
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.getSize() > maxBytes)
+    const auto limit = static_cast<int64_t> (std::min<size_t> (maxBytes, static_cast<size_t> (std::numeric_limits<int64_t>::max() - 1)));
+    if (platform::readRegularFile (file, limit, bytes) != platform::FileReadProblem::none)
         return std::nullopt;
     return bytes;
 }

@@ -26,8 +26,8 @@ juce::String textFromOutside (const char* zeroTerminated);
 juce::String textFromOutside (const juce::String& unchecked);
 
 // The bytes of a file of at most maxBytes (an outside file is read whole only when it is
-// no larger than what such a file really holds); nothing when it is missing, a folder,
-// larger or unreadable.
+// no larger than what such a file really holds); nothing when it is missing, not a regular
+// file (a device, a pipe, a folder), larger or unreadable.
 std::optional<juce::MemoryBlock> readOutsideFile (const juce::File& file, size_t maxBytes);
 
 } // namespace tollbell

@@ -11,6 +11,8 @@ namespace tollbell
 namespace
 {
 constexpr int32_t debugListingMaxBars = 128;
+// The changes of each kind a summary lists; beyond them a line says how many there are.
+constexpr int32_t summaryMaxChanges = 64;
 
 juce::var tempoChangeToVar (const TempoChange& change)
 {
@@ -183,6 +185,11 @@ AnalysisSnapshot AnalysisSnapshot::fromVar (const juce::var& object)
 
     if (in.failed)
         return {};
+    // Every producer writes the change lists in bar order, and the walks over bars rely on
+    // it to stay linear; a state that holds them otherwise is read in that order.
+    auto byBar = [] (const auto& a, const auto& b) { return a.bar < b.bar; };
+    std::stable_sort (t.tempoChanges.begin(), t.tempoChanges.end(), byBar);
+    std::stable_sort (t.timeSigChanges.begin(), t.timeSigChanges.end(), byBar);
     return result;
 }
 
@@ -192,11 +199,14 @@ juce::String AnalysisSnapshot::buildSummaryText() const
     if (! t.isValid())
         return {};
 
-    juce::String text;
+    // One stream for the whole text (appending to a string line by line copies it each
+    // time), and a bounded list of changes: a song with a change at every bar still gives a
+    // summary a person reads.
+    juce::MemoryOutputStream text;
     text << utf8 ("录制完成\n");
-    text << utf8 ("工程 ") << t.analysisStartBar << utf8 (" 至 ") << t.totalBars << utf8 (" 小节（")
-         << (static_cast<juce::int64> (t.totalBars) - t.analysisStartBar + 1) << utf8 (" 小节）\n");
-    text << static_cast<juce::int64> (roundToInt64 (std::trunc (t.sampleRate))) << " Hz\n";
+    text << utf8 ("工程 ") << juce::String (t.analysisStartBar) << utf8 (" 至 ") << juce::String (t.totalBars) << utf8 (" 小节（")
+         << juce::String (static_cast<juce::int64> (t.totalBars) - t.analysisStartBar + 1) << utf8 (" 小节）\n");
+    text << juce::String (static_cast<juce::int64> (roundToInt64 (std::trunc (t.sampleRate)))) << " Hz\n";
 
     if (! t.tempoChanges.empty())
     {
@@ -204,20 +214,35 @@ juce::String AnalysisSnapshot::buildSummaryText() const
         text << utf8 ("起始：") << formatTempoText (t.tempoChanges.front().bpm) << " BPM  " << formatTimeSig (firstSig) << "\n";
     }
 
-    for (size_t i = 1; i < t.tempoChanges.size(); ++i)
-        text << utf8 ("速度 第 ") << t.tempoChanges[i].bar << utf8 (" 小节 → ") << formatTempoText (t.tempoChanges[i].bpm) << " BPM\n";
-
-    for (size_t i = 1; i < t.timeSigChanges.size(); ++i)
-        text << utf8 ("拍号 第 ") << t.timeSigChanges[i].bar << utf8 (" 小节 → ") << formatTimeSig (t.timeSigChanges[i].signature()) << "\n";
+    auto listChanges = [&text] (size_t count, auto&& line)
+    {
+        const auto listed = std::min (count, static_cast<size_t> (summaryMaxChanges) + 1);
+        for (size_t i = 1; i < listed; ++i)
+            line (i);
+        if (count > listed)
+            text << utf8 ("… 共 ") << juce::String (static_cast<juce::int64> (count - 1)) << utf8 (" 处，仅列前 ") << juce::String (summaryMaxChanges)
+                 << utf8 ("条\n");
+    };
+    listChanges (t.tempoChanges.size(),
+                 [&] (size_t i) {
+                     text << utf8 ("速度 第 ") << juce::String (t.tempoChanges[i].bar) << utf8 (" 小节 → ") << formatTempoText (t.tempoChanges[i].bpm)
+                          << " BPM\n";
+                 });
+    listChanges (t.timeSigChanges.size(),
+                 [&] (size_t i)
+                 {
+                     text << utf8 ("拍号 第 ") << juce::String (t.timeSigChanges[i].bar) << utf8 (" 小节 → ")
+                          << formatTimeSig (t.timeSigChanges[i].signature()) << "\n";
+                 });
 
     if (recordedAtMs > 0)
     {
         const juce::Time when (static_cast<juce::int64> (recordedAtMs));
-        text << utf8 ("录制时间：") << when.getDayOfMonth() << " " << when.getMonthName (true) << " " << when.getYear() << " " << when.getHours()
-             << ":" << juce::String (when.getMinutes()).paddedLeft ('0', 2);
+        text << utf8 ("录制时间：") << juce::String (when.getDayOfMonth()) << " " << when.getMonthName (true) << " " << juce::String (when.getYear())
+             << " " << juce::String (when.getHours()) << ":" << juce::String (when.getMinutes()).paddedLeft ('0', 2);
     }
 
-    return text.trimEnd();
+    return text.toUTF8().trimEnd();
 }
 
 juce::String AnalysisSnapshot::buildDebugLogText() const
@@ -231,11 +256,12 @@ juce::String AnalysisSnapshot::buildDebugLogText() const
     text << utf8 ("小节 | BPM | 拍号\n");
 
     const int64_t lastListed = std::min<int64_t> (t.totalBars, static_cast<int64_t> (t.analysisStartBar) + debugListingMaxBars - 1);
+    const TempoAtBarStart tempoAt (t.tempoChanges, t.analysisStartBar, static_cast<int32_t> (std::max<int64_t> (lastListed, 0)));
+    const SignatureAtBar signatureAt (t.timeSigChanges);
     for (int64_t b = t.analysisStartBar; b <= lastListed; ++b)
     {
         const auto bar = static_cast<int32_t> (b);
-        text << juce::String (bar) << " | " << formatTempoText (TempoAtBarStart::walk (t.tempoChanges, bar)) << " | "
-             << formatTimeSig (t.timeSignatureAtBar (bar)) << "\n";
+        text << juce::String (bar) << " | " << formatTempoText (tempoAt.at (bar)) << " | " << formatTimeSig (signatureAt.at (bar)) << "\n";
     }
 
     if (static_cast<int64_t> (t.totalBars) > static_cast<int64_t> (t.analysisStartBar) + debugListingMaxBars - 1)

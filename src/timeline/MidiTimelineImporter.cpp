@@ -1,6 +1,7 @@
 #include "timeline/MidiTimelineImporter.h"
 
 #include "locale/UiLocale.h"
+#include "platform/RegularFile.h"
 #include "support/OutsideText.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -26,6 +27,31 @@ juce::String smpteUnsupported()
 juce::String emptyFile() { return UiLocale::pick ("MIDI file is empty", "MIDI 文件为空"); }
 juce::String noBars() { return UiLocale::pick ("Cannot derive bars from MIDI", "无法从 MIDI 推导小节"); }
 juce::String invalidTimeline() { return UiLocale::pick ("Imported timeline is invalid", "导入的时间轴无效"); }
+// The file's name as the user knows it, read as outside text.
+juce::String nameOf (const juce::File& file) { return textFromOutside (file.getFileName()); }
+juce::String notARegularFile (const juce::File& file)
+{
+    return UiLocale::isEnglish()
+               ? "\"" + nameOf (file) + "\" is not a file that can be read (a device, a pipe or a folder); choose a MIDI file"
+               : juce::String::fromUTF8 ("“") + nameOf (file) + juce::String::fromUTF8 ("” 不是可读取的文件（设备、管道或文件夹），请选择 MIDI 文件");
+}
+juce::String tooLarge (const juce::File& file)
+{
+    return UiLocale::isEnglish() ? "\"" + nameOf (file) + "\" is larger than 16 MB, more than any song's MIDI file"
+                                 : juce::String::fromUTF8 ("“") + nameOf (file) + juce::String::fromUTF8 ("” 大于 16 MB，不是歌曲的 MIDI 文件");
+}
+juce::String tooManyBars()
+{
+    return UiLocale::pick ("The song has more than 100,000 bars, the most Tollbell takes", "歌曲超过 100,000 小节（最多支持 100,000 小节）");
+}
+juce::String tooLong (double sampleRate)
+{
+    const auto hours = juce::String (static_cast<double> (ProjectTimeline::maxTotalSamples) / sampleRate / 3600.0, 1);
+    const auto rate = juce::String (juce::roundToInt (sampleRate));
+    return UiLocale::isEnglish() ? "The song is longer than Tollbell takes at " + rate + " Hz (" + hours + " hours)"
+                                 : juce::String::fromUTF8 ("歌曲长于 ") + rate + juce::String::fromUTF8 (" Hz 下支持的长度（") + hours
+                                       + juce::String::fromUTF8 (" 小时）");
+}
 } // namespace Messages
 
 MidiImportResult failure (juce::String message) { return { std::nullopt, std::move (message) }; }
@@ -327,18 +353,27 @@ MidiImportResult MidiTimelineImporter::buildFromFile (const juce::File& file, do
     if (! ProjectTimeline::isSupportedSampleRate (sampleRate))
         return failure (Messages::invalidSampleRate());
 
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return failure (Messages::fileNotFound());
-
-    juce::FileInputStream stream (file);
-    if (! stream.openedOk())
-        return failure (Messages::cannotRead());
-
-    if (stream.getTotalLength() > maxFileBytes)
-        return failure (Messages::invalidFormat());
-
     juce::MemoryBlock data;
-    stream.readIntoMemoryBlock (data);
+    switch (platform::readRegularFile (file, maxFileBytes, data))
+    {
+    case platform::FileReadProblem::none: return buildFromData (data.getData(), data.getSize(), sampleRate);
+    case platform::FileReadProblem::notFound: return failure (Messages::fileNotFound());
+    case platform::FileReadProblem::notRegular:
+        // A folder is no file at all, as before; a device or a pipe is named.
+        return failure (platform::kindOf (file) == platform::PathKind::folder ? Messages::fileNotFound() : Messages::notARegularFile (file));
+    case platform::FileReadProblem::tooLarge: return failure (Messages::tooLarge (file));
+    case platform::FileReadProblem::cannotRead: break;
+    }
+    return failure (Messages::cannotRead());
+}
+
+MidiImportResult MidiTimelineImporter::buildFromStream (juce::InputStream& stream, double sampleRate)
+{
+    if (! ProjectTimeline::isSupportedSampleRate (sampleRate))
+        return failure (Messages::invalidSampleRate());
+    juce::MemoryBlock data;
+    if (! platform::readAtMost (stream, maxFileBytes, data))
+        return failure (Messages::invalidFormat());
     return buildFromData (data.getData(), data.getSize(), sampleRate);
 }
 
@@ -405,7 +440,7 @@ MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t 
         endTick = std::max<int64_t> (grid.barLength (grid.sigAtTick (origin)), 1);
 
     if (! grid.build (endTick))
-        return failure (Messages::invalidTimeline());
+        return failure (Messages::tooManyBars());
 
     const TempoClock clock (tpq, tempos);
     auto sampleAt = [&] (int64_t tick) { return roundToInt64 (sampleRate * clock.secondsAt (tick)); };
@@ -504,6 +539,10 @@ MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t 
             timeline.markers.push_back ({ bar, text });
     }
 
+    if (timeline.totalBars > ProjectTimeline::maxBars)
+        return failure (Messages::tooManyBars());
+    if (timeline.totalSamples > ProjectTimeline::maxTotalSamples)
+        return failure (Messages::tooLong (sampleRate));
     if (! timeline.isValid() || ! timeline.isWithinLimits())
         return failure (Messages::invalidTimeline());
 

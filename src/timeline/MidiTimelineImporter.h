@@ -24,7 +24,11 @@ struct MidiTimelineImporter
     // Files beyond this are refused before parsing (bounded time and memory).
     static constexpr int64_t maxFileBytes = 16 * 1024 * 1024;
 
+    // Reads the file only when it is a regular file, never more than maxFileBytes of it.
     static MidiImportResult buildFromFile (const juce::File& file, double sampleRate);
+
+    // The same from a stream, read to at most maxFileBytes whatever length it claims.
+    static MidiImportResult buildFromStream (juce::InputStream& stream, double sampleRate);
 
     // Reads a Standard MIDI File already in memory (the checks after opening the file).
     static MidiImportResult buildFromData (const void* data, size_t size, double sampleRate);

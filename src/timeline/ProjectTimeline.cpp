@@ -144,6 +144,35 @@ double TempoAtBarStart::at (int32_t bar) const
     return walk (changes, bar);
 }
 
+SignatureAtBar::SignatureAtBar (const std::vector<TimeSigChange>& changes)
+{
+    // Entries by bar, equal bars in list order; each answer is the entry latest in the list
+    // among those up to it.
+    std::vector<size_t> order (changes.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    if (! isOrderedByBar (changes))
+        std::stable_sort (order.begin(), order.end(), [&changes] (size_t a, size_t b) { return changes[a].bar < changes[b].bar; });
+
+    bars.reserve (order.size());
+    inForce.reserve (order.size());
+    size_t latest = 0;
+    for (size_t k = 0; k < order.size(); ++k)
+    {
+        latest = k == 0 ? order[k] : std::max (latest, order[k]);
+        bars.push_back (changes[order[k]].bar);
+        inForce.push_back (changes[latest].signature());
+    }
+}
+
+TimeSignature SignatureAtBar::at (int32_t bar) const noexcept
+{
+    const auto after = std::upper_bound (bars.begin(), bars.end(), bar);
+    if (after == bars.begin())
+        return {};
+    return inForce[static_cast<size_t> (after - bars.begin() - 1)];
+}
+
 bool ProjectTimeline::isWithinLimits() const noexcept
 {
     auto barInRange = [] (int32_t bar) { return bar >= 0 && bar <= maxBars + 1; };
@@ -241,13 +270,8 @@ std::vector<int64_t> ProjectTimeline::barStartSamples (int32_t firstBar, int32_t
         }
     }
 
-    result.reserve (count);
-    for (size_t i = 0; i < count; ++i)
-    {
-        const auto bar = static_cast<int32_t> (firstBar + static_cast<int64_t> (i));
-        result.push_back (measured[i] >= 0 ? measured[i] : tempoMapBarBeatToSample (bar, 1.0));
-    }
-    return result;
+    tempoMapBarStarts (firstBar, measured);
+    return measured;
 }
 
 int64_t ProjectTimeline::measuredBarBeatToSample (size_t entryIndex, int32_t bar, double beat) const noexcept
@@ -273,9 +297,9 @@ int64_t ProjectTimeline::measuredBarBeatToSample (size_t entryIndex, int32_t bar
     return std::min (start + offset, std::max (next - 1, start));
 }
 
-int64_t ProjectTimeline::tempoMapBarBeatToSample (int32_t bar, double beat) const noexcept
+template <typename Visit>
+void ProjectTimeline::walkTempoMapSegments (Visit&& visit) const noexcept
 {
-    const double clampedBeat = std::max (beat, 1.0);
     const int64_t lastBoundary = static_cast<int64_t> (totalBars) + 1;
 
     SegmentWalk walk (*this);
@@ -295,18 +319,60 @@ int64_t ProjectTimeline::tempoMapBarBeatToSample (int32_t bar, double beat) cons
         const double bpm = walk.tempoAt (segmentStart);
         const auto sig = walk.signatureAt (segmentStart);
         const double spb = secondsPerBeat (sig.den, bpm);
-
-        if (segmentStart <= bar && bar <= segmentEnd - 1)
-        {
-            const double seconds = (clampedBeat - 1.0) * spb + static_cast<double> (bar - segmentStart) * sig.num * spb + runningSeconds;
-            return roundToInt64 (seconds * sampleRate);
-        }
+        if (! visit (segmentStart, segmentEnd, sig, spb, runningSeconds))
+            return;
 
         runningSeconds += spb * sig.num * static_cast<double> (segmentEnd - segmentStart);
         segmentStart = segmentEnd;
     }
+}
 
-    return 0; // no segment holds the bar: time 0
+namespace
+{
+int64_t tempoMapSample (double beat, int64_t bar, int64_t segmentStart, TimeSignature sig, double spb, double runningSeconds, double rate) noexcept
+{
+    const double seconds = (beat - 1.0) * spb + static_cast<double> (bar - segmentStart) * sig.num * spb + runningSeconds;
+    return roundToInt64 (seconds * rate);
+}
+} // namespace
+
+int64_t ProjectTimeline::tempoMapBarBeatToSample (int32_t bar, double beat) const noexcept
+{
+    const double clampedBeat = std::max (beat, 1.0);
+    int64_t result = 0; // no segment holds the bar: time 0
+    walkTempoMapSegments (
+        [&] (int64_t segmentStart, int64_t segmentEnd, TimeSignature sig, double spb, double runningSeconds)
+        {
+            if (segmentStart <= bar && bar <= segmentEnd - 1)
+            {
+                result = tempoMapSample (clampedBeat, bar, segmentStart, sig, spb, runningSeconds, sampleRate);
+                return false;
+            }
+            return true;
+        });
+    return result;
+}
+
+void ProjectTimeline::tempoMapBarStarts (int32_t firstBar, std::vector<int64_t>& starts) const noexcept
+{
+    // One walk for the whole range: each bar lies in at most one segment, and the segments
+    // come in order. Bars no segment holds stay at time 0, as for a single bar.
+    const int64_t lastBar = static_cast<int64_t> (firstBar) + static_cast<int64_t> (starts.size()) - 1;
+    walkTempoMapSegments (
+        [&] (int64_t segmentStart, int64_t segmentEnd, TimeSignature sig, double spb, double runningSeconds)
+        {
+            const auto from = std::max<int64_t> (segmentStart, firstBar);
+            const auto to = std::min<int64_t> (segmentEnd - 1, lastBar);
+            for (auto bar = from; bar <= to; ++bar)
+            {
+                auto& start = starts[static_cast<size_t> (bar - firstBar)];
+                if (start < 0)
+                    start = tempoMapSample (1.0, bar, segmentStart, sig, spb, runningSeconds, sampleRate);
+            }
+            return segmentEnd <= lastBar;
+        });
+    for (auto& start : starts)
+        start = std::max<int64_t> (start, 0);
 }
 
 } // namespace tollbell

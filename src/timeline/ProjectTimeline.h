@@ -115,6 +115,11 @@ struct ProjectTimeline
 private:
     int64_t measuredBarBeatToSample (size_t entryIndex, int32_t bar, double beat) const noexcept;
     int64_t tempoMapBarBeatToSample (int32_t bar, double beat) const noexcept;
+    // Fills the entries of `starts` (bar firstBar + i) that are negative with the tempo map's
+    // bar starts, in one walk.
+    void tempoMapBarStarts (int32_t firstBar, std::vector<int64_t>& starts) const noexcept;
+    template <typename Visit>
+    void walkTempoMapSegments (Visit&& visit) const noexcept;
 };
 
 // Tempo in force at the first beat of each bar of a range: a change inside a bar (after
@@ -134,6 +139,22 @@ private:
     const std::vector<TempoChange>& changes;
     int32_t first = 1;
     std::vector<double> table;
+};
+
+// The signature in force at a bar by the rule of ProjectTimeline::timeSignatureAtBar (the
+// last entry in list order whose bar is at or before it; 4/4 before any), answered by a
+// search instead of a walk over the list: for loops over the bars of a timeline that may
+// hold a change at every bar. Lists in any order; built once per loop.
+class SignatureAtBar
+{
+public:
+    explicit SignatureAtBar (const std::vector<TimeSigChange>& changes);
+
+    TimeSignature at (int32_t bar) const noexcept;
+
+private:
+    std::vector<int32_t> bars;          // ascending
+    std::vector<TimeSignature> inForce; // [i]: the rule's answer for bars[i] <= bar < bars[i + 1]
 };
 
 // True when a change list is ordered by bar, as every producer writes it.

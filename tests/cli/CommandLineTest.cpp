@@ -179,6 +179,10 @@ TEST (CommandLine, RenderNeverDestroysWhatItWasNotAskedToWrite)
     ASSERT_TRUE (song.createSymbolicLink (link, true));
     const auto aFile = folder.getChildFile ("notes.txt");
     aFile.replaceWithText ("mine");
+    const auto otherSong = folder.getChildFile ("other-song.mid");
+    ASSERT_TRUE (exampleSong.copyFileTo (otherSong));
+    const auto notAWav = folder.getChildFile ("take.wav");
+    notAWav.replaceWithText ("RIFF but not a wave");
 
     struct Case
     {
@@ -193,6 +197,9 @@ TEST (CommandLine, RenderNeverDestroysWhatItWasNotAskedToWrite)
         { ".", "is a folder" },
         { "", "output path is empty" },
         { aFile.getFullPathName() + "/out.wav", "folder is a file" },
+        { otherSong.getFullPathName(), "exists and is not a WAV file, so it is not replaced" },
+        { aFile.getFullPathName(), "exists and is not a WAV file, so it is not replaced" },
+        { notAWav.getFullPathName(), "exists and is not a WAV file, so it is not replaced" },
     };
     for (const auto& c : cases)
     {
@@ -215,12 +222,19 @@ TEST (CommandLine, RenderNeverDestroysWhatItWasNotAskedToWrite)
     EXPECT_TRUE (emptyFolder.isDirectory());
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_EQ (aFile.loadFileAsString(), "mine");
+    EXPECT_EQ (otherSong.getSize(), songBytes);
+    EXPECT_EQ (notAWav.loadFileAsString(), "RIFF but not a wave");
+    notAWav.deleteFile();
 
     // Re-rendering over an earlier WAV is normal, and the default output lies beside the song.
     const auto again = folder.getChildFile ("song.cues.wav");
-    again.replaceWithText ("an older render");
+    ASSERT_EQ (runCli ({ "render", song.getFullPathName(), "--no-bars" }).code, 0);
+    juce::MemoryBlock earlier, replaced;
+    ASSERT_TRUE (again.loadFileAsData (earlier));
     const auto r = runCli ({ "render", song.getFullPathName() });
     EXPECT_EQ (r.code, 0) << r.err;
+    ASSERT_TRUE (again.loadFileAsData (replaced));
+    EXPECT_TRUE (earlier != replaced);
     EXPECT_EQ (test::readWav (again).channels, 1);
     EXPECT_TRUE (runCli ({ "--help" }).out.contains ("default output: SONG.cues.wav beside the song"));
 
@@ -254,6 +268,35 @@ TEST (CommandLine, OutOfRangeStartAndEndBarsAreClampedWithANote)
     EXPECT_TRUE (r.err.contains ("note: --start-bar -4 is outside the song's 21 bars; using 0")) << r.err;
     EXPECT_TRUE (r.err.contains ("note: --end-bar 500 is outside the song's 21 bars; using 21")) << r.err;
     EXPECT_TRUE (runCli ({ "cues", exampleSong.getFullPathName(), "--end-bar", "20" }).err.isEmpty());
+
+    // An end before the start is raised to it, and the note says so.
+    const auto crossed = runCli ({ "cues", exampleSong.getFullPathName(), "--start-bar", "3", "--end-bar", "2" });
+    EXPECT_EQ (crossed.code, 0);
+    EXPECT_TRUE (crossed.err.contains ("note: --end-bar 2 is before --start-bar 3; using 3")) << crossed.err;
+}
+
+// What the arguments cannot be: a rate with a fraction (the WAV's header holds whole Hz),
+// an argument longer than any path (JUCE's path clean-up grows with its square).
+TEST (CommandLine, ArgumentsBeyondWhatTheyCanMeanAreBadUsage)
+{
+    for (const char* rate : { "8000.5", "44100.25", ".", "48k" })
+    {
+        const auto r = runCli ({ "cues", exampleSong.getFullPathName(), "--rate", rate });
+        EXPECT_EQ (r.code, 2) << rate;
+        EXPECT_TRUE (r.err.contains ("--rate takes a whole number of Hz from 8000 to 768000")) << rate << ": " << r.err;
+    }
+    const auto whole = runCli ({ "cues", exampleSong.getFullPathName(), "--rate", "44100.0", "--json" });
+    EXPECT_EQ (whole.code, 0) << whole.err;
+    EXPECT_TRUE (whole.out.contains ("\"sampleRate\": 44100")) << whole.out.substring (0, 200);
+
+    for (const auto& path : { juce::String::repeatedString ("/", 120000), "a/" + juce::String::repeatedString ("b", 5000) + ".mid" })
+    {
+        const auto r = runCli ({ "render", path });
+        EXPECT_EQ (r.code, 2);
+        EXPECT_TRUE (r.err.contains ("an argument is longer than any path can be")) << r.err.substring (0, 200);
+    }
+    const auto longOutput = runCli ({ "render", exampleSong.getFullPathName(), "-o", juce::String::repeatedString ("x", 4097) });
+    EXPECT_TRUE (longOutput.err.contains ("(4097 bytes; at most 4096)")) << longOutput.err.substring (0, 200);
 }
 
 TEST (CommandLine, ExampleSongRendersWithEveryBarOnItsSample)

@@ -1,5 +1,6 @@
 #include "cues/SpeechPackReader.h"
 #include "cues/CueGenerator.h"
+#include "cues/SpeechAssetLibrary.h"
 #include "cues/SpeechPackFormat.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/TimelineFixtures.h"
@@ -90,7 +91,9 @@ TEST (SpeechPackReader, ATruncatedSecondEntryKeepsTheFirstPack)
     EXPECT_EQ (reader.getLastError(), corrupt);
 }
 
-TEST (SpeechPackReader, UndecodablePayloadsStopTheReading)
+// A pack whose payload does not read is damaged on its own: the next pack starts where the
+// length says, so the voice beside it stays usable, and the damaged one is named.
+TEST (SpeechPackReader, AnUndecodablePayloadDamagesOnlyItsOwnPack)
 {
     EnglishUi english;
     struct Case
@@ -108,6 +111,8 @@ TEST (SpeechPackReader, UndecodablePayloadsStopTheReading)
         { "not gzip", notGzip, "Speech pack decode failed: broken" },
         { "gzip of text", SpeechPackWriter::encodePayload (juce::String ("hello")), "Speech pack decode failed: broken" },
         { "json array", SpeechPackWriter::encodePayload (juce::String ("[1, 2]")), "Speech pack decode failed: broken" },
+        { "json, then more", SpeechPackWriter::encodePayload (juce::String (R"({"manifest": {}, "atoms": {}} {"more": 1})")),
+          "Speech pack decode failed: broken" },
         { "no atoms", SpeechPackWriter::encodePayload (juce::String (R"({"manifest": {}})")), "Speech pack missing manifest or audio data: broken" },
         { "manifest not an object", SpeechPackWriter::encodePayload (juce::String (R"({"manifest": 3, "atoms": {}})")),
           "Speech pack missing manifest or audio data: broken" },
@@ -118,7 +123,61 @@ TEST (SpeechPackReader, UndecodablePayloadsStopTheReading)
         const auto reader =
             SpeechPackReader::readFrom (writePackFile (SpeechPackWriter::buildContainer ({ { "broken", c.payload }, { femalePackId, good } })));
         EXPECT_EQ (reader.getLastError(), c.error) << c.name;
-        EXPECT_FALSE (reader.hasPack (femalePackId)) << c.name; // reading stopped at the bad entry
+        EXPECT_EQ (reader.problemWith ("broken").text(), c.error) << c.name;
+        EXPECT_TRUE (reader.hasPack (femalePackId)) << c.name;
+        EXPECT_TRUE (reader.problemWith (femalePackId).isEmpty()) << c.name;
+    }
+}
+
+// One bit changed anywhere in the female pack: the female voice reads exactly as written or
+// is named damaged (never "not in this release"), and the male voice is untouched. A count
+// that says fewer or more packs than the file holds is damage too.
+TEST (SpeechPackReader, OneChangedBitIsFoundAndTakesNoOtherVoiceWithIt)
+{
+    EnglishUi english;
+    const auto male = SpeechPackWriter::encodePayload (SpeechPackWriter::packJson (smallPack (malePackId)));
+    const auto female = SpeechPackWriter::encodePayload (SpeechPackWriter::packJson (smallPack (femalePackId)));
+    const auto whole = SpeechPackWriter::buildContainer ({ { malePackId, male }, { femalePackId, female } });
+    const auto femaleStart = whole.getSize() - female.getSize();
+    const auto intact = readerFor ({ smallPack (malePackId), smallPack (femalePackId) });
+    const auto atomOf = [] (const SpeechPackReader& r) { return r.getAtomWavBytes (femalePackId, "one.wav").value_or (juce::MemoryBlock()); };
+
+    int damaged = 0;
+    for (size_t at = femaleStart; at < whole.getSize(); ++at)
+        for (const uint8_t bit : { uint8_t (0x01), uint8_t (0x10), uint8_t (0x80) })
+        {
+            auto bytes = whole;
+            static_cast<uint8_t*> (bytes.getData())[at] ^= bit;
+            const auto reader = SpeechPackReader::readFrom (writePackFile (bytes));
+            ASSERT_TRUE (reader.hasPack (malePackId)) << at;
+            if (reader.hasPack (femalePackId))
+            {
+                EXPECT_TRUE (atomOf (reader) == atomOf (intact)) << "a changed byte at " << at << " was read as the voice";
+                continue;
+            }
+            ++damaged;
+            EXPECT_EQ (reader.problemWith (femalePackId).text(), "Speech pack decode failed: " + juce::String (femalePackId)) << at;
+            const auto catalog = SpeechAssetLibrary::buildVoicePackCatalog (reader);
+            EXPECT_TRUE (catalog[0].installed && ! catalog[0].damaged);
+            EXPECT_TRUE (! catalog[1].installed && catalog[1].damaged) << at;
+            SpeechAssetLibrary library (reader);
+            EXPECT_FALSE (library.load (SpeechVoicePack::Female));
+            EXPECT_TRUE (library.getLastError().startsWith ("Speech pack decode failed")) << library.getLastError();
+        }
+    EXPECT_GT (damaged, 0);
+
+    auto withCount = [&] (uint16_t count, size_t extra)
+    {
+        auto bytes = whole;
+        static_cast<uint8_t*> (bytes.getData())[6] = static_cast<uint8_t> (count);
+        bytes.append (std::string (extra, 'x').data(), extra);
+        return SpeechPackReader::readFrom (writePackFile (bytes));
+    };
+    for (const auto& [name, reader] : { std::pair { "a count of one", withCount (1, 0) }, std::pair { "a count of three", withCount (2 + 1, 0) },
+                                        std::pair { "trailing bytes", withCount (2, 7) } })
+    {
+        EXPECT_EQ (reader.getLastError(), corrupt) << name;
+        EXPECT_TRUE (reader.hasPack (malePackId)) << name;
     }
 }
 

@@ -33,6 +33,7 @@ TEST_P (FuzzRegression, EveryCraftedInputEndsInTheOrdinaryFailurePath)
 INSTANTIATE_TEST_SUITE_P (EntryPoints, FuzzRegression,
                           ::testing::Values ("midi-import", "midi-import-at-rate", "speech-pack-container", "speech-pack-payload", "state-restore",
                                              "state-fields", "preferences", "update-preferences", "release-reply", "report-text", "command-line",
-                                             "font-file", "midi-cues", "state-cues", "lv2-state-string", "host-positions", "import-then-close"),
+                                             "font-file", "midi-cues", "state-cues", "lv2-state-string", "host-positions", "import-then-close",
+                                             "standalone-settings", "import-path", "timeline-walks"),
                           [] (const ::testing::TestParamInfo<const char*>& entry)
                           { return juce::String (entry.param).replace ("-", "_").toStdString(); });

@@ -4,6 +4,7 @@
 // crashed the host run in a child process, so a regression fails one test instead of
 // taking the test program down. Message thread; no GUI.
 #include "editor/PluginEditor.h"
+#include "formats/StandaloneSettings.h"
 #include "processor/PluginProcessor.h"
 #include "support/BoundedJson.h"
 #include "support/MidiFixtures.h"
@@ -302,4 +303,49 @@ TEST (HostileInput, AnAbsurdHostSampleRateIsRefusedWithAClearStatusAndForgottenO
             EXPECT_EQ (processor.getCurrentSampleRate(), 48000.0);
             processor.releaseResources();
         }
+}
+
+// The Standalone's settings file holds the last project's state as JUCE's base64 text;
+// JUCE's holder decodes it at every start. Only a text JUCE could have written is kept.
+TEST (HostileInput, TheStandalonesSettingsKeepOnlyAStateJuceCouldHaveWritten)
+{
+    TollbellAudioProcessor processor (HostKind::Generic);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    struct Case
+    {
+        const char* name;
+        juce::String value;
+        bool kept;
+    };
+    const Case cases[] = {
+        { "a state the program saved", state.toBase64Encoding(), true },
+        { "a negative count", "-1.6Ihbk4FYkImH5rWe8A", false },
+        { "a count of 4 GB", "4294967295.AAAA", false },
+        { "a count longer than its text", "100.AAAA", false },
+        { "letters outside JUCE's alphabet", "3.AB/C", false },
+        { "empty", "", true },
+    };
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("standalone", ".settings");
+    for (const auto& c : cases)
+    {
+        juce::PropertiesFile::Options options;
+        juce::PropertiesFile settings (file, options);
+        settings.setValue ("filterState", c.value);
+        settings.setValue ("audioSetup", "kept");
+        EXPECT_EQ (dropUntakeableSavedState (settings), ! c.kept) << c.name;
+        EXPECT_EQ (settings.containsKey ("filterState"), c.kept) << c.name;
+        EXPECT_EQ (settings.getValue ("audioSetup"), "kept") << c.name;
+    }
+    file.deleteFile();
+
+    // The settings common to all users, which the user's fall back on (JUCE reads both from
+    // the same file on Linux), are checked too.
+    juce::PropertySet common, user;
+    common.setValue ("filterState", "-1.6Ihbk4FYkImH5rWe8A");
+    user.setFallbackPropertySet (&common);
+    EXPECT_TRUE (dropUntakeableSavedState (user));
+    EXPECT_TRUE (user.getValue ("filterState").isEmpty());
 }

@@ -142,6 +142,52 @@ TEST (AnalysisSnapshot, SummaryListsChangesAndTheLocalRecordingTime)
     EXPECT_EQ (a.buildSummaryText(), u ("录制完成\n工程 1 至 64 小节（64 小节）\n48000 Hz\n拍号 第 33 小节 → 3/4"));
 }
 
+// A project with a change at every bar (a crafted state, a generated file): the summary
+// lists the first 64 changes of each kind and says how many there are.
+TEST (AnalysisSnapshot, SummaryListsAtMost64ChangesOfEachKind)
+{
+    AnalysisSnapshot a = makeAnalysis (100000);
+    for (int32_t bar = 2; bar <= 100000; ++bar)
+    {
+        a.timeline.timeSigChanges.push_back ({ bar, 2 + bar % 3, 4 });
+        if (bar <= 66)
+            a.timeline.tempoChanges.push_back ({ bar, 1.0, 60.0 + bar, 0.0 });
+    }
+
+    juce::StringArray lines;
+    lines.addLines (a.buildSummaryText());
+    EXPECT_EQ (lines.size(), 4 + 65 + 65);
+    EXPECT_EQ (lines[4], u ("速度 第 2 小节 → 62 BPM"));
+    EXPECT_EQ (lines[67], u ("速度 第 65 小节 → 125 BPM"));
+    EXPECT_EQ (lines[68], u ("… 共 65 处，仅列前 64条"));
+    EXPECT_EQ (lines[69], u ("拍号 第 2 小节 → 4/4"));
+    EXPECT_EQ (lines[133], u ("… 共 99999 处，仅列前 64条"));
+
+    // Exactly 64 after the first: all listed, no count line.
+    a.timeline.timeSigChanges.resize (65);
+    a.timeline.tempoChanges.resize (1);
+    EXPECT_FALSE (a.buildSummaryText().contains (u ("拍号 第 66 小节")));
+    EXPECT_TRUE (a.buildSummaryText().contains (u ("拍号 第 65 小节")));
+    EXPECT_FALSE (a.buildSummaryText().contains (u ("处，仅列前")));
+}
+
+// Change lists are read back in bar order, whatever order a state holds them in (every
+// producer writes them so; the walks over bars rely on it).
+TEST (AnalysisSnapshot, ChangeListsAreReadBackInBarOrder)
+{
+    AnalysisSnapshot a = makeAnalysis (16);
+    a.timeline.tempoChanges = { { 9, 1.0, 90.0, 0.0 }, { 1, 1.0, 120.0, 0.0 }, { 9, 3.0, 100.0, 0.0 }, { 4, 1.0, 80.0, 0.0 } };
+    a.timeline.timeSigChanges = { { 5, 3, 4 }, { 1, 4, 4 } };
+    const auto back = AnalysisSnapshot::fromVar (a.toVar()).timeline;
+    ASSERT_EQ (back.tempoChanges.size(), 4u);
+    EXPECT_EQ (back.tempoChanges[0].bar, 1);
+    EXPECT_EQ (back.tempoChanges[1].bar, 4);
+    EXPECT_EQ (back.tempoChanges[2].bpm, 90.0); // equal bars keep their order
+    EXPECT_EQ (back.tempoChanges[3].bpm, 100.0);
+    EXPECT_EQ (back.timeSigChanges.front().bar, 1);
+    EXPECT_TRUE (isOrderedByBar (back.timeSigChanges));
+}
+
 TEST (AnalysisSnapshot, DebugListingStopsAfter128Bars)
 {
     AnalysisSnapshot a = makeAnalysis (200);

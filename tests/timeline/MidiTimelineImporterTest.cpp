@@ -261,12 +261,12 @@ TEST (MidiTimelineImporter, HostileFilesEndInBoundedTimeWithAClearAnswer)
     // More than 100,000 one-tick bars.
     MidiFixture manyBars (1);
     manyBars.signature (0, 1, 4).note (150000);
-    EXPECT_EQ (importBytes (manyBars.bytes()).errorMessage, "Imported timeline is invalid");
+    EXPECT_EQ (importBytes (manyBars.bytes()).errorMessage, "The song has more than 100,000 bars, the most Tollbell takes");
 
     // Longer than 2^31 - 1 samples: 1,000 bars at 16.7 s per quarter note.
     MidiFixture tooLong (480);
     tooLong.tempo (0, 0xffffff).note (480 * 4 * 1000);
-    EXPECT_EQ (importBytes (tooLong.bytes()).errorMessage, "Imported timeline is invalid");
+    EXPECT_EQ (importBytes (tooLong.bytes()).errorMessage, "The song is longer than Tollbell takes at 48000 Hz (12.4 hours)");
 
     // A signature whose bar is shorter than a tick stops the bar walk instead of looping.
     MidiFixture zeroLength (1);

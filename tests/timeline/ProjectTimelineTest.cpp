@@ -168,6 +168,20 @@ TEST (ProjectTimeline, TempoMapWalkMatchesTheLiteralRuleForOrderedAndUnorderedLi
         for (int32_t bar = -1; bar <= 82; ++bar)
             for (double beat : { 1.0, 2.5, 7.0 })
                 EXPECT_EQ (t->barBeatToSample (bar, beat), literalTempoMapSample (*t, bar, beat)) << bar << " " << beat;
+
+    // The walks for many bars at once answer as the lookups for one: every bar start in one
+    // pass (a sparse measured map among them), the signature by a search.
+    for (auto* t : { &ordered, &shuffled })
+    {
+        t->barSampleMap = { { 10, 400000 }, { 11, -5 }, { 40, 2000000 } };
+        const auto starts = t->barStartSamples (-1, 82);
+        const SignatureAtBar signatureAt (t->timeSigChanges);
+        for (int32_t bar = -1; bar <= 82; ++bar)
+        {
+            EXPECT_EQ (starts[static_cast<size_t> (bar + 1)], t->barBeatToSample (bar, 1.0)) << bar;
+            EXPECT_EQ (signatureAt.at (bar), t->timeSignatureAtBar (bar)) << bar;
+        }
+    }
 }
 
 TEST (ProjectTimeline, LookupsByBar)

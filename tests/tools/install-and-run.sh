@@ -19,4 +19,16 @@ if command -v lv2ls > /dev/null; then
 fi
 # installing again replaces what was there
 TOLLBELL_BUILD_DIR="$build_dir" "$source_dir/scripts/install.sh" --prefix "$prefix" > /dev/null
+
+# A prefix with shell syntax in its name is a name, never a command, and the commands run
+# from there; one that cannot be written gets the script's own message.
+odd="$prefix/d\$(touch $prefix/INJECTED)\"'\`x y"
+TOLLBELL_BUILD_DIR="$build_dir" "$source_dir/scripts/install.sh" --prefix "$odd" > /dev/null
+"$odd/bin/tollbell" --version | grep -q "^tollbell " || fail "the tollbell installed under an odd prefix does not run"
+[ ! -e "$prefix/INJECTED" ] || fail "the prefix's name ran as a command"
+touch "$prefix/a-file"
+if TOLLBELL_BUILD_DIR="$build_dir" "$source_dir/scripts/install.sh" --prefix "$prefix/a-file/p" > /dev/null 2> "$prefix/refused.log"; then
+  fail "an install under a file succeeded"
+fi
+grep -q "^install.sh: cannot write to" "$prefix/refused.log" || fail "no clear message for a prefix that cannot be written: $(cat "$prefix/refused.log")"
 echo "installed, ran and rendered from $prefix"

@@ -417,16 +417,14 @@ TEST (Vst3Host, AMidiFileDroppedOnTheEditorBecomesCuesThatDragOutAsTheWav)
     EXPECT_TRUE (copied == original);
 }
 
-TEST (Standalone, TheProgramOpensTheEditorInAWindow)
+namespace
 {
-    const juce::File program (TOLLBELL_STANDALONE);
-    ASSERT_TRUE (program.existsAsFile());
-    const auto before = topLevelWindows().size();
-    juce::ChildProcess standalone;
-    ASSERT_TRUE (standalone.start (program.getFullPathName(), 0));
-    // Its window holds the editor at its initial size (plus the standalone's title bar).
-    const bool shown = pumpUntil (
-        [&]
+// Whether a window holding the editor at its initial size (plus the Standalone's title bar)
+// appears within 15 s.
+bool standaloneWindowShows()
+{
+    return pumpUntil (
+        []
         {
             for (const auto& w : topLevelWindows())
                 if (w.getWidth() >= 540 && w.getHeight() >= 620 && w.getWidth() < 700)
@@ -434,7 +432,37 @@ TEST (Standalone, TheProgramOpensTheEditorInAWindow)
             return false;
         },
         15000);
+}
+} // namespace
+
+TEST (Standalone, TheProgramOpensTheEditorInAWindow)
+{
+    const juce::File program (TOLLBELL_STANDALONE);
+    ASSERT_TRUE (program.existsAsFile());
+    const auto before = topLevelWindows().size();
+    juce::ChildProcess standalone;
+    ASSERT_TRUE (standalone.start (program.getFullPathName(), 0));
+    const bool shown = standaloneWindowShows();
     EXPECT_TRUE (shown) << before << " windows before";
     EXPECT_TRUE (standalone.isRunning());
     standalone.kill();
+}
+
+// A settings file whose saved state JUCE's decoder would size from a negative count (it
+// threw std::bad_alloc at every start until the user deleted the file): the program starts
+// with a new project, and the damaged state is gone from the file.
+TEST (Standalone, ADamagedSavedStateInItsSettingsDoesNotStopItStarting)
+{
+    const juce::File program (TOLLBELL_STANDALONE);
+    const auto settings = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config/Tollbell.settings");
+    ASSERT_TRUE (settings.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                           "  <VALUE name=\"filterState\" val=\"-1.6Ihbk4FYkImH5rWe8A\"/>\n</PROPERTIES>\n"));
+    juce::ChildProcess standalone;
+    ASSERT_TRUE (standalone.start (program.getFullPathName(), juce::ChildProcess::wantStdErr));
+    const bool shown = standaloneWindowShows();
+    EXPECT_TRUE (shown);
+    EXPECT_TRUE (standalone.isRunning()) << standalone.readAllProcessOutput();
+    standalone.kill();
+    EXPECT_FALSE (settings.loadFileAsString().contains ("-1.6Ihbk4FYkImH5rWe8A"));
 }

@@ -5,6 +5,7 @@
 #include "cues/CueTrackRender.h"
 #include "cues/SpeechAssetLibrary.h"
 #include "cues/WavRenderer.h"
+#include "platform/RegularFile.h"
 #include "processor/WorkflowMessages.h"
 #include "timeline/AnalysisSnapshot.h"
 #include "timeline/MidiTimelineImporter.h"
@@ -16,6 +17,9 @@ namespace tollbell::cli
 
 namespace
 {
+// The longest path the system takes (PATH_MAX on Linux): no argument needs more.
+constexpr size_t maxArgumentBytes = 4096;
+
 bool parseInt (const juce::String& text, int32_t& value)
 {
     const auto t = text.trim();
@@ -30,12 +34,16 @@ bool parseInt (const juce::String& text, int32_t& value)
     return true;
 }
 
+// A whole number of Hz ("48000", or "48000.0": a fraction is refused, never rounded away).
 bool parseRate (const juce::String& text, double& value)
 {
     const auto t = text.trim();
-    if (t.isEmpty() || ! t.containsOnly ("0123456789.") || t.indexOfChar ('.') != t.lastIndexOfChar ('.'))
+    const auto point = t.indexOfChar ('.');
+    const auto whole = point < 0 ? t : t.substring (0, point);
+    const auto fraction = point < 0 ? juce::String() : t.substring (point + 1);
+    if (whole.isEmpty() || whole.length() > 12 || ! whole.containsOnly ("0123456789") || ! fraction.containsOnly ("0"))
         return false;
-    value = t.getDoubleValue();
+    value = whole.getDoubleValue();
     return ProjectTimeline::isSupportedSampleRate (value);
 }
 
@@ -117,16 +125,23 @@ struct Prepared
 BarCueOptions clampForSong (const BarCueOptions& requested, int32_t totalBars, juce::OutputStream& err)
 {
     const auto used = clampBarCueOptions (requested, totalBars);
-    auto note = [&] (const char* option, int32_t asked, int32_t taken)
+    auto note = [&] (const char* option, int32_t asked, int32_t taken, const juce::String& why)
     {
         if (asked != taken)
-            writeLine (err, "tollbell: note: " + juce::String (option) + " " + juce::String (asked) + " is outside the song's "
-                                + juce::String (totalBars) + " bars; using " + juce::String (taken));
+            writeLine (err, "tollbell: note: " + juce::String (option) + " " + juce::String (asked) + " " + why + "; using " + juce::String (taken));
     };
+    const auto outside = "is outside the song's " + juce::String (totalBars) + " bars";
     if (requested.useCustomStartBar)
-        note ("--start-bar", requested.customStartBar, used.customStartBar);
+        note ("--start-bar", requested.customStartBar, used.customStartBar, outside);
     if (requested.useCustomEndBar)
-        note ("--end-bar", requested.customEndBar, used.customEndBar);
+    {
+        // The end bar is raised to the start bar when it lies before it, and that is the
+        // reason to give, whether or not it is also inside the song.
+        const bool beforeStart = requested.useCustomStartBar && used.customEndBar == used.customStartBar
+                                 && std::min (requested.customEndBar, std::max (totalBars, 1)) < used.customStartBar;
+        note ("--end-bar", requested.customEndBar, used.customEndBar,
+              beforeStart ? "is before --start-bar " + juce::String (used.customStartBar) : outside);
+    }
     return used;
 }
 
@@ -155,6 +170,18 @@ bool isSameFile (const juce::File& a, const juce::File& b)
     return std::filesystem::equivalent (a.getFullPathName().toStdString(), b.getFullPathName().toStdString(), error) && ! error;
 }
 
+// Whether a file starts as a WAV does (RIFF or RF64, then WAVE): the only kind of file
+// the output may replace.
+bool readsAsWav (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    char header[12] = {};
+    if (! in.openedOk() || in.read (header, sizeof (header)) != static_cast<int> (sizeof (header)))
+        return false;
+    const juce::String riff (header, 4), wave (header + 8, 4);
+    return (riff == "RIFF" || riff == "RF64") && wave == "WAVE";
+}
+
 // Why the output may not be written, before any work is done: the command never destroys
 // what it was not asked to write (the song itself, a folder), and an unwritable place is
 // found before the import and render rather than after them.
@@ -167,6 +194,8 @@ juce::String outputProblem (const Options& o, const juce::File& target)
         return "the output is a folder, not a file: " + path;
     if (target.exists() && isSameFile (target, o.midiFile))
         return "the output would replace the MIDI file itself: " + path;
+    if (platform::kindOf (target) == platform::PathKind::regularFile && ! readsAsWav (target))
+        return "the output exists and is not a WAV file, so it is not replaced: " + path;
 
     const auto folder = target.getParentDirectory();
     if (folder.existsAsFile())
@@ -305,7 +334,10 @@ int runCues (const Options& o, juce::OutputStream& out, juce::OutputStream& err)
 int runVoices (juce::OutputStream& out)
 {
     for (const auto& entry : SpeechAssetLibrary::buildVoicePackCatalog())
-        writeLine (out, entry.label.paddedRight (' ', 16) + entry.packId.paddedRight (' ', 32) + (entry.installed ? "installed" : "not installed"));
+        writeLine (out, entry.label.paddedRight (' ', 16) + entry.packId.paddedRight (' ', 32)
+                            + (entry.installed ? "installed"
+                               : entry.damaged ? "damaged (reinstall)"
+                                               : "not installed"));
     return 0;
 }
 } // namespace
@@ -338,7 +370,7 @@ juce::String usageText()
            "  --click-level DB           the click's level, -60 to 0 (default -6)\n"
            "  --help                     this text\n"
            "  --version                  the version\n"
-           "An existing WAV at the output is replaced; the song itself and folders never are.\n";
+           "An existing WAV at the output is replaced; any other file, the song itself and folders never are.\n";
 }
 
 std::optional<Options> parseArguments (const juce::StringArray& args, juce::String& problem)
@@ -359,6 +391,16 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
         o.command = "version";
         return o;
     }
+
+    // A path longer than any the system takes is refused before JUCE's path handling sees
+    // it (its clean-up of separators takes time and memory growing with the square).
+    for (const auto& a : args)
+        if (a.getNumBytesAsUTF8() > maxArgumentBytes)
+        {
+            problem = "an argument is longer than any path can be (" + juce::String (static_cast<juce::int64> (a.getNumBytesAsUTF8()))
+                      + " bytes; at most " + juce::String (static_cast<juce::int64> (maxArgumentBytes)) + ")";
+            return std::nullopt;
+        }
 
     o.command = args[0];
     if (o.command != "render" && o.command != "cues" && o.command != "voices")
@@ -427,7 +469,7 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
             const auto v = value (i, a);
             if (! v || ! parseRate (*v, o.sampleRate))
             {
-                problem = "--rate takes a sample rate in Hz from " + juce::String (ProjectTimeline::minSampleRate, 0) + " to "
+                problem = "--rate takes a whole number of Hz from " + juce::String (ProjectTimeline::minSampleRate, 0) + " to "
                           + juce::String (ProjectTimeline::maxSampleRate, 0);
                 return std::nullopt;
             }

@@ -1,4 +1,4 @@
-#include "formats/Lv2StateGate.h"
+#include "formats/StateStringGate.h"
 
 #include <cstdint>
 #include <string_view>
@@ -13,7 +13,7 @@ constexpr std::string_view base64Alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefgh
 constexpr size_t maxCountDigits = 10;
 } // namespace
 
-bool isTakeableLv2StateString (const void* data, size_t size, size_t maxStateBytes)
+bool isTakeableStateString (const void* data, size_t size, size_t maxStateBytes)
 {
     if (data == nullptr || size == 0)
         return false;
