@@ -7,6 +7,7 @@
 #include "cues/CuePreviewRows.h"
 #include "processor/PluginProcessor.h"
 #include "timeline/AnalysisSnapshot.h"
+#include "timeline/MidiTimelineImporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,3 +96,37 @@ static void BM_CueListRows_AChangeAtEveryBar (benchmark::State& state)
         benchmark::DoNotOptimize (buildCuePreviewRows (cues, t));
 }
 BENCHMARK (BM_CueListRows_AChangeAtEveryBar)->Arg (10000)->Arg (100000)->Unit (benchmark::kMillisecond);
+
+// A dropped song of 99,000 bars whose metre changes at every one: what the message thread
+// does with the import's result (the analysis, its texts and log lines, starting the render).
+static void BM_CompleteImport_AChangeAtEveryBar (benchmark::State& state)
+{
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("fuzz/corpus/midi-import/99000-signature-changes.mid");
+    const auto imported = MidiTimelineImporter::buildFromFile (song, 48000.0);
+    if (! imported.timeline)
+    {
+        state.SkipWithError (imported.errorMessage.toRawUTF8());
+        return;
+    }
+    state.counters["bars"] = imported.timeline->totalBars;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto processor = std::make_unique<TollbellAudioProcessor> (HostKind::Generic);
+        state.ResumeTiming();
+        processor->completeMidiImport (song, *imported.timeline);
+        state.PauseTiming();
+        processor.reset(); // the render it started is stopped, outside the figure
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (BM_CompleteImport_AChangeAtEveryBar)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
+
+// The import itself (on its job): reading and parsing the file, building the timeline.
+static void BM_ImportSong_AChangeAtEveryBar (benchmark::State& state)
+{
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("fuzz/corpus/midi-import/99000-signature-changes.mid");
+    for (auto _ : state)
+        benchmark::DoNotOptimize (MidiTimelineImporter::buildFromFile (song, 48000.0));
+}
+BENCHMARK (BM_ImportSong_AChangeAtEveryBar)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);

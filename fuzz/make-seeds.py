@@ -102,8 +102,9 @@ def main():
         write("midi-import", name, data)
     # 99,000 bars, the metre changing at every one (the cue list once asked for each bar's
     # signature by walking every change: two minutes).
-    changes = [signature(0, 4, 4)] + [signature(96 * (3 + (b - 1) % 2), 3 + b % 2, 4) for b in range(1, 99000)]
-    write("midi-import", "99000-signature-changes.mid", song([track(changes + [vlq(0) + bytes([0x90, 60, 64]), vlq(96) + bytes([0x80, 60, 0])])], 96))
+    # In 2/8 and 3/8 at 300 bpm, so the song (under seven hours) is within what a render takes.
+    changes = [tempo(0, 300), signature(0, 2, 8)] + [signature(48 * (2 + (b - 1) % 2), 2 + b % 2, 8) for b in range(1, 99000)]
+    write("midi-import", "99000-signature-changes.mid", song([track(changes + [vlq(0) + bytes([0x90, 60, 64]), vlq(48) + bytes([0x80, 60, 0])])], 96))
     rates = {"48000": 48000.0, "44100": 44100.0, "5e9": 5e9, "nan": float("nan"), "1": 1.0}
     for rate_name, rate in rates.items():
         for name in ("example-song.mid", "dense-changes-150-200-bpm.mid"):

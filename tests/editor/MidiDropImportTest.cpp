@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace tollbell;
 using namespace tollbell::test;
 
@@ -202,6 +204,11 @@ TEST (MidiDrop, WhatIsNotOneReadableMidiFileSaysSoAndKeepsTheSession)
     juce::MemoryBlock wav (64, true);
     wav.copyFrom ("RIFF", 0, 4);
     const auto vanishing = drop.copySong ("vanishing.mid");
+    // What a .mid name may stand for besides a file: a device, a pipe nobody writes to.
+    const auto zero = drop.folder.getFile().getChildFile ("zero.mid");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (zero, true));
+    const auto fifo = drop.folder.getFile().getChildFile ("fifo.mid");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
 
     struct Case
     {
@@ -214,6 +221,8 @@ TEST (MidiDrop, WhatIsNotOneReadableMidiFileSaysSoAndKeepsTheSession)
         { "a truncated file", drop.write ("cut.mid", juce::MemoryBlock (song.getData(), 30)), "Invalid MIDI file format" },
         { "an empty file", drop.write ("empty.mid", {}), "Invalid MIDI file format" },
         { "a file removed after hovering", vanishing, "MIDI file not found" },
+        { "/dev/zero behind a .mid link", zero, "\"zero.mid\" is not a file that can be read (a device, a pipe or a folder); choose a MIDI file" },
+        { "a FIFO", fifo, "\"fifo.mid\" is not a file that can be read (a device, a pipe or a folder); choose a MIDI file" },
     };
     for (const auto& c : cases)
     {
