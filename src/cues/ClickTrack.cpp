@@ -12,6 +12,7 @@ constexpr double beatRatioDb = -6.0; // a subdivision tick below a beat
 constexpr double pi = 3.14159265358979323846;
 
 double gainOf (double db) { return std::pow (10.0, db / 20.0); }
+double ceilingDb() { return 20.0 * std::log10 (ceiling); }
 
 // Seconds of one signature beat (a 1/den note) at `bpm` quarter notes a minute.
 double secondsPerBeat (int32_t den, double bpm) { return 60.0 / bpm * 4.0 / static_cast<double> (std::max (1, den)); }
@@ -162,14 +163,29 @@ std::vector<Tick> ticks (const ProjectTimeline& timeline, const Options& options
     return result;
 }
 
+double accentPeakDb (const Options& options)
+{
+    const auto level = std::clamp (options.levelDb, Options::minLevelDb, Options::maxLevelDb);
+    const auto accent = std::clamp (options.accentDb, 0.0, Options::maxAccentDb);
+    return std::min (level + accent, ceilingDb());
+}
+
+double beatPeakDb (const Options& options) { return accentPeakDb (options) - std::clamp (options.accentDb, 0.0, Options::maxAccentDb); }
+
+bool beatsLowered (const Options& options)
+{
+    return beatPeakDb (options) < std::clamp (options.levelDb, Options::minLevelDb, Options::maxLevelDb) - 0.05;
+}
+
 double tickPeak (TickKind kind, const Options& options)
 {
-    double peak = gainOf (std::clamp (options.levelDb, Options::minLevelDb, Options::maxLevelDb));
-    if (kind == TickKind::accent)
-        peak *= gainOf (std::clamp (options.accentDb, 0.0, Options::maxAccentDb));
-    else if (kind == TickKind::subdivision)
-        peak *= gainOf (beatRatioDb);
-    return std::min (peak, ceiling);
+    switch (kind)
+    {
+    case TickKind::accent: return gainOf (accentPeakDb (options));
+    case TickKind::subdivision: return gainOf (beatPeakDb (options) + beatRatioDb);
+    case TickKind::beat: break;
+    }
+    return gainOf (beatPeakDb (options));
 }
 
 std::vector<float> tickSound (double rate, TickKind kind, const Options& options)
@@ -194,8 +210,16 @@ std::vector<float> tickSound (double rate, TickKind kind, const Options& options
         if (left < fade)
             envelope *= left / fade;
         // A quarter cycle in at its first sample, so the tick is heard from its beat's sample on.
-        sound[n] = static_cast<float> (peak * envelope * std::sin (2.0 * pi * frequency * t / rate + 0.5 * pi));
+        sound[n] = static_cast<float> (envelope * std::sin (2.0 * pi * frequency * t / rate + 0.5 * pi));
     }
+    // The envelope's rise and the sine's phase keep the shape's loudest sample under 1: it
+    // is scaled so that sample is exactly the peak asked for.
+    float loudest = 0.0f;
+    for (const auto v : sound)
+        loudest = std::max (loudest, std::abs (v));
+    if (loudest > 0.0f)
+        for (auto& v : sound)
+            v = static_cast<float> (static_cast<double> (v) / loudest * peak);
     return sound;
 }
 

@@ -98,12 +98,19 @@ inline constexpr int32_t maxClickedBeats = 128;
 // The loudest a tick or a word may peak: -1 dBFS (the voices' words are levelled to it).
 inline constexpr double ceiling = 0.8912509381;
 
-// A tick's peak: the level (the accent's raised by accentDb, a subdivision's lowered by
-// 6 dB), never above the ceiling. The accent is the loudest.
+// The peaks the ticks sound at, in dB: the accent stands accentDb above the beats, and the
+// beats at the level, unless the accent would then pass the ceiling: then the accent is at
+// the ceiling and the beats come down with it (beatsLowered), so the accent asked for is
+// always heard. A subdivision is 6 dB under the beats.
+double accentPeakDb (const Options& options);
+double beatPeakDb (const Options& options);
+bool beatsLowered (const Options& options);
+
+// A tick's peak as a gain (of the dB above). The accent is the loudest.
 double tickPeak (TickKind kind, const Options& options);
 
-// The samples of one tick at `rate`: a few milliseconds of a decaying sine peaking at
-// tickPeak, the same on every machine.
+// The samples of one tick at `rate`: a few milliseconds of a decaying sine whose loudest
+// sample is exactly tickPeak, the same on every machine.
 std::vector<float> tickSound (double rate, TickKind kind, const Options& options);
 
 } // namespace ClickTrack

@@ -50,10 +50,10 @@ bool SpeechAssetLibrary::load (SpeechVoicePack voice)
     packId = packIdFor (voice);
 
     // Each voice stands on its own: a damaged pack beside it does not take it down.
-    const auto& file = reader.getPackFile();
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    const auto& packFile = reader.getPackFile();
+    if (packFile.getFullPathName().isEmpty() || ! packFile.existsAsFile())
     {
-        lastError = { UiMessage::Kind::speechManifestNotFound, file.getFullPathName() };
+        lastError = { UiMessage::Kind::speechManifestNotFound, packFile.getFullPathName() };
         return false;
     }
     if (! reader.hasPack (packId))

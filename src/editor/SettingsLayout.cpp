@@ -63,7 +63,9 @@ SettingsLayout::Column SettingsLayout::column (const ColumnInput& in)
         const int half = std::max (0, (inner - gap) / 2);
         c.clickLevel = { m, y, std::min (half, q (220.0f)), q (28.0f) };
         c.clickAccent = { m + half + gap, y, std::min (half, q (220.0f)), q (28.0f) };
-        y += q (28.0f) + q (4.0f);
+        y += q (28.0f) + q (2.0f);
+        c.clickLevelNote = { m, y, inner, q (16.0f) };
+        y += q (16.0f) + q (2.0f);
     }
 
     y += q (12.0f);

@@ -36,7 +36,7 @@ SettingsPanel::SettingsPanel()
     addAndMakeVisible (scroll);
 
     for (auto* label : { &systemLabel, &sampleRateLine, &versionLine, &voicePackLabel, &voiceHint, &reportTitle, &reportDescription, &logTitle,
-                         &emptyTableLabel, &cuesLabel })
+                         &emptyTableLabel, &cuesLabel, &clickLevelNote })
     {
         label->setInterceptsMouseClicks (false, false);
         content.addAndMakeVisible (label);
@@ -148,6 +148,7 @@ SettingsPanel::SettingsPanel()
         { &clickSubdivision, "clickSubdivision" },
         { &clickLevel, "clickLevel" },
         { &clickAccent, "clickAccent" },
+        { &clickLevelNote, "clickLevelNote" },
         { &voiceTable, "voiceTable" },
         { &previewTable, "cueTable" },
         { &reportExpander, "reportExpander" },
@@ -298,7 +299,7 @@ void SettingsPanel::setPalette (const ThemePalette& p)
     voicePackLabel.setColour (juce::Label::textColourId, palette.textSecondary);
     for (auto* info : { &sampleRateLine, &versionLine })
         info->setColour (juce::Label::textColourId, palette.textPrimary);
-    for (auto* hint : { &voiceHint, &reportTitle, &reportDescription, &logTitle, &emptyTableLabel })
+    for (auto* hint : { &voiceHint, &reportTitle, &reportDescription, &logTitle, &emptyTableLabel, &clickLevelNote })
         hint->setColour (juce::Label::textColourId, palette.textMuted);
     reportText.setColour (juce::TextEditor::backgroundColourId, palette.background);
     reportText.setColour (juce::TextEditor::textColourId, palette.textPrimary);
@@ -337,7 +338,7 @@ void SettingsPanel::updateScaledFonts()
     set (voicePackLabel, 13.0f);
     set (sampleRateLine, 12.0f);
     set (versionLine, 12.0f);
-    for (auto* hint : { &voiceHint, &reportTitle, &reportDescription, &logTitle, &emptyTableLabel })
+    for (auto* hint : { &voiceHint, &reportTitle, &reportDescription, &logTitle, &emptyTableLabel, &clickLevelNote })
         set (*hint, 11.0f);
     reportText.setFont (reportFont());
     reportText.applyFontToAllText (reportFont());
@@ -399,6 +400,7 @@ void SettingsPanel::resized()
     clickSubdivision.setBounds (c.clickSubdivision.withWidth (std::min (c.clickSubdivision.getWidth(), SettingsLayout::q (220.0f, fontScale))));
     clickLevel.setBounds (c.clickLevel);
     clickAccent.setBounds (c.clickAccent);
+    clickLevelNote.setBounds (c.clickLevelNote);
     StyleProperty::placeWithFace (reportExpander, c.reportExpanderTarget, c.reportExpanderFace);
     reportTitle.setBounds (c.reportTitle);
     if (in.reportOpen)
@@ -593,6 +595,17 @@ void SettingsPanel::showClickDecibels()
           [&] (double db) { return pick ("Click level ", "节拍器音量 ") + decibels (db); });
     fill (clickAccent, accentChoices, { 0.0, 3.0, 6.0, 9.0, 12.0 }, shownClick.accentDb,
           [&] (double db) { return db < 0.05 ? pick ("No accent", "不加重音") : pick ("Accent +", "重音 +") + decibels (db); });
+
+    // The accent is never given up for the level: when both would pass the ceiling, the beats
+    // come down, and the page says where they are.
+    const auto note = ClickTrack::beatsLowered (shownClick) ? pick ("Beats at ", "拍音降至 ") + decibels (ClickTrack::beatPeakDb (shownClick))
+                                                                  + pick (" so the accent stays under -1 dBFS", "，使重音不超过 -1 dBFS")
+                                                            : juce::String();
+    if (clickLevelNote.getText() != note)
+    {
+        clickLevelNote.setText (note, juce::dontSendNotification);
+        clickLevelNote.setFont (fontForText (note, 11.0f * fontScale));
+    }
 }
 
 } // namespace tollbell

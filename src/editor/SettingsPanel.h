@@ -115,7 +115,7 @@ private:
     juce::Viewport scroll;
     juce::Component content;
     juce::Label systemLabel, sampleRateLine, versionLine, voicePackLabel, voiceHint, reportTitle, reportDescription, logTitle, emptyTableLabel,
-        cuesLabel;
+        cuesLabel, clickLevelNote;
     juce::TextButton softwareUpdate, sendReport;
     juce::ToggleButton sectionsSwitch, countInSwitch, clickSwitch, clickMixedSwitch, clickDottedSwitch;
     juce::ComboBox clickSubdivision, clickLevel, clickAccent;

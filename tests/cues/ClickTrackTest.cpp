@@ -248,7 +248,7 @@ TEST (ClickTrack, TheClickWavAndTheMixHoldTheirBeatsAndTheirHeadroom)
     library.load (SpeechVoicePack::Male);
     click.mixedIntoCues = true;
     click.levelDb = 0.0;
-    click.accentDb = 24.0;
+    click.accentDb = 12.0; // the accent at -1 dBFS, the beats 12 dB under it
     std::vector<GeneratedCue> cues;
     for (int32_t bar = 1; bar <= 6; ++bar)
     {
@@ -271,5 +271,47 @@ TEST (ClickTrack, TheClickWavAndTheMixHoldTheirBeatsAndTheirHeadroom)
     EXPECT_LT (mixPeak, 32767.0f / 32768.0f);
     // The click is there between the words: the last beat of each bar has no word over it.
     const auto lastBeat = static_cast<size_t> (timeline.barBeatToSample (2, 3.0));
-    EXPECT_GT (std::abs (mix.samples[lastBeat]), 0.01f);
+    float beatInMix = 0.0f;
+    for (auto n = lastBeat; n < lastBeat + 1200; ++n)
+        beatInMix = std::max (beatInMix, std::abs (mix.samples[n]));
+    EXPECT_GT (beatInMix, 0.05f);
+}
+
+// What the user sets is what the WAV holds: the accent the asked dB above the beats, the
+// beats at the level, unless level and accent together would pass -1 dBFS: then the accent
+// is at -1 dBFS and the beats come down (never the accent). Peaks read from the click WAV.
+TEST (ClickTrack, TheWavPeaksAtTheLevelAndTheAccentAsked)
+{
+    const auto timeline = steady (4, { 4, 4 }, 120.0).import (48000.0);
+    struct Case
+    {
+        double level, accent, accentPeak, beatPeak;
+        bool lowered;
+    };
+    const Case cases[] = {
+        { -12.0, 6.0, -6.0, -12.0, false }, { -6.0, 3.0, -3.0, -6.0, false },     { -3.0, 9.0, -1.0, -10.0, true }, { 0.0, 0.0, -1.0, -1.0, true },
+        { 0.0, 12.0, -1.0, -13.0, true },   { -24.0, 12.0, -12.0, -24.0, false }, { -9.0, 0.0, -9.0, -9.0, false },
+    };
+    const auto file = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("peaks.wav");
+    auto dbOf = [] (float gain) { return 20.0 * std::log10 (static_cast<double> (gain)); };
+    for (const auto& c : cases)
+    {
+        ClickTrack::Options click;
+        click.enabled = true;
+        click.levelDb = c.level;
+        click.accentDb = c.accent;
+        UiMessage error;
+        ASSERT_TRUE (renderClickWav (file, timeline, click, error, {})) << error.text();
+        const auto wav = readWav (file);
+        float accentPeak = 0.0f, beatPeak = 0.0f;
+        for (const auto& tick : ClickTrack::ticks (timeline, click))
+            for (auto n = static_cast<size_t> (tick.sample); n < static_cast<size_t> (tick.sample) + 1200 && n < wav.samples.size(); ++n)
+                (tick.kind == ClickTrack::TickKind::accent ? accentPeak : beatPeak) =
+                    std::max (tick.kind == ClickTrack::TickKind::accent ? accentPeak : beatPeak, std::abs (wav.samples[n]));
+        SCOPED_TRACE (juce::String (c.level) + " dB, accent " + juce::String (c.accent));
+        EXPECT_NEAR (dbOf (accentPeak), c.accentPeak, 0.1);
+        EXPECT_NEAR (dbOf (beatPeak), c.beatPeak, 0.1);
+        EXPECT_NEAR (dbOf (accentPeak) - dbOf (beatPeak), c.accent, 0.1);
+        EXPECT_EQ (ClickTrack::beatsLowered (click), c.lowered);
+    }
 }
