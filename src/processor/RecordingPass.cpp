@@ -230,21 +230,16 @@ void RecordingPass::pollLocked (const juce::AudioPlayHead::PositionInfo& pos, bo
     const bool playing = position->getIsPlaying();
     const auto hostSample = hostSampleOf (*position, rate);
 
-    // The analysis is only tried: when the message thread is swapping it, this poll
-    // proceeds as if there were none.
-    bool hasTimeline = false;
-    const bool analysisKnown = session.tryWithTimeline (
-        [&] (const ProjectTimeline* timeline)
-        {
-            hasTimeline = timeline != nullptr;
-            updateDisplay (*position, hostSample, timeline, recorder.isActive());
-        });
-    if (! analysisKnown)
+    // The display only tries the analysis: when a reader holds it, this block's display
+    // goes without the timeline's bars.
+    if (! session.tryWithTimeline ([&] (const ProjectTimeline* timeline) { updateDisplay (*position, hostSample, timeline, recorder.isActive()); }))
         updateDisplay (*position, hostSample, nullptr, recorder.isActive());
 
-    // An offline bounce is not a playback pass: it never starts a recording, and neither
-    // does a transport that plays while the last pass is still being finished.
-    const bool armed = host.recordsPasses && analysisKnown && ! hasTimeline && ! requestInFlight && ! nonRealtime && ! finishing.load();
+    // Whether a pass may start is decided from values this thread reads without a lock, so
+    // no reader of the analysis can keep the first blocks of the project from arming it. An
+    // offline bounce is not a playback pass: it never starts a recording, and neither does a
+    // transport that plays while the last pass is still being finished.
+    const bool armed = host.recordsPasses && ! session.hasTimelineNow() && ! requestInFlight && ! nonRealtime && ! finishing.load();
 
     if (armed && playing)
     {

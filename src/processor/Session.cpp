@@ -163,6 +163,7 @@ void Session::adoptAnalysis (const AnalysisSnapshot& snapshot)
         {
             const juce::ScopedLock sl (analysisLock);
             std::swap (installed, copy);
+            timelineInstalled = installed.timeline.isValid();
         }
         // the previous analysis is released here, outside the lock
     }
@@ -187,6 +188,7 @@ void Session::clearAnalysis()
     {
         const juce::ScopedLock sl (analysisLock);
         std::swap (installed, empty);
+        timelineInstalled = false;
     }
 }
 

@@ -60,6 +60,11 @@ public:
         return true;
     }
 
+    // Whether an analysis with a valid timeline is installed, without any lock: what the
+    // audio thread decides a pass from (a reader holding the analysis lock must never keep
+    // a pass from starting). Any thread.
+    bool hasTimelineNow() const noexcept { return timelineInstalled.load(); }
+
     // The bar the display counts from: the custom start bar while it is on. Any thread
     // (atomics; the audio thread's display reads it).
     std::optional<int32_t> displayCountsFrom() const noexcept;
@@ -159,6 +164,7 @@ private:
     // Held only to copy, swap or read; the audio thread only tries it.
     mutable juce::CriticalSection analysisLock;
     AnalysisSnapshot installed;
+    std::atomic<bool> timelineInstalled { false }; // installed.timeline.isValid(), set with it
 
     // What the last render used: the cue list shows its cues (with those that gave way for
     // room) while the timeline and the settings still match.

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tollbell;
 using namespace tollbell::test;
 
@@ -65,6 +68,39 @@ TEST (RecordingPass, APassStartsOnlyAtTheProjectStart)
     stop (rig.processor, rig.head, sim, 20000);
     play (rig.processor, rig.head, sim, 0, 20000, &rig.now);
     EXPECT_TRUE (rig.processor.isRecordingPassActive());
+}
+
+// An editor reading the analysis all the time (two readers here, so its lock is held most of
+// the time): the pass still starts on the project's first block, every time. Whether a pass
+// may start is never decided by winning a lock.
+TEST (RecordingPass, APassStartsWhileTheEditorReadsTheAnalysis)
+{
+    SimulatedProject project;
+    project.bars = 4;
+    const TransportSimulator sim (project, 512);
+    int started = 0;
+    constexpr int runs = 100;
+    for (int run = 0; run < runs; ++run)
+    {
+        Rig rig (HostKind::Cubase);
+        std::atomic<bool> reading { true };
+        auto reader = [&]
+        {
+            while (reading)
+            {
+                const auto analysis = rig.processor.getAnalysis();
+                juce::ignoreUnused (analysis);
+                juce::ignoreUnused (rig.processor.getDisplaySnapshot());
+            }
+        };
+        std::thread first (reader), second (reader);
+        play (rig.processor, rig.head, sim, 0, 2048, &rig.now);
+        started += rig.processor.isRecordingPassActive() ? 1 : 0;
+        reading = false;
+        first.join();
+        second.join();
+    }
+    EXPECT_EQ (started, runs);
 }
 
 TEST (RecordingPass, OtherHostsNeverRecordButShowTheTransport)
