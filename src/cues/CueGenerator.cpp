@@ -29,7 +29,7 @@ const DigitTable& digitTable (BarReadingMode mode, AnnouncementLanguage language
     static const DigitTable standardEnglish { "atom/en/concise/", { "o", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine" } };
     static const DigitTable tacticalEnglish { "atom/en/military/", { "o", "one", "two", "tree", "four", "fife", "six", "seven", "eight", "niner" } };
     static const DigitTable standardChinese { "atom/concise/", { "零", "一", "二", "三", "四", "五", "六", "七", "八", "九" } };
-    static const DigitTable tacticalChinese { "atom/military/", { "洞", "庫", "两", "三", "四", "五", "六", "拐", "八", "勾" } };
+    static const DigitTable tacticalChinese { "atom/military/", { "洞", "幺", "两", "三", "四", "五", "六", "拐", "八", "勾" } };
 
     const bool tactical = mode == BarReadingMode::Tactical;
     if (language == AnnouncementLanguage::English)

@@ -97,7 +97,21 @@ juce::Rectangle<int> WaveformView::cueRow() const
     auto area = getLocalBounds();
     if (clickRowShown)
         area.removeFromBottom (clickRowHeight());
+    area.removeFromTop (hintRowHeight());
     return area;
+}
+
+int WaveformView::hintRowHeight() const
+{
+    // A strip of its own above the waveform while there is a waveform to drag: the hint
+    // never covers the peaks.
+    if (thumbnail.getTotalLength() <= 0.0)
+        return 0;
+    const auto font = hintFont();
+    const int pad = juce::roundToInt (4.0f * scale);
+    const int widest = std::max (1, getWidth() - 4 * pad);
+    const int lines = juce::roundToInt (std::ceil (font.getStringWidthFloat (hintText()))) > widest ? 2 : 1;
+    return std::min (getHeight() / 3, juce::roundToInt (std::ceil (font.getHeight() * static_cast<float> (lines))) + pad + 4);
 }
 
 void WaveformView::updateClickRow()
@@ -379,15 +393,13 @@ void WaveformView::paint (juce::Graphics& g)
     if (playPosition && ! revealing)
     {
         g.setColour (palette.textPrimary.withAlpha (static_cast<juce::uint8> (0xCC)));
-        g.fillRect (playPositionX (*playPosition), 0, 1, getHeight());
+        g.fillRect (playPositionX (*playPosition), hintRowHeight(), 1, getHeight() - hintRowHeight());
     }
 
     if (currentFile().existsAsFile() && eased >= 1.0f)
     {
-        // On a strip of its own: over the full-strength waveform the text would not read.
+        // Above the waveform, in a row of its own.
         const auto strip = hintStrip();
-        g.setColour (palette.panelInset.withAlpha (0.9f));
-        g.fillRoundedRectangle (strip.toFloat(), 3.0f * scale);
         g.setColour (palette.textSecondary);
         g.setFont (hintFont());
         g.drawFittedText (hintText(), strip.reduced (juce::roundToInt (4.0f * scale), 0), juce::Justification::centredRight, 2, 1.0f);
@@ -408,13 +420,9 @@ juce::Rectangle<int> WaveformView::hintStrip() const
 {
     const auto font = hintFont();
     const int pad = juce::roundToInt (4.0f * scale);
-    auto room = cueRow().reduced (juce::roundToInt (4.0f * scale));
-    const int widest = std::max (1, room.getWidth() - 2 * pad);
+    auto room = getLocalBounds().removeFromTop (hintRowHeight()).reduced (2 * pad, 2);
     const int textWidth = juce::roundToInt (std::ceil (font.getStringWidthFloat (hintText())));
-    const int lines = textWidth > widest ? 2 : 1;
-    const int width = std::min (textWidth, widest) + 2 * pad;
-    const int height = juce::roundToInt (std::ceil (font.getHeight() * static_cast<float> (lines))) + pad;
-    return room.removeFromBottom (std::min (height, room.getHeight())).removeFromRight (width);
+    return room.removeFromRight (std::min (textWidth + 2 * pad, room.getWidth()));
 }
 
 void WaveformView::mouseDown (const juce::MouseEvent&) { dragStarted = false; }

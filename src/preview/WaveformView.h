@@ -52,6 +52,8 @@ public:
     bool showsClickRow() const { return currentClickFile() != juce::File(); }
     // The rows: the cues above, the click's below it (empty without a click row).
     juce::Rectangle<int> cueRow() const;
+    // The row above the waveform that holds the drag hint (0 high without a waveform).
+    int hintRowHeight() const;
     juce::Rectangle<int> clickRow() const;
     // The file a drag begun at `position` hands out: the click's from its row, else the cues'.
     juce::File sourceAt (juce::Point<float> position) const;

@@ -357,7 +357,7 @@ TEST (CommandLine, ChineseTacticalFemaleAt44100AndTheVoiceList)
     EXPECT_EQ (test::readWav (wavFile).sampleRate, 44100.0);
 
     const auto table = runCli ({ "cues", exampleSong.getFullPathName(), "--lang", "zh", "--mode", "tactical", "--start-bar", "3" });
-    EXPECT_TRUE (table.out.contains (juce::CharPointer_UTF8 ("庫洞"))); // bar 12 spoken as 10
+    EXPECT_TRUE (table.out.contains (juce::CharPointer_UTF8 ("幺洞"))); // bar 12 spoken as 10
 
     const auto voices = runCli ({ "voices" });
     EXPECT_EQ (voices.code, 0);

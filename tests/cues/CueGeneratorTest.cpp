@@ -51,7 +51,7 @@ TEST (CueGenerator, BarNumbersInEveryReadingModeAndLanguage)
         { 12, BarReadingMode::Standard, AnnouncementLanguage::English, "onetwo", { "atom/en/concise/1", "atom/en/concise/2" } },
         { 35, BarReadingMode::Tactical, AnnouncementLanguage::English, "treefife", { "atom/en/military/3", "atom/en/military/5" } },
         { 99, BarReadingMode::Tactical, AnnouncementLanguage::English, "ninerniner", { "atom/en/military/9", "atom/en/military/9" } },
-        { 19, BarReadingMode::Tactical, AnnouncementLanguage::Chinese, "庫勾", { "atom/military/1", "atom/military/9" } },
+        { 19, BarReadingMode::Tactical, AnnouncementLanguage::Chinese, "幺勾", { "atom/military/1", "atom/military/9" } },
         { 70, BarReadingMode::Tactical, AnnouncementLanguage::Chinese, "拐洞", { "atom/military/7", "atom/military/0" } },
         { 12, BarReadingMode::Standard, AnnouncementLanguage::Chinese, "一二", { "atom/concise/1", "atom/concise/2" } },
         { 100, BarReadingMode::Standard, AnnouncementLanguage::Chinese, "一零零", { "atom/concise/1", "atom/concise/0", "atom/concise/0" } },

@@ -112,7 +112,7 @@ TEST (WaveformView, TheClickHasARowOfItsOwnDraggedOutAndMutedThere)
     EXPECT_FALSE (rig.view.showsClickRow());
     rig.view.setClickFile (click);
     EXPECT_FALSE (rig.view.showsClickRow());
-    EXPECT_EQ (rig.view.cueRow(), rig.view.getLocalBounds());
+    EXPECT_EQ (rig.view.cueRow(), rig.view.getLocalBounds().withTrimmedTop (rig.view.hintRowHeight()));
     EXPECT_EQ (rig.view.sourceAt ({ 10.0f, 95.0f }), rig.wav);
 
     juce::AudioBuffer<float> ticks (1, 48000);
@@ -128,7 +128,7 @@ TEST (WaveformView, TheClickHasARowOfItsOwnDraggedOutAndMutedThere)
     EXPECT_EQ (cues.getBottom(), row.getY());
     EXPECT_GE (row.getHeight(), 22);
     EXPECT_GT (cues.getHeight(), row.getHeight());
-    EXPECT_TRUE (cues.contains (rig.view.hintStrip()));
+    EXPECT_LE (rig.view.hintStrip().getBottom(), cues.getY()); // above the waveform, never over it
     EXPECT_TRUE (rig.view.clickMuteButton().isVisible());
     EXPECT_TRUE (row.contains (rig.view.clickMuteButton().getBounds()));
     // At the smallest and the largest window's sizes too, in both languages: the hint stays on
@@ -140,7 +140,8 @@ TEST (WaveformView, TheClickHasARowOfItsOwnDraggedOutAndMutedThere)
             rig.view.setScale (scale);
             rig.view.setSize (width, height);
             SCOPED_TRACE (juce::String (width) + "x" + juce::String (height));
-            EXPECT_TRUE (rig.view.cueRow().reduced (2).contains (rig.view.hintStrip()));
+            EXPECT_TRUE (rig.view.getLocalBounds().reduced (2).contains (rig.view.hintStrip()));
+            EXPECT_FALSE (rig.view.cueRow().intersects (rig.view.hintStrip()));
             EXPECT_GE (rig.view.hintStrip().getHeight(), juce::roundToInt (rig.view.hintFont().getHeight()));
             EXPECT_TRUE (rig.view.clickRow().contains (rig.view.clickMuteButton().getBounds()));
             EXPECT_GE (rig.view.clickMuteButton().getHeight(), 12);
@@ -193,7 +194,7 @@ TEST (WaveformView, TheClickHasARowOfItsOwnDraggedOutAndMutedThere)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_FALSE (rig.view.showsClickRow());
     EXPECT_FALSE (rig.view.clickMuteButton().isVisible());
-    EXPECT_EQ (rig.view.cueRow(), rig.view.getLocalBounds());
+    EXPECT_EQ (rig.view.cueRow(), rig.view.getLocalBounds().withTrimmedTop (rig.view.hintRowHeight()));
 }
 
 TEST (WaveformView, NoDragWhileLoadingOrWithoutAWav)
@@ -217,8 +218,8 @@ TEST (WaveformView, NoDragWhileLoadingOrWithoutAWav)
     EXPECT_TRUE (image.isValid());
 }
 
-// The hint over a waveform sits on a strip of its own inside the view, and reads at 4.5:1
-// there, whatever the theme, language and size (the smallest window's view included).
+// The hint sits in a row of its own above the waveform, and reads at 4.5:1 there, whatever
+// the theme, language and size (the smallest window's view included).
 TEST (WaveformView, TheHintReadsOnItsStripAtEverySize)
 {
     for (auto language : { UiLanguagePreference::English, UiLanguagePreference::Chinese })
@@ -235,6 +236,7 @@ TEST (WaveformView, TheHintReadsOnItsStripAtEverySize)
                 const auto strip = rig.view.hintStrip();
                 SCOPED_TRACE (rig.view.hintText() + " " + strip.toString());
                 EXPECT_TRUE (rig.view.getLocalBounds().reduced (2).contains (strip));
+                EXPECT_FALSE (rig.view.cueRow().intersects (strip)); // a row of its own: no peak under the text
                 EXPECT_GE (strip.getHeight(), juce::roundToInt (rig.view.hintFont().getHeight()));
 
                 const auto shot = rig.view.createComponentSnapshot (rig.view.getLocalBounds(), true, 1.0f);
@@ -267,11 +269,13 @@ TEST (WaveformView, ScreensShowThePlayLineAndTheCuesWhereTheRenderPutThem)
     ASSERT_NE (scene, nullptr);
     const auto image = screens::render (*scene, BarReadingMode::Standard, screens::Language::English, 1.0f);
     const auto background = themePaletteFor (BarReadingMode::Standard).panelInset;
-    // Ink away from the centre line (silence draws a one-pixel line there).
+    // Ink below the hint's row and away from the centre line (silence draws a one-pixel line
+    // there, found in the quiet end of bar 1).
+    const int waveformTop = 28;
+    int centre = image.getHeight() / 2;
     auto columnHasInk = [&] (int x, juce::Colour than)
     {
-        const int centre = image.getHeight() / 2;
-        for (int y = 10; y < image.getHeight() - 30; ++y)
+        for (int y = waveformTop; y < image.getHeight() - 30; ++y)
             if (std::abs (y - centre) > 3 && image.getPixelAt (x, y) != than)
                 return true;
         return false;
@@ -284,9 +288,18 @@ TEST (WaveformView, ScreensShowThePlayLineAndTheCuesWhereTheRenderPutThem)
     const double length = static_cast<double> (timeline.totalSamples) / 48000.0;
     auto xOf = [&] (double seconds) { return 2 + juce::roundToInt (seconds / length * (image.getWidth() - 4 - 1)); };
 
+    const int quietX = xOf (static_cast<double> (timeline.barBeatToSample (1, 1.0)) / 48000.0 + 1.6);
+    for (int y = waveformTop; y < image.getHeight(); ++y)
+        if (image.getPixelAt (quietX, y) != background)
+        {
+            centre = y;
+            break;
+        }
+
     const int playX = xOf (static_cast<double> (timeline.barBeatToSample (5, 1.0)) / 48000.0);
-    EXPECT_GT (image.getPixelAt (playX, 5).getBrightness(), 0.8f); // the line is white, above the waveform
-    EXPECT_LT (image.getPixelAt (playX + 3, 5).getBrightness(), 0.2f);
+    const int lineY = image.getHeight() - 5;                           // under the waveform, where nothing else is drawn
+    EXPECT_GT (image.getPixelAt (playX, lineY).getBrightness(), 0.8f); // the line is white, over the waveform
+    EXPECT_LT (image.getPixelAt (playX + 3, lineY).getBrightness(), 0.2f);
 
     for (int bar : { 1, 2, 3, 6, 7 })
     {
