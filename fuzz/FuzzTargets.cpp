@@ -431,6 +431,7 @@ void standaloneSettings (const uint8_t* data, size_t size)
 {
     const auto file = scratchFile ("Tollbell.settings");
     file.replaceWithData (data, size);
+    repairStandaloneSettingsFile (file);
     juce::PropertiesFile settings (file, standaloneSettingsOptions ("Tollbell"));
     dropUntakeableSavedState (settings);
     // What JUCE's Standalone holder then does with what is left.

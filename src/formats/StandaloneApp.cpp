@@ -20,7 +20,15 @@ namespace tollbell
 class StandaloneApp : public juce::JUCEApplication
 {
 public:
-    StandaloneApp() { appProperties.setStorageParameters (standaloneSettingsOptions (getApplicationName())); }
+    StandaloneApp()
+    {
+        const auto options = standaloneSettingsOptions (getApplicationName());
+        if (repairStandaloneSettingsFile (options.getDefaultFile()))
+            DiagnosticLog::getInstance().log ("The settings file " + options.getDefaultFile().getFullPathName()
+                                                  + " was damaged: the original is kept beside it as .damaged",
+                                              "app");
+        appProperties.setStorageParameters (options);
+    }
 
     const juce::String getApplicationName() override { return juce::CharPointer_UTF8 (JucePlugin_Name); }
     const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }

@@ -2,6 +2,11 @@
 
 #include "formats/StateStringGate.h"
 #include "support/BoundedJson.h"
+#include "support/OutsideText.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace tollbell
 {
@@ -9,7 +14,64 @@ namespace tollbell
 namespace
 {
 constexpr const char* savedStateKey = "filterState"; // the key JUCE's Standalone holder reads
+constexpr size_t maxSettingsBytes = 64u << 20;       // a 32 MiB state in base64, and the rest
+constexpr int maxElementDepth = 16;                  // the file holds PROPERTIES > VALUE
+
+// How deep elements nest in an XML text, counted as JUCE's reader would follow them (an
+// opening tag that does not close itself, comments and declarations aside); stops counting
+// past `limit`.
+int elementDepth (const std::string& text, int limit)
+{
+    int depth = 0, deepest = 0;
+    for (size_t i = 0; i + 1 < text.size() && deepest <= limit; ++i)
+    {
+        if (text[i] != '<')
+            continue;
+        const char next = text[i + 1];
+        if (next == '/')
+            depth = std::max (0, depth - 1);
+        else if (next != '!' && next != '?')
+        {
+            const auto end = text.find ('>', i);
+            const bool closesItself = end != std::string::npos && end > i && text[end - 1] == '/';
+            if (! closesItself)
+                deepest = std::max (deepest, ++depth);
+        }
+    }
+    return deepest;
+}
+
+void keepAside (const juce::File& file)
+{
+    const auto aside = file.getSiblingFile (file.getFileName() + ".damaged");
+    aside.deleteRecursively();
+    if (! file.moveFileTo (aside))
+        file.deleteRecursively();
+}
 } // namespace
+
+bool repairStandaloneSettingsFile (const juce::File& file)
+{
+    if (! file.exists() && ! file.isSymbolicLink())
+        return false;
+    const auto bytes = readOutsideFile (file, maxSettingsBytes);
+    if (! bytes)
+    {
+        keepAside (file); // a folder, a device, or larger than any settings file
+        return true;
+    }
+    const auto checked = checkedUtf8 (bytes->getData(), bytes->getSize());
+    if (elementDepth (checked, maxElementDepth) > maxElementDepth)
+    {
+        keepAside (file);
+        return true;
+    }
+    if (checked.size() == bytes->getSize() && std::memcmp (checked.data(), bytes->getData(), checked.size()) == 0)
+        return false;
+    keepAside (file);
+    file.replaceWithData (checked.data(), checked.size());
+    return true;
+}
 
 juce::PropertiesFile::Options standaloneSettingsOptions (const juce::String& applicationName)
 {

@@ -17,30 +17,33 @@ namespace
 {
 constexpr int64_t chunkBytes = 64 * 1024;
 
-// Appends what `read` hands out, a chunk at a time, until it ends (0) or fails (negative),
-// never past maxBytes + 1.
+// Reads what `read` hands out into `bytes` until it ends (0) or fails (negative), never past
+// maxBytes + 1. The block grows by doubling: a source that hands out a few bytes at a time
+// (a slow device, a pipe) costs no more than one that hands out everything at once.
 template <typename Read>
 bool readChunks (Read&& read, int64_t maxBytes, juce::MemoryBlock& bytes, bool& failed)
 {
-    bytes.reset();
     failed = false;
     const int64_t limit = std::max<int64_t> (maxBytes, 0) + 1;
     int64_t total = 0;
-    juce::HeapBlock<char> chunk (static_cast<size_t> (chunkBytes));
+    bytes.setSize (static_cast<size_t> (std::min (chunkBytes, limit)));
     while (total < limit)
     {
-        const auto wanted = static_cast<int> (std::min (chunkBytes, limit - total));
-        const auto got = read (chunk.get(), wanted);
+        if (total == static_cast<int64_t> (bytes.getSize()))
+            bytes.setSize (static_cast<size_t> (std::min (limit, total * 2)));
+        const auto wanted = static_cast<int> (std::min<int64_t> ({ chunkBytes, limit - total, static_cast<int64_t> (bytes.getSize()) - total }));
+        const auto got = read (static_cast<char*> (bytes.getData()) + total, wanted);
         if (got < 0)
         {
             failed = true;
+            bytes.reset();
             return false;
         }
         if (got == 0)
             break;
-        bytes.append (chunk.get(), static_cast<size_t> (got));
         total += got;
     }
+    bytes.setSize (static_cast<size_t> (total));
     return total <= maxBytes;
 }
 } // namespace

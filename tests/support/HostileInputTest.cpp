@@ -349,3 +349,53 @@ TEST (HostileInput, TheStandalonesSettingsKeepOnlyAStateJuceCouldHaveWritten)
     EXPECT_TRUE (dropUntakeableSavedState (user));
     EXPECT_TRUE (user.getValue ("filterState").isEmpty());
 }
+
+// The settings file as JUCE's XML reader would meet it at the Standalone's start: a lone UTF-8
+// lead byte (it read past the text), elements nested deeper than any settings file (it
+// follows them by recursion), a folder in its place. Each is repaired or moved aside before
+// JUCE reads it, the original kept beside it; a sound file is left as it is.
+TEST (HostileInput, TheStandalonesSettingsFileIsMadeReadableBeforeJuceReadsIt)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("settings-files");
+    folder.createDirectory();
+    const auto file = folder.getChildFile ("Tollbell.settings");
+    const auto aside = folder.getChildFile ("Tollbell.settings.damaged");
+    const std::string sound =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP/&gt;\"/>\n</PROPERTIES>\n";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool changed, keptAside;
+    };
+    const Case cases[] = {
+        { "a sound file", sound, false, false },
+        { "a lone lead byte in a value", "<PROPERTIES><VALUE name=\"a\" val=\"\xe2\"/></PROPERTIES>", true, true },
+        { "nested 100,000 deep", std::string ("<PROPERTIES>") + juce::String::repeatedString ("<a>", 100000).toStdString(), true, true },
+    };
+    for (const auto& c : cases)
+    {
+        aside.deleteRecursively();
+        file.deleteRecursively();
+        file.replaceWithData (c.bytes.data(), c.bytes.size());
+        EXPECT_EQ (repairStandaloneSettingsFile (file), c.changed) << c.name;
+        EXPECT_EQ (aside.existsAsFile(), c.keptAside) << c.name;
+        if (c.keptAside)
+        {
+            EXPECT_EQ (aside.getSize(), static_cast<juce::int64> (c.bytes.size())) << c.name;
+        }
+        juce::PropertiesFile settings (file, standaloneSettingsOptions ("Tollbell")); // what JUCE then reads
+        if (! c.changed)
+        {
+            EXPECT_EQ (settings.getValue ("audioSetup"), "<DEVICESETUP/>");
+        }
+    }
+
+    aside.deleteRecursively();
+    file.deleteRecursively();
+    file.createDirectory();
+    EXPECT_TRUE (repairStandaloneSettingsFile (file));
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (aside.isDirectory());
+    folder.deleteRecursively();
+}
