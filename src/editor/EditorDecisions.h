@@ -18,4 +18,13 @@ constexpr bool lampBlinks (WorkflowState state) noexcept
 constexpr int readingModeItemId (BarReadingMode mode) noexcept { return mode == BarReadingMode::Tactical ? 2 : 1; }
 constexpr BarReadingMode readingModeForItemId (int id) noexcept { return id == 2 ? BarReadingMode::Tactical : BarReadingMode::Standard; }
 
+// The cues no longer match the settings: a timeline is there, nothing was rendered from the
+// settings as they are (a change that does not render by itself took the WAV away). The
+// state then reads "Ready" by the display table, so the editor says it in other ways: the
+// Generate button asks to be pressed and the waveform's place says the cues must be made.
+constexpr bool cuesOutOfDate (WorkflowState state, bool hasTimeline, bool hasOutput) noexcept
+{
+    return state == WorkflowState::Recorded && hasTimeline && ! hasOutput;
+}
+
 } // namespace tollbell::EditorDecisions

@@ -146,12 +146,16 @@ void TollbellAudioProcessorEditor::refreshFromProcessor (bool onlyIfChanged)
         setVisibleIfChanged (busyOverlay, false);
     }
 
-    const auto controls = StatusDisplay::controlStatesFor (w, locked, w.outputWav.isNotEmpty() && juce::File (w.outputWav).existsAsFile());
-    if (generate.isEnabled() != controls.generate)
+    const bool hasOutput = w.outputWav.isNotEmpty() && juce::File (w.outputWav).existsAsFile();
+    const auto controls = StatusDisplay::controlStatesFor (w, locked, hasOutput);
+    const bool outOfDate = EditorDecisions::cuesOutOfDate (w.state, w.hasCachedRecording, hasOutput);
+    if (generate.isEnabled() != controls.generate || StyleProperty::has (generate, StyleProperty::callsForAttention) != outOfDate)
     {
         generate.setEnabled (controls.generate);
+        generate.getProperties().set (StyleProperty::callsForAttention, outOfDate);
         repaintGenerateButtonArea();
     }
+    waveform.setCuesOutOfDate (outOfDate);
     setEnabledIfChanged (header.mute, controls.mute);
     setToggleIfChanged (header.mute, w.previewMuted);
     setEnabledIfChanged (well.clear, controls.clear);

@@ -354,7 +354,7 @@ void WaveformView::paint (juce::Graphics& g)
 
     if (thumbnail.getTotalLength() <= 0.0)
     {
-        const auto text = UiLocale::pick ("No waveform yet", "暂无波形");
+        const auto text = emptyText();
         g.setColour (palette.textSecondary);
         g.setFont (fontForText (text, 13.0f));
         g.drawText (text, getLocalBounds(), juce::Justification::centred, false);
@@ -404,6 +404,21 @@ void WaveformView::paint (juce::Graphics& g)
         g.setFont (hintFont());
         g.drawFittedText (hintText(), strip.reduced (juce::roundToInt (4.0f * scale), 0), juce::Justification::centredRight, 2, 1.0f);
     }
+}
+
+void WaveformView::setCuesOutOfDate (bool outOfDate)
+{
+    if (outOfDate == cuesOutOfDate)
+        return;
+    cuesOutOfDate = outOfDate;
+    if (thumbnail.getTotalLength() <= 0.0)
+        repaint();
+}
+
+juce::String WaveformView::emptyText() const
+{
+    return cuesOutOfDate ? UiLocale::pick ("Settings changed: press Generate Cues to hear them", "设置已更改：请点击「生成报号」后再播放")
+                         : UiLocale::pick ("No waveform yet", "暂无波形");
 }
 
 juce::String WaveformView::hintText()

@@ -28,6 +28,9 @@ public:
     ~WaveformView() override;
 
     void setOutputFile (const juce::File& file);
+    // Without a waveform, the view says the cues must be generated again instead of that
+    // there is none yet.
+    void setCuesOutOfDate (bool outOfDate);
     void setVoiceTag (const juce::String& tag); // "female" or "male": part of drag file names
     void setPalette (const ThemePalette& p);
     void setScale (float s);
@@ -96,6 +99,7 @@ public:
     static juce::String hintText();
     juce::Font hintFont() const;
     juce::Rectangle<int> hintStrip() const;
+    juce::String emptyText() const;
 
 private:
     void startReveal();
@@ -125,6 +129,7 @@ private:
     // repaint only copies its strip.
     juce::Image waveformCache;
     bool waveformCacheValid = false;
+    bool cuesOutOfDate = false;
 
     JUCE_DECLARE_NON_COPYABLE (WaveformView)
 };

@@ -85,7 +85,7 @@ void TollbellLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
     const bool enabled = ! isDisabled (b);
 
     if (isPrimaryButton (b))
-        return drawPrimaryPlate (g, area, enabled, highlighted, down);
+        return drawPrimaryPlate (g, area, enabled, highlighted, down, StyleProperty::has (b, StyleProperty::callsForAttention));
     if (isTabButton (b))
         return UiTheme::drawHeaderTabButton (g, area, palette, b.getToggleState(), down, highlighted);
     if (StyleProperty::has (b, StyleProperty::uiLanguageButton))

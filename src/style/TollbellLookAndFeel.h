@@ -12,6 +12,7 @@ namespace tollbell
 namespace StyleProperty
 {
 inline const juce::Identifier primaryButton { "tbPrimaryButton" };
+inline const juce::Identifier callsForAttention { "tbCallsForAttention" }; // a primary button ringed in the accent colour
 inline const juce::Identifier tabButton { "tbTabButton" };
 inline const juce::Identifier uiLanguageButton { "tbUiLanguageButton" };
 inline const juce::Identifier squareButton { "tbSquareButton" };
@@ -93,7 +94,7 @@ public:
 
 private:
     bool military() const noexcept { return palette.theme == UiVisualTheme::Military; }
-    void drawPrimaryPlate (juce::Graphics&, juce::Rectangle<float> area, bool enabled, bool highlighted, bool down);
+    void drawPrimaryPlate (juce::Graphics&, juce::Rectangle<float> area, bool enabled, bool highlighted, bool down, bool attention = false);
     void drawAirportControlSurface (juce::Graphics&, juce::Rectangle<float> area);
     void drawBrushedGrain (juce::Graphics&, const juce::Path& shape, juce::Rectangle<float> area);
     void drawUiLanguageEmblem (juce::Graphics&, juce::Rectangle<float> area, bool brighter);

@@ -13,7 +13,7 @@ namespace tollbell
 
 using namespace drawing;
 
-void TollbellLookAndFeel::drawPrimaryPlate (juce::Graphics& g, juce::Rectangle<float> area, bool enabled, bool highlighted, bool down)
+void TollbellLookAndFeel::drawPrimaryPlate (juce::Graphics& g, juce::Rectangle<float> area, bool enabled, bool highlighted, bool down, bool attention)
 {
     const float u = (area.getHeight() - 1.0f) / 62.0f;
     if (down && enabled)
@@ -88,6 +88,14 @@ void TollbellLookAndFeel::drawPrimaryPlate (juce::Graphics& g, juce::Rectangle<f
     {
         g.setColour (juce::Colour (0x8C0C141Cu));
         g.strokePath (pill (area.reduced (0.5f), std::min (area.getWidth(), area.getHeight()) / 2.0f), juce::PathStrokeType (1.0f));
+    }
+    if (attention && enabled)
+    {
+        // Asking to be pressed: the accent's ring around the whole plate.
+        const auto ring = area.reduced (1.5f * u);
+        g.setColour (palette.accent);
+        g.strokePath (military() ? pill (ring, 6.0f * u) : pill (ring, std::min (ring.getWidth(), ring.getHeight()) / 2.0f),
+                      juce::PathStrokeType (std::max (2.0f, 3.0f * u)));
     }
 
     if (down && enabled)

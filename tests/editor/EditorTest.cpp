@@ -273,6 +273,57 @@ TEST (Editor, TheWaveformFollowsWhereTheHostPlays)
     EXPECT_FALSE (widget<WaveformView> (editor, "waveform").getPlayPosition().has_value());
 }
 
+// A settings change that does not render by itself takes the WAV away and leaves the state
+// the display table reads as "Ready": the Generate button then asks to be pressed, the
+// waveform's place says the cues must be made, and the preview is silent, not stale. Once
+// generated, all three are as before.
+TEST (Editor, CuesOutOfDateAfterASettingsChangeCannotBeMissed)
+{
+    EnglishUi english;
+    TollbellAudioProcessor processor (HostKind::Generic);
+    FakePlayHead head;
+    processor.setPlayHead (&head);
+    processor.prepareToPlay (48000.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+    auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+    processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
+    ASSERT_TRUE (pumpUntil (
+        [&] { return processor.getWorkflowSnapshot().waveformReady && ! widget<GeneratingOverlay> (editor, "busyOverlay").isVisible(); }, 20000));
+    auto& generate = widget<juce::TextButton> (editor, "generate");
+    auto& waveform = widget<WaveformView> (editor, "waveform");
+    editor.refreshFromProcessor (true);
+    EXPECT_FALSE (StyleProperty::has (generate, StyleProperty::callsForAttention));
+    auto loudest = [&]
+    {
+        const auto out = playBlock (processor, head, playingAt (48000 + 4800));
+        return out.getMagnitude (0, 0, out.getNumSamples());
+    };
+    EXPECT_GT (loudest(), 0.0f); // bar 1's words under the play line
+
+    auto options = processor.getWorkflowSnapshot().render.previews;
+    options.announceTempoPreview = ! options.announceTempoPreview;
+    processor.setPreviewCueOptions (options);
+    playBlock (processor, head, playingAt (0, 48000.0, false)); // the host stopped: the display shows the state
+    editor.refreshFromProcessor (true);
+    EXPECT_EQ (processor.getWorkflowSnapshot().state, WorkflowState::Recorded);
+    EXPECT_EQ (widget<juce::Label> (editor, "ledDisplay").getText(), "Ready"); // the display table's word, kept
+    EXPECT_TRUE (StyleProperty::has (generate, StyleProperty::callsForAttention));
+    EXPECT_EQ (waveform.emptyText(), "Settings changed: press Generate Cues to hear them");
+    EXPECT_EQ (loudest(), 0.0f);
+    {
+        ChineseUi chinese;
+        EXPECT_EQ (waveform.emptyText(), u ("设置已更改：请点击「生成报号」后再播放"));
+    }
+
+    generate.onClick();
+    ASSERT_TRUE (pumpUntil (
+        [&] { return processor.getWorkflowSnapshot().waveformReady && ! widget<GeneratingOverlay> (editor, "busyOverlay").isVisible(); }, 20000));
+    editor.refreshFromProcessor (true);
+    EXPECT_FALSE (StyleProperty::has (generate, StyleProperty::callsForAttention));
+    EXPECT_GT (loudest(), 0.0f);
+}
+
 // The click of its own generated with the cues: the waveform shows its row (its file the one
 // beside the cues) and the row's mute is the preview's click mute; turned off, the row goes.
 TEST (Editor, TheClickOfItsOwnIsARowOfTheWaveformWithItsMute)

@@ -500,6 +500,15 @@ void rateChangedExample (TollbellAudioProcessor& p)
     p.prepareToPlay (44100.0, 512);
 }
 
+// The cues out of date: a setting changed after the render, which does not render by itself.
+void settingsChangedExample (TollbellAudioProcessor& p)
+{
+    withExampleTimeline (p);
+    auto previews = p.getWorkflowSnapshot().render.previews;
+    previews.announceTempoPreview = ! previews.announceTempoPreview;
+    p.setPreviewCueOptions (previews);
+}
+
 // A Steinberg host playing the project from its start: a recording pass runs.
 class PlayingHead : public juce::AudioPlayHead
 {
@@ -568,6 +577,7 @@ const std::vector<Scene>& allScenes()
         scene ("editor-work-ready", 540, 620, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
         scene ("editor-work-generating", 540, 620, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, generatingExample); }),
         scene ("editor-work-error", 540, 620, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, rateChangedExample); }),
+        scene ("editor-work-out-of-date", 540, 620, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, settingsChangedExample); }),
         scene ("editor-work-recording", 540, 620,
                [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, recordingPass, HostKind::Cubase); }),
         scene ("settings", 540, 620,
