@@ -5,8 +5,11 @@
 #include "support/OutsideText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tollbell
 {
@@ -17,28 +20,101 @@ constexpr const char* savedStateKey = "filterState"; // the key JUCE's Standalon
 constexpr size_t maxSettingsBytes = 64u << 20;       // a 32 MiB state in base64, and the rest
 constexpr int maxElementDepth = 16;                  // the file holds PROPERTIES > VALUE
 
-// How deep elements nest in an XML text, counted as JUCE's reader would follow them (an
-// opening tag that does not close itself, comments and declarations aside); stops counting
-// past `limit`.
-int elementDepth (const std::string& text, int limit)
+// Whether a text has the shape JUCE's properties file writer gives a settings file: an XML
+// declaration, then a PROPERTIES element of VALUE elements, each with its value in an
+// attribute or as one XML element inside it (the audio device setup), nested a few levels
+// at most, attribute values and text holding no '<' (the writer escapes it). JUCE's XML
+// reader trusts what it reads (a malformed text sent it past its buffer, or round a loop for
+// good), so nothing else reaches it. One pass, no recursion.
+bool hasSettingsShape (std::string_view t)
 {
-    int depth = 0, deepest = 0;
-    for (size_t i = 0; i + 1 < text.size() && deepest <= limit; ++i)
+    constexpr size_t deepest = 8;
+    size_t i = 0;
+    auto space = [&]
     {
-        if (text[i] != '<')
-            continue;
-        const char next = text[i + 1];
-        if (next == '/')
-            depth = std::max (0, depth - 1);
-        else if (next != '!' && next != '?')
+        while (i < t.size() && (t[i] == ' ' || t[i] == '\n' || t[i] == '\r' || t[i] == '\t'))
+            ++i;
+    };
+    auto take = [&] (std::string_view text)
+    {
+        if (t.substr (i, text.size()) != text)
+            return false;
+        i += text.size();
+        return true;
+    };
+    auto name = [&]() -> std::string_view
+    {
+        const auto start = i;
+        while (i < t.size() && (std::isalnum (static_cast<unsigned char> (t[i])) != 0 || t[i] == '_' || t[i] == '-' || t[i] == ':' || t[i] == '.'))
+            ++i;
+        return t.substr (start, i - start);
+    };
+    auto attributes = [&]
+    {
+        for (;;)
         {
-            const auto end = text.find ('>', i);
-            const bool closesItself = end != std::string::npos && end > i && text[end - 1] == '/';
-            if (! closesItself)
-                deepest = std::max (deepest, ++depth);
+            const auto before = i;
+            space();
+            if (i >= t.size())
+                return false;
+            if (t[i] == '/' || t[i] == '>' || t[i] == '?')
+                return true;
+            if (i == before || name().empty())
+                return false;
+            space();
+            if (! take ("="))
+                return false;
+            space();
+            if (! take ("\""))
+                return false;
+            const auto end = t.find ('"', i);
+            if (end == std::string_view::npos || t.substr (i, end - i).find ('<') != std::string_view::npos)
+                return false;
+            i = end + 1;
+        }
+    };
+
+    space();
+    if (take ("<?xml") && ! (attributes() && take ("?>")))
+        return false;
+    space();
+    std::vector<std::string_view> open;
+    for (;;)
+    {
+        if (! open.empty())
+            i = std::min (t.find ('<', i), t.size()); // text between elements
+        if (i >= t.size())
+            return false;
+        if (take ("</"))
+        {
+            const auto closing = name();
+            space();
+            if (open.empty() || closing != open.back() || ! take (">"))
+                return false;
+            open.pop_back();
+        }
+        else
+        {
+            if (! take ("<"))
+                return false;
+            const auto element = name();
+            const bool allowed = open.empty() ? element == "PROPERTIES" : open.size() > 1 || element == "VALUE";
+            if (element.empty() || ! allowed || ! attributes())
+                return false;
+            if (! take ("/>"))
+            {
+                if (! take (">") || open.size() >= deepest)
+                    return false;
+                open.push_back (element);
+                continue;
+            }
+        }
+        if (open.empty())
+        {
+            space();
+            return i == t.size();
         }
     }
-    return deepest;
 }
 
 void keepAside (const juce::File& file)
@@ -61,7 +137,7 @@ bool repairStandaloneSettingsFile (const juce::File& file)
         return true;
     }
     const auto checked = checkedUtf8 (bytes->getData(), bytes->getSize());
-    if (elementDepth (checked, maxElementDepth) > maxElementDepth)
+    if (! hasSettingsShape (checked))
     {
         keepAside (file);
         return true;

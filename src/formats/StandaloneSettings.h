@@ -10,11 +10,11 @@ namespace tollbell
 juce::PropertiesFile::Options standaloneSettingsOptions (const juce::String& applicationName);
 
 // Makes the settings file one JUCE's reader can take before it reads it: JUCE's XML reader
-// trusts its UTF-8 (a lone lead byte made it read past the text) and follows nested elements
-// by recursion. A file that is not a regular file of at most 64 MiB, or nests elements
-// deeper than any settings file is, is moved aside (to "<name>.damaged"); malformed UTF-8
-// is replaced by U+FFFD, the original kept beside it the same way. True when the file was
-// changed.
+// trusts what it reads (a lone UTF-8 lead byte sent it past its buffer, a crafted text round
+// a loop for good). Malformed UTF-8 is replaced by U+FFFD; a file that is then not in the
+// shape JUCE writes settings in (PROPERTIES holding VALUE elements), not a regular file, or
+// larger than 64 MiB is moved aside, so the program starts with fresh settings. Whatever is
+// changed is kept beside it as "<name>.damaged". True when the file was changed.
 bool repairStandaloneSettingsFile (const juce::File& file);
 
 // Removes the saved project state ("filterState") from the Standalone's settings when it is

@@ -372,6 +372,9 @@ TEST (HostileInput, TheStandalonesSettingsFileIsMadeReadableBeforeJuceReadsIt)
         { "a sound file", sound, false, false },
         { "a lone lead byte in a value", "<PROPERTIES><VALUE name=\"a\" val=\"\xe2\"/></PROPERTIES>", true, true },
         { "nested 100,000 deep", std::string ("<PROPERTIES>") + juce::String::repeatedString ("<a>", 100000).toStdString(), true, true },
+        { "an XML declaration inside an element", "<PROPERTIES>\n  <VALUE name=\"a\" val=\"b\"/>\n<?xml terS\n</PROPERTIES>", true, true },
+        { "empty settings as JUCE writes them", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES/>\n", false, false },
+        { "not XML at all", "\x01\x02binary", true, true },
     };
     for (const auto& c : cases)
     {
@@ -385,11 +388,30 @@ TEST (HostileInput, TheStandalonesSettingsFileIsMadeReadableBeforeJuceReadsIt)
             EXPECT_EQ (aside.getSize(), static_cast<juce::int64> (c.bytes.size())) << c.name;
         }
         juce::PropertiesFile settings (file, standaloneSettingsOptions ("Tollbell")); // what JUCE then reads
-        if (! c.changed)
+        if (c.bytes == sound)
         {
             EXPECT_EQ (settings.getValue ("audioSetup"), "<DEVICESETUP/>");
         }
     }
+
+    // Whatever JUCE itself writes passes untouched: quotes, brackets, line breaks, Chinese,
+    // an XML value, a saved state.
+    aside.deleteRecursively();
+    file.deleteRecursively();
+    {
+        juce::PropertiesFile written (file, standaloneSettingsOptions ("Tollbell"));
+        written.setValue ("lastStateFile", juce::String::fromUTF8 ("/home/me/\"歌\" <take 2>\n&more.xml"));
+        juce::XmlElement setup ("DEVICESETUP");
+        setup.setAttribute ("deviceType", "ALSA");
+        written.setValue ("audioSetup", &setup);
+        written.setValue ("filterState", juce::MemoryBlock ("state", 5).toBase64Encoding());
+        written.setValue ("shouldMuteInput", true);
+        ASSERT_TRUE (written.save());
+    }
+    EXPECT_FALSE (repairStandaloneSettingsFile (file)) << aside.loadFileAsString();
+    EXPECT_EQ (juce::PropertiesFile (file, standaloneSettingsOptions ("Tollbell")).getXmlValue ("audioSetup")->getStringAttribute ("deviceType"),
+               "ALSA");
+    EXPECT_FALSE (aside.exists());
 
     aside.deleteRecursively();
     file.deleteRecursively();
