@@ -250,7 +250,10 @@ void TollbellLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButto
     const auto text = b.getButtonText();
     if (text.isEmpty())
         return;
-    g.setFont (fontForText (text, 13.0f));
+    // The caption grows with its switch (and so with the window); Han characters need more
+    // height than Latin letters for the same ink: at the design size their ink is 10 px.
+    const float captionHeight = containsCjk (text) ? std::max (13.0f, 0.6f * area.getHeight()) : std::max (13.0f, 0.47f * area.getHeight());
+    g.setFont (fontForText (text, captionHeight));
     g.setColour (on ? (enabled ? palette.accent : alpha (palette.accent, 0x73)) : (enabled ? palette.textMuted : palette.textSecondary));
     g.drawFittedText (text, area.withTrimmedLeft (switchWidth + 6.0f).toNearestInt(), juce::Justification::centredLeft, 1, 0.7f);
 }

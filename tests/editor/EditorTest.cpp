@@ -4,6 +4,7 @@
 #include "editor/ConfirmDialog.h"
 #include "editor/EditorLayout.h"
 #include "editor/PluginEditor.h"
+#include "editor/SettingsPanel.h"
 #include "editor/StatusIndicator.h"
 #include "locale/UiLocale.h"
 #include "style/FallbackTypeface.h"
@@ -504,14 +505,17 @@ namespace
 {
 // The Han characters a window draws: the height of the font each is drawn in, in pixels, as
 // the renderer asks the Chinese face for it.
-std::vector<float> hanFontHeights;
+std::vector<float> hanFontHeights, hanInkHeights;
 
 void noteHanGlyph (const juce::Typeface& member, float inkHeight, float fontHeight)
 {
     // A Han character's ink fills most of the font's height; punctuation and the Latin
     // letters of a Chinese face are lower and are not counted.
     if (&member == getCachedChineseTypeface().get() && fontHeight > 0.0f && inkHeight >= 0.55f * fontHeight)
+    {
         hanFontHeights.push_back (fontHeight);
+        hanInkHeights.push_back (inkHeight);
+    }
 }
 } // namespace
 
@@ -541,6 +545,45 @@ TEST (Editor, ChineseTextIsDrawnAtLeastTwelvePixelsHigh)
                                                       << *std::min_element (hanFontHeights.begin(), hanFontHeights.end()) << " px";
                              });
     FallbackTypeface::setGlyphObserver (nullptr);
+}
+
+// The Settings page's switch captions in Chinese: a Han character's ink is 10 px or more at
+// the design size, and grows with the window (the combo texts beside them did, the captions
+// stayed at 9 px in a maximised window).
+TEST (Editor, ChineseSwitchCaptionsReadAndGrowWithTheWindow)
+{
+    ChineseUi chinese;
+    ASSERT_NE (getCachedChineseTypeface(), nullptr);
+    TollbellAudioProcessor processor (HostKind::Generic);
+    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+    auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+    widget<juce::TextButton> (editor, "settingsTab").onClick();
+    auto& page = widget<SettingsPanel> (editor, "settingsPage");
+    auto smallestCaptionInk = [&]() -> float
+    {
+        float smallest = 1000.0f;
+        FallbackTypeface::setGlyphObserver (noteHanGlyph);
+        for (const auto* name : { "sectionsSwitch", "countInSwitch", "clickSwitch", "clickMixedSwitch", "clickDottedSwitch" })
+        {
+            auto& caption = widget<juce::ToggleButton> (page, name);
+            juce::RenderingHelpers::SoftwareRendererSavedState::clearGlyphCache();
+            hanInkHeights.clear();
+            caption.createComponentSnapshot (caption.getLocalBounds(), true, 1.0f);
+            if (hanInkHeights.empty())
+            {
+                ADD_FAILURE() << name << " drew no Han character";
+                continue;
+            }
+            // A full-height character's ink (the caption's tallest): flat ones such as 四 are lower.
+            smallest = std::min (smallest, *std::max_element (hanInkHeights.begin(), hanInkHeights.end()));
+        }
+        FallbackTypeface::setGlyphObserver (nullptr);
+        return smallest;
+    };
+    const auto atDesignSize = smallestCaptionInk();
+    EXPECT_GE (atDesignSize, 10.0f);
+    editor.setSize (EditorLayout::maxWidth, EditorLayout::maxHeight);
+    EXPECT_GE (smallestCaptionInk(), atDesignSize * 1.5f);
 }
 
 // Generate is out of use without a timeline, and looks it; a press on it then says what to
