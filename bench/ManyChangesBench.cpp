@@ -10,6 +10,7 @@
 #include "timeline/MidiTimelineImporter.h"
 
 #include <benchmark/benchmark.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 using namespace tollbell;
 
@@ -28,6 +29,35 @@ ProjectTimeline changeAtEveryBar (int32_t bars)
         t.barSampleMap.push_back ({ bar, static_cast<int64_t> (bar - 1) * 14400 });
     t.totalSamples = static_cast<int64_t> (bars) * 14400;
     return t;
+}
+
+// A Standard MIDI File of `bars` bars whose metre changes at every one (2/8, 3/8, 2/8, ... at
+// 300 bpm), as a generated or crafted song brings it.
+juce::MemoryBlock songWithAChangeAtEveryBar (int32_t bars)
+{
+    juce::MidiMessageSequence track;
+    auto add = [&track] (juce::MidiMessage m, double tick)
+    {
+        m.setTimeStamp (tick);
+        track.addEvent (m);
+    };
+    add (juce::MidiMessage::tempoMetaEvent (200000), 0);
+    double tick = 0;
+    for (int32_t bar = 1; bar <= bars; ++bar)
+    {
+        const int eighths = 2 + (bar - 1) % 2;
+        add (juce::MidiMessage::timeSignatureMetaEvent (eighths, 8), tick);
+        tick += 48.0 * eighths;
+    }
+    add (juce::MidiMessage::noteOn (1, 60, (juce::uint8)64), tick);
+    add (juce::MidiMessage::noteOff (1, 60), tick + 48);
+    track.sort();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (96);
+    file.addTrack (track);
+    juce::MemoryOutputStream out;
+    file.writeTo (out);
+    return out.getMemoryBlock();
 }
 
 AnalysisSnapshot snapshotOf (int32_t bars)
@@ -101,14 +131,15 @@ BENCHMARK (BM_CueListRows_AChangeAtEveryBar)->Arg (10000)->Arg (100000)->Unit (b
 // does with the import's result (the analysis, its texts and log lines, starting the render).
 static void BM_CompleteImport_AChangeAtEveryBar (benchmark::State& state)
 {
-    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("fuzz/corpus/midi-import/99000-signature-changes.mid");
-    const auto imported = MidiTimelineImporter::buildFromFile (song, 48000.0);
+    const auto bytes = songWithAChangeAtEveryBar (99000);
+    const auto imported = MidiTimelineImporter::buildFromData (bytes.getData(), bytes.getSize(), 48000.0);
     if (! imported.timeline)
     {
         state.SkipWithError (imported.errorMessage.toRawUTF8());
         return;
     }
     state.counters["bars"] = imported.timeline->totalBars;
+    const juce::File song ("/song-of-99000-metres.mid");
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -122,11 +153,11 @@ static void BM_CompleteImport_AChangeAtEveryBar (benchmark::State& state)
 }
 BENCHMARK (BM_CompleteImport_AChangeAtEveryBar)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
 
-// The import itself (on its job): reading and parsing the file, building the timeline.
+// The import itself (on its job): parsing the file, building the timeline.
 static void BM_ImportSong_AChangeAtEveryBar (benchmark::State& state)
 {
-    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("fuzz/corpus/midi-import/99000-signature-changes.mid");
+    const auto bytes = songWithAChangeAtEveryBar (99000);
     for (auto _ : state)
-        benchmark::DoNotOptimize (MidiTimelineImporter::buildFromFile (song, 48000.0));
+        benchmark::DoNotOptimize (MidiTimelineImporter::buildFromData (bytes.getData(), bytes.getSize(), 48000.0));
 }
 BENCHMARK (BM_ImportSong_AChangeAtEveryBar)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);

@@ -523,7 +523,10 @@ void importPath (const uint8_t* data, size_t size)
 
 void timelineWalks (const uint8_t* data, size_t size)
 {
-    // A few bytes describe a large timeline, so the fuzzer reaches 100,000 bars with a
+    // Enough bars for a walk that is quadratic to take minutes under the sanitizers (a linear
+    // one takes a few seconds); the benchmarks time the walks at 100,000.
+    constexpr int32_t mostWalkedBars = 25000;
+    // A few bytes describe a large timeline, so the fuzzer reaches 25,000 bars with a
     // change at every one: bars, how often each kind of change comes, how sparse the
     // measured map is, then the values the changes cycle through.
     if (size < 8)
@@ -533,7 +536,7 @@ void timelineWalks (const uint8_t* data, size_t size)
     t.totalBars =
         1
         + static_cast<int32_t> ((static_cast<uint32_t> (data[0]) | (static_cast<uint32_t> (data[1]) << 8) | (static_cast<uint32_t> (data[2]) << 16))
-                                % ProjectTimeline::maxBars);
+                                % mostWalkedBars);
     const int sigEvery = 1 + data[3], tempoEvery = 1 + data[4], mapEvery = data[5], markerEvery = data[6];
     const uint8_t flags = data[7];
     const auto* values = data + 8;

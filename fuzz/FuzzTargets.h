@@ -83,7 +83,7 @@ void standaloneSettings (const uint8_t* data, size_t size);
 // that claims any length and may never end.
 void importPath (const uint8_t* data, size_t size);
 
-// A large restored timeline described by a few bytes (up to 100,000 bars, a change at every
+// A large restored timeline described by a few bytes (up to 25,000 bars, a change at every
 // bar, a sparse measured map, markers), through the state's form and every walk over bars:
 // the summary and debug texts, the cues and the cue list, the bar starts, the click's ticks.
 void timelineWalks (const uint8_t* data, size_t size);

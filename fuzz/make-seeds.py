@@ -100,11 +100,11 @@ def main():
         songs["example-song.mid"] = f.read()
     for name, data in songs.items():
         write("midi-import", name, data)
-    # 99,000 bars, the metre changing at every one (the cue list once asked for each bar's
-    # signature by walking every change: two minutes).
-    # In 2/8 and 3/8 at 300 bpm, so the song (under seven hours) is within what a render takes.
-    changes = [tempo(0, 300), signature(0, 2, 8)] + [signature(48 * (2 + (b - 1) % 2), 2 + b % 2, 8) for b in range(1, 99000)]
-    write("midi-import", "99000-signature-changes.mid", song([track(changes + [vlq(0) + bytes([0x90, 60, 64]), vlq(48) + bytes([0x80, 60, 0])])], 96))
+    # 25,000 bars, the metre changing at every one (the cue list once asked for each bar's
+    # signature by walking every change: at 99,000 bars two minutes; the benchmarks time that
+    # song), in 2/8 and 3/8 at 300 bpm.
+    changes = [tempo(0, 300), signature(0, 2, 8)] + [signature(48 * (2 + (b - 1) % 2), 2 + b % 2, 8) for b in range(1, 25000)]
+    write("midi-import", "25000-signature-changes.mid", song([track(changes + [vlq(0) + bytes([0x90, 60, 64]), vlq(48) + bytes([0x80, 60, 0])])], 96))
     rates = {"48000": 48000.0, "44100": 44100.0, "5e9": 5e9, "nan": float("nan"), "1": 1.0}
     for rate_name, rate in rates.items():
         for name in ("example-song.mid", "dense-changes-150-200-bpm.mid"):
@@ -228,13 +228,14 @@ def main():
     # the render settings), then the values the changes cycle through.
     def walks(bars, sig_every, tempo_every, map_every, marker_every, flags, values=b"\x03\x02\x07\x05\x0b"):
         return struct.pack("<I", bars - 1)[:3] + bytes([sig_every, tempo_every, map_every, marker_every, flags]) + values
-    write("timeline-walks", "100000-bars-a-signature-at-each-sparse-map.bin", walks(100000, 0, 255, 250, 0, 0))
-    write("timeline-walks", "100000-bars-every-change-reversed-markers.bin", walks(100000, 0, 0, 0, 8, 1 | 64))
+    write("timeline-walks", "25000-bars-a-signature-at-each-sparse-map.bin", walks(25000, 0, 255, 250, 0, 0))
+    write("timeline-walks", "25000-bars-every-change-reversed-markers.bin", walks(25000, 0, 0, 0, 8, 1 | 64))
     write("timeline-walks", "3000-bars-click-under-words.bin", walks(3000, 2, 3, 1, 16, 128 | 32))
     write("timeline-walks", "2-bars.bin", walks(2, 0, 0, 1, 1, 255))
 
     # Restored states with a change at every bar and a sparse measured map (the state path the
-    # host's restore call takes; 100,000 bars).
+    # host's restore call takes; 25,000 bars: under the sanitizers a quadratic walk would take
+    # minutes there, a linear one a few seconds; bench/ManyChangesBench.cpp times 100,000).
     def many_changes_state(bars):
         rec = {"version": 1, "sampleRate": 48000.0, "totalSamples": bars * 14400, "analysisStartSample": 0,
                "analysisStartBar": 1, "totalBars": bars, "barEventCount": bars // 1000, "recordedAtMs": 0,
@@ -243,7 +244,7 @@ def main():
                "barSampleMap": [[b, (b - 1) * 14400] for b in range(1, bars + 1, 1000)]}
         return json.dumps({"render": {"barReadingMode": 0, "announceBars": True}, "recording": rec},
                           separators=(",", ":")).encode()
-    write("state-cues", "100000-bars-a-signature-at-each.json", many_changes_state(100000))
+    write("state-cues", "25000-bars-a-signature-at-each.json", many_changes_state(25000))
 
     # Arguments as long as the slow cases: 120,000 slashes, a path of 5,000 characters.
     write("command-line", "120000-slashes.bin", b"render\x00" + b"/" * 120000)
