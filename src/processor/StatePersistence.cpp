@@ -32,6 +32,9 @@ int clampedInt (const juce::var& value, int fallback)
 }
 
 AnnouncementLanguage uiAnnouncementLanguage() { return UiLocale::isEnglish() ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese; }
+// A language as the state stores it: 1 English, 0 Chinese.
+int languageStateNumber (AnnouncementLanguage language) { return language == AnnouncementLanguage::English ? 1 : 0; }
+AnnouncementLanguage languageOfStateNumber (int number) { return number == 1 ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese; }
 } // namespace
 
 void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -75,7 +78,13 @@ void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (const auto slot = outputSlots.slot(); slot > 0)
         root->setProperty ("cueSlotId", slot);
     if (isExistingFile (record.outputWav))
+    {
         root->setProperty ("outputWav", record.outputWav);
+        // The language the WAV speaks (the render's), so a project opened where the cues'
+        // language follows another UI language is not shown as ready in a language it does
+        // not hold.
+        root->setProperty ("outputLanguage", languageStateNumber (record.render.language));
+    }
 
     const auto text = juce::JSON::toString (juce::var (root), true, 15);
     destData.reset();
@@ -125,9 +134,7 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         const bool hasOverride = render.getDynamicObject()->hasProperty ("announcementLanguageOverride");
         const bool hasLanguage = render.getDynamicObject()->hasProperty ("announcementLanguage");
         const bool overridden = hasOverride ? readBool ("announcementLanguageOverride") : hasLanguage;
-        const auto language = (overridden && hasLanguage)
-                                  ? (readInt ("announcementLanguage", 0) == 1 ? AnnouncementLanguage::English : AnnouncementLanguage::Chinese)
-                                  : uiAnnouncementLanguage();
+        const auto language = (overridden && hasLanguage) ? languageOfStateNumber (readInt ("announcementLanguage", 0)) : uiAnnouncementLanguage();
 
         // The click: off in a state saved before it existed; a value out of its range takes
         // its default.
@@ -206,6 +213,16 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
     if (! output)
     {
         clearOutputPreview();
+    }
+    else if (const auto spoken = state.getProperty ("outputLanguage", {});
+             output->existsAsFile() && (spoken.isInt() || spoken.isInt64()) && session.hasTimeline()
+             && languageOfStateNumber (static_cast<int> (spoken)) != session.renderSettings().language)
+    {
+        // The WAV speaks another language than the cues now do (their language follows a UI
+        // language other than the one it was made in): it is made again, never shown as ready.
+        session.restoreOutput (output->getFullPathName(), true);
+        invalidateGeneratedOutput();
+        startSpeechGeneration();
     }
     else
     {

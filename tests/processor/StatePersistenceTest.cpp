@@ -409,3 +409,36 @@ TEST (StatePersistence, APreviewIsLoadedOnlyWhenTheWavFitsTheAnalysis)
         }
     }
 }
+
+// A project saved where the cues followed an English UI, opened where the UI is Chinese: the
+// cues now speak Chinese, so the English WAV is made again in Chinese instead of being shown
+// as ready. Opened in the same language, it loads as it was.
+TEST (StatePersistence, AWavInAnotherLanguageThanTheCuesNowSpeakIsMadeAgain)
+{
+    juce::MemoryBlock saved;
+    {
+        EnglishUi english;
+        saved = stateWithARenderedOutput (8);
+        ASSERT_FALSE (saved.isEmpty());
+        EXPECT_TRUE (saved.toString().contains ("\"outputLanguage\": 1")) << saved.toString().substring (0, 400);
+
+        TollbellAudioProcessor same (HostKind::Generic);
+        same.prepareToPlay (48000.0, 512);
+        same.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+        ASSERT_TRUE (pumpUntil ([&] { return same.isPreviewReady() && ! same.getWorkflowSnapshot().previewLoading; }));
+        EXPECT_EQ (same.getGenerationStartedCount(), 0);
+    }
+
+    ChineseUi chinese;
+    TollbellAudioProcessor other (HostKind::Generic);
+    other.prepareToPlay (48000.0, 512);
+    other.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_TRUE (pumpUntil ([&] { return other.getGenerationFinishedCount() >= 1 && other.isPreviewReady(); }, 20000));
+    const auto w = other.getWorkflowSnapshot();
+    EXPECT_EQ (w.state, WorkflowState::Ready);
+    EXPECT_EQ (w.render.language, AnnouncementLanguage::Chinese);
+    EXPECT_EQ (other.getGenerationStartedCount(), 1);
+    juce::MemoryBlock again;
+    other.getStateInformation (again);
+    EXPECT_TRUE (again.toString().contains ("\"outputLanguage\": 0"));
+}
