@@ -11,6 +11,8 @@ namespace juce
 extern XContext windowHandleXContext;
 } // namespace juce
 
+#include <map>
+
 namespace tollbell::platform
 {
 
@@ -33,6 +35,72 @@ namespace
     if (data != nullptr)
         x.xFree (data);
     return proxy;
+}
+// JUCE's X11 layer speaks version 3 of the drag-and-drop protocol and drops a conversation
+// opened in a later one without a word. A source picks the version from the window it drops
+// on, and a host's window (Ardour's, any GTK or Qt program's) says 5, so a file manager's
+// drop on a host's window that names ours as its proxy arrives in version 5. Versions 4 and
+// 5 only add to version 3 (the source's window list, the action in the finish): the
+// conversation is handed to JUCE as version 3, and its finish says, as version 5 wants,
+// whether the drop was taken.
+::Atom atomNamed (::Display* display, const char* name) { return juce::X11Symbols::getInstance()->xInternAtom (display, name, False); }
+
+juce::X11Symbols::XNextEvent realNextEvent = nullptr;
+juce::X11Symbols::XSendEvent realSendEvent = nullptr;
+std::map<::Window, long> sourceVersions; // a drag source: the version it opened in, above 3
+std::map<::Window, bool> sourceAccepted; // what the last status sent to it said
+
+int nextEventInVersionThree (::Display* display, XEvent* event)
+{
+    const int result = realNextEvent (display, event);
+    if (event->type == ClientMessage && event->xclient.message_type == atomNamed (display, "XdndEnter"))
+    {
+        const auto source = static_cast<::Window> (event->xclient.data.l[0]);
+        const long version = (event->xclient.data.l[1] >> 24) & 0xff;
+        sourceAccepted.erase (source);
+        if (version > 3)
+        {
+            sourceVersions[source] = version;
+            event->xclient.data.l[1] = (event->xclient.data.l[1] & 0x00ffffffL) | (3L << 24);
+        }
+        else
+        {
+            sourceVersions.erase (source);
+        }
+    }
+    return result;
+}
+
+Status sendEventInTheSourcesVersion (::Display* display, ::Window to, Bool propagate, long mask, XEvent* event)
+{
+    if (event->type == ClientMessage)
+    {
+        auto& message = event->xclient;
+        if (message.message_type == atomNamed (display, "XdndStatus"))
+            sourceAccepted[to] = (message.data.l[1] & 1) != 0;
+        else if (message.message_type == atomNamed (display, "XdndFinished"))
+        {
+            if (const auto version = sourceVersions.find (to); version != sourceVersions.end() && version->second >= 5 && sourceAccepted[to])
+            {
+                message.data.l[1] = 1;
+                message.data.l[2] = static_cast<long> (atomNamed (display, "XdndActionCopy"));
+            }
+            sourceVersions.erase (to);
+            sourceAccepted.erase (to);
+        }
+    }
+    return realSendEvent (display, to, propagate, mask, event);
+}
+
+void speakToNewerDropSources()
+{
+    auto& x = *juce::X11Symbols::getInstance();
+    if (x.xNextEvent == &nextEventInVersionThree)
+        return;
+    realNextEvent = x.xNextEvent;
+    realSendEvent = x.xSendEvent;
+    x.xNextEvent = &nextEventInVersionThree;
+    x.xSendEvent = &sendEventInTheSourcesVersion;
 }
 } // namespace
 
@@ -57,6 +125,7 @@ void HostDropProxies::follow (juce::ComponentPeer* newPeer)
         return;
 
     juce::XWindowSystemUtilities::ScopedXLock lock;
+    speakToNewerDropSources();
     if (proxyOf (display, own) != own)
         x.xChangeProperty (display, own, proxyAtom (display), XA_WINDOW, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&own), 1);
 

@@ -6,7 +6,11 @@
 // must accept the file over it, ask for it and finish the drop (what follows a drop, the
 // import, is the editor's own and tested with it).
 // A plain program (no JUCE of its own beside the plug-in's); needs a display.
-//   tollbell_lv2_drop_test path/to/libTollbell.so path/to/song.mid
+// The third argument says who drops: "strict" (the source above, in the proxy's version, the
+// default), "version5" (the same source in version 5, as the host's window says), or the
+// path of a GTK3 program's drag source (tests/lv2/gtk-drag-source.py, Debian's python3-gi),
+// moved by xdotool (this one GTK still ends with "no-target": not yet a ctest).
+//   tollbell_lv2_drop_test path/to/libTollbell.so path/to/song.mid [strict|version5|gtk-drag-source]
 #include "Lv2TestHost.h"
 #include "support/XdndMessages.h"
 
@@ -61,7 +65,10 @@ struct DropResult
 
 // A strict drag source: the host's top-level window is the target; its proxy counts only
 // when the proxy names itself; every message names the target.
-DropResult dropOn (Display* d, Window target, int x, int y, const std::string& uri, const std::function<void()>& idle)
+// `version`: the protocol version the source speaks, as GTK and Qt pick it: from the
+// host's top-level window (5 for any GTK or Qt program), not from its proxy; 0 takes the
+// proxy's as a source that reads the proxy would.
+DropResult dropOn (Display* d, Window target, int x, int y, const std::string& uri, const std::function<void()>& idle, long version = 0)
 {
     auto atom = [d] (const char* name) { return XInternAtom (d, name, False); };
     const Atom aware = atom ("XdndAware"), proxyName = atom ("XdndProxy"), selection = atom ("XdndSelection"), uriList = atom ("text/uri-list"),
@@ -78,8 +85,8 @@ DropResult dropOn (Display* d, Window target, int x, int y, const std::string& u
     const Window source = XCreateSimpleWindow (d, DefaultRootWindow (d), 0, 0, 1, 1, 0, 0, 0);
     XSetSelectionOwner (d, selection, source, CurrentTime);
     const std::string payload = uri + "\r\n";
-    xdnd::send (d, to, target, atom ("XdndEnter"),
-                { static_cast<long> (source), std::min (5L, awareVersion) << 24, static_cast<long> (uriList), 0, 0 });
+    const long spoken = version > 0 ? version : std::min (5L, awareVersion);
+    xdnd::send (d, to, target, atom ("XdndEnter"), { static_cast<long> (source), spoken << 24, static_cast<long> (uriList), 0, 0 });
     xdnd::send (d, to, target, atom ("XdndPosition"),
                 { static_cast<long> (source), 0, (static_cast<long> (x) << 16) | y, CurrentTime, static_cast<long> (copy) });
 
@@ -105,7 +112,10 @@ DropResult dropOn (Display* d, Window target, int x, int y, const std::string& u
             }
             else if (e.type == ClientMessage && e.xclient.message_type == atom ("XdndFinished"))
             {
-                result.finished = true;
+                // From version 5 on the finish says whether the drop was taken.
+                result.finished = spoken < 5 || (e.xclient.data.l[1] & 1) != 0;
+                if (! result.finished)
+                    break;
             }
         }
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
@@ -117,9 +127,9 @@ DropResult dropOn (Display* d, Window target, int x, int y, const std::string& u
 
 int main (int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc != 3 && argc != 4)
     {
-        std::fprintf (stderr, "usage: %s path/to/libTollbell.so path/to/song.mid\n", argv[0]);
+        std::fprintf (stderr, "usage: %s path/to/libTollbell.so path/to/song.mid [strict|version5|gtk-drag-source]\n", argv[0]);
         return 2;
     }
     // A host keeps running through X errors (GTK's handler logs them): so does this one.
@@ -186,11 +196,71 @@ int main (int argc, char** argv)
 
     if (plugin.descriptor->activate != nullptr)
         plugin.descriptor->activate (plugin.instance); // prepared as a host prepares it before it plays
-    const auto result = dropOn (d, host, 40 + 350, 40 + 400, "file://" + std::string (argv[2]), idle);
-    expect (result.found, "the host's window takes drops through the editor");
-    expect (result.accepted, "the editor accepts a MIDI file over it");
-    expect (result.asked, "the editor asks for the file");
-    expect (result.finished, "the editor finishes the drop");
+    const std::string mode = argc > 3 ? argv[3] : "strict";
+    if (mode == "strict")
+    {
+        const auto result = dropOn (d, host, 40 + 350, 40 + 400, "file://" + std::string (argv[2]), idle);
+        expect (result.found, "the host's window takes drops through the editor");
+        expect (result.accepted, "the editor accepts a MIDI file over it");
+        expect (result.asked, "the editor asks for the file");
+        expect (result.finished, "the editor finishes the drop");
+    }
+    else if (mode == "version5")
+    {
+        // As a GTK or Qt host's window says (Ardour's does): version 5. A source then speaks 5
+        // to the proxy, and the editor must take that conversation too.
+        const long five = 5;
+        XChangeProperty (d, host, XInternAtom (d, "XdndAware", False), XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&five),
+                         1);
+        XSync (d, False);
+        const auto result = dropOn (d, host, 40 + 350, 40 + 400, "file://" + std::string (argv[2]), idle, 5);
+        expect (result.accepted, "a version-5 drop on the host's window is accepted");
+        expect (result.asked, "the editor asks for the file in version 5");
+        expect (result.finished, "the editor finishes the version-5 drop, saying it took it");
+    }
+    else
+    {
+        // A real toolkit's drag: a GTK3 program's (what file managers are), moved by xdotool
+        // from its window onto the host's, which says version 5 as GTK's own windows do.
+        const long five = 5;
+        XChangeProperty (d, host, XInternAtom (d, "XdndAware", False), XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&five),
+                         1);
+        XSync (d, False);
+        // The source's window beside the host's (which stays where the editor was shown).
+        const std::string command = mode + " file://" + argv[2] + " 800 20";
+        FILE* source = popen (command.c_str(), "r");
+        expect (source != nullptr, "the GTK3 drag source starts");
+        if (source != nullptr)
+        {
+            char line[256] = {};
+            const bool ready = std::fgets (line, sizeof (line), source) != nullptr && std::string (line).rfind ("ready", 0) == 0;
+            expect (ready, "the GTK3 drag source shows its window");
+            std::thread pointer (
+                []
+                {
+                    const int status =
+                        std::system ("xdotool mousemove 860 80 mousedown 1 sleep 0.2 mousemove 840 100 sleep 0.2 mousemove 700 200 sleep 0.2 "
+                                     "mousemove 500 400 sleep 0.3 mousemove 400 430 sleep 0.5 mousemove 390 440 sleep 0.5 mouseup 1");
+                    if (status != 0)
+                        std::fprintf (stderr, "xdotool ended with %d\n", status);
+                });
+            std::string outcome;
+            std::thread reader (
+                [&]
+                {
+                    char answer[256] = {};
+                    if (std::fgets (answer, sizeof (answer), source) != nullptr)
+                        outcome = answer;
+                });
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (25);
+            while (outcome.empty() && std::chrono::steady_clock::now() < until)
+                idleFor (50);
+            pointer.join();
+            reader.join();
+            pclose (source);
+            expect (outcome.rfind ("ended", 0) == 0, "the GTK3 drag ends taken by the editor (GTK says: " + outcome + ")");
+        }
+    }
     ui->cleanup (handle);
     if (plugin.descriptor->deactivate != nullptr)
         plugin.descriptor->deactivate (plugin.instance);
