@@ -42,17 +42,25 @@ namespace
 // drop on a host's window that names ours as its proxy arrives in version 5. Versions 4 and
 // 5 only add to version 3 (the source's window list, the action in the finish): the
 // conversation is handed to JUCE as version 3, and its finish says, as version 5 wants,
-// whether the drop was taken.
+// whether the drop was taken. And JUCE's answers name its own window as the target, while a
+// source that dropped on a host's window through its proxy knows the target by the host
+// window's name (GTK ignores an answer naming another): each answer names the window the
+// source named.
 ::Atom atomNamed (::Display* display, const char* name) { return juce::X11Symbols::getInstance()->xInternAtom (display, name, False); }
 
 juce::X11Symbols::XNextEvent realNextEvent = nullptr;
 juce::X11Symbols::XSendEvent realSendEvent = nullptr;
-std::map<::Window, long> sourceVersions; // a drag source: the version it opened in, above 3
-std::map<::Window, bool> sourceAccepted; // what the last status sent to it said
+std::map<::Window, long> sourceVersions;      // a drag source: the version it opened in, above 3
+std::map<::Window, bool> sourceAccepted;      // what the last status sent to it said
+std::map<::Window, ::Window> sourceAddressed; // the target window a source names in its messages
 
 int nextEventInVersionThree (::Display* display, XEvent* event)
 {
     const int result = realNextEvent (display, event);
+    if (event->type == ClientMessage
+        && (event->xclient.message_type == atomNamed (display, "XdndEnter") || event->xclient.message_type == atomNamed (display, "XdndPosition")
+            || event->xclient.message_type == atomNamed (display, "XdndDrop")))
+        sourceAddressed[static_cast<::Window> (event->xclient.data.l[0])] = event->xclient.window;
     if (event->type == ClientMessage && event->xclient.message_type == atomNamed (display, "XdndEnter"))
     {
         const auto source = static_cast<::Window> (event->xclient.data.l[0]);
@@ -76,7 +84,10 @@ Status sendEventInTheSourcesVersion (::Display* display, ::Window to, Bool propa
     if (event->type == ClientMessage)
     {
         auto& message = event->xclient;
-        if (message.message_type == atomNamed (display, "XdndStatus"))
+        const bool status = message.message_type == atomNamed (display, "XdndStatus");
+        if ((status || message.message_type == atomNamed (display, "XdndFinished")) && sourceAddressed.count (to) != 0)
+            message.data.l[0] = static_cast<long> (sourceAddressed[to]);
+        if (status)
             sourceAccepted[to] = (message.data.l[1] & 1) != 0;
         else if (message.message_type == atomNamed (display, "XdndFinished"))
         {
@@ -87,6 +98,7 @@ Status sendEventInTheSourcesVersion (::Display* display, ::Window to, Bool propa
             }
             sourceVersions.erase (to);
             sourceAccepted.erase (to);
+            sourceAddressed.erase (to);
         }
     }
     return realSendEvent (display, to, propagate, mask, event);

@@ -9,7 +9,7 @@
 // The third argument says who drops: "strict" (the source above, in the proxy's version, the
 // default), "version5" (the same source in version 5, as the host's window says), or the
 // path of a GTK3 program's drag source (tests/lv2/gtk-drag-source.py, Debian's python3-gi),
-// moved by xdotool (this one GTK still ends with "no-target": not yet a ctest).
+// moved by xdotool.
 //   tollbell_lv2_drop_test path/to/libTollbell.so path/to/song.mid [strict|version5|gtk-drag-source]
 #include "Lv2TestHost.h"
 #include "support/XdndMessages.h"
@@ -106,7 +106,9 @@ DropResult dropOn (Display* d, Window target, int x, int y, const std::string& u
             }
             else if (e.type == ClientMessage && e.xclient.message_type == atom ("XdndStatus") && ! dropped)
             {
-                result.accepted = (e.xclient.data.l[1] & 1) != 0;
+                // An answer counts only when it names the window the source dropped on (GTK
+                // ignores one naming another, such as the proxy).
+                result.accepted = (e.xclient.data.l[1] & 1) != 0 && static_cast<Window> (e.xclient.data.l[0]) == target;
                 dropped = true;
                 xdnd::send (d, to, target, atom ("XdndDrop"), { static_cast<long> (source), 0, CurrentTime, 0, 0 });
             }
