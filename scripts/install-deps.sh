@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and the main job need; with --test also the
 # ones only the tests, benchmarks and checks need (GoogleTest, Google Benchmark, a virtual
-# X display, clang-format, lilv's tools, a GTK3 drag source driven by xdotool, Ardour as
-# the real host). Any other argument is a
+# X display, clang-format, lilv's tools, GTK3 and Qt 5 drag sources driven by xdotool,
+# Ardour as the real host). Any other argument is a
 # further package to install (scripts/fuzz.sh asks for clang's).
 # Idempotent: packages already present are left as they are.
 set -euo pipefail
@@ -19,7 +19,7 @@ TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format
   xvfb xauth
   lilv-utils python3
-  python3-gi gir1.2-gtk-3.0 xdotool
+  python3-gi gir1.2-gtk-3.0 python3-pyqt5 xdotool
   ardour
 )
 

@@ -8,9 +8,9 @@
 // A plain program (no JUCE of its own beside the plug-in's); needs a display.
 // The third argument says who drops: "strict" (the source above, in the proxy's version, the
 // default), "version5" (the same source in version 5, as the host's window says), or the
-// path of a GTK3 program's drag source (tests/lv2/gtk-drag-source.py, Debian's python3-gi),
-// moved by xdotool.
-//   tollbell_lv2_drop_test path/to/libTollbell.so path/to/song.mid [strict|version5|gtk-drag-source]
+// path of a real toolkit's drag source (tests/lv2/gtk-drag-source.py: GTK3, Debian's
+// python3-gi; tests/lv2/qt-drag-source.py: Qt 5, python3-pyqt5), moved by xdotool.
+//   tollbell_lv2_drop_test path/to/libTollbell.so path/to/song.mid [strict|version5|DRAG_SOURCE]
 #include "Lv2TestHost.h"
 #include "support/XdndMessages.h"
 
@@ -131,7 +131,7 @@ int main (int argc, char** argv)
 {
     if (argc != 3 && argc != 4)
     {
-        std::fprintf (stderr, "usage: %s path/to/libTollbell.so path/to/song.mid [strict|version5|gtk-drag-source]\n", argv[0]);
+        std::fprintf (stderr, "usage: %s path/to/libTollbell.so path/to/song.mid [strict|version5|DRAG_SOURCE]\n", argv[0]);
         return 2;
     }
     // A host keeps running through X errors (GTK's handler logs them): so does this one.
@@ -222,8 +222,8 @@ int main (int argc, char** argv)
     }
     else
     {
-        // A real toolkit's drag: a GTK3 program's (what file managers are), moved by xdotool
-        // from its window onto the host's, which says version 5 as GTK's own windows do.
+        // A real toolkit's drag: a GTK3 or a Qt program's (what file managers are), moved by
+        // xdotool from its window onto the host's, which says version 5 as GTK's windows do.
         const long five = 5;
         XChangeProperty (d, host, XInternAtom (d, "XdndAware", False), XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*> (&five),
                          1);
@@ -231,12 +231,12 @@ int main (int argc, char** argv)
         // The source's window beside the host's (which stays where the editor was shown).
         const std::string command = mode + " file://" + argv[2] + " 800 20";
         FILE* source = popen (command.c_str(), "r");
-        expect (source != nullptr, "the GTK3 drag source starts");
+        expect (source != nullptr, "the toolkit's drag source starts");
         if (source != nullptr)
         {
             char line[256] = {};
             const bool ready = std::fgets (line, sizeof (line), source) != nullptr && std::string (line).rfind ("ready", 0) == 0;
-            expect (ready, "the GTK3 drag source shows its window");
+            expect (ready, "the toolkit's drag source shows its window");
             std::thread pointer (
                 []
                 {
@@ -260,7 +260,7 @@ int main (int argc, char** argv)
             pointer.join();
             reader.join();
             pclose (source);
-            expect (outcome.rfind ("ended", 0) == 0, "the GTK3 drag ends taken by the editor (GTK says: " + outcome + ")");
+            expect (outcome.rfind ("ended", 0) == 0, "the drag ends taken by the editor (the toolkit says: " + outcome + ")");
         }
     }
     ui->cleanup (handle);

@@ -471,11 +471,10 @@ TEST (Standalone, ADamagedSavedStateInItsSettingsDoesNotStopItStarting)
     EXPECT_FALSE (settings.loadFileAsString().contains ("-1.6Ihbk4FYkImH5rWe8A"));
 }
 
-// A file dragged from a GTK3 program (what file managers are), moved by xdotool, onto the
-// Standalone's window: the drag ends taken (GTK's own word), and the program shows the import.
-TEST (Standalone, AFileDraggedFromAGtk3ProgramIsTaken)
+// A file dragged from a GTK3 and from a Qt 5 program (what file managers are), moved by
+// xdotool, onto the Standalone's window: each drag ends taken (the toolkit's own word).
+TEST (Standalone, AFileDraggedFromGtk3AndQtProgramsIsTaken)
 {
-    const juce::File source (juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("tests/lv2/gtk-drag-source.py"));
     if (! juce::File ("/usr/bin/xdotool").existsAsFile())
         GTEST_SKIP() << "xdotool is not installed";
     juce::ChildProcess standalone;
@@ -486,52 +485,62 @@ TEST (Standalone, AFileDraggedFromAGtk3ProgramIsTaken)
         if (w.getWidth() >= 540 && w.getHeight() >= 620 && w.getWidth() < 700)
             window = w;
 
-    // The source's lines are read on a thread of their own: reading a pipe waits.
-    FILE* drag = popen ((source.getFullPathName() + " file://" + exampleSong.getFullPathName() + " 0 0").toRawUTF8(), "r");
-    ASSERT_NE (drag, nullptr);
-    std::atomic<int> lines { 0 };
-    juce::String said;
-    std::thread reader (
-        [&]
-        {
-            char line[256] = {};
-            while (std::fgets (line, sizeof (line), drag) != nullptr)
+    for (const auto* toolkit : { "gtk-drag-source.py", "qt-drag-source.py" })
+    {
+        SCOPED_TRACE (toolkit);
+        const auto source = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("tests/lv2").getChildFile (toolkit);
+        // The source's lines are read on a thread of their own: reading a pipe waits.
+        FILE* drag = popen ((source.getFullPathName() + " file://" + exampleSong.getFullPathName() + " 0 0").toRawUTF8(), "r");
+        ASSERT_NE (drag, nullptr);
+        std::atomic<int> lines { 0 };
+        juce::String said;
+        std::thread reader (
+            [&]
             {
-                said += line;
-                ++lines;
-            }
-        });
-    pumpUntil ([&] { return lines.load() >= 1; }, 10000);
-    const auto to = window.getCentre();
-    juce::ChildProcess pointer;
-    ASSERT_TRUE (pointer.start (juce::StringArray { "xdotool",
-                                                    "mousemove",
-                                                    "60",
-                                                    "60",
-                                                    "mousedown",
-                                                    "1",
-                                                    "sleep",
-                                                    "0.2",
-                                                    "mousemove",
-                                                    "80",
-                                                    "80",
-                                                    "sleep",
-                                                    "0.2",
-                                                    "mousemove",
-                                                    juce::String (to.x - 20),
-                                                    juce::String (to.y - 20),
-                                                    "sleep",
-                                                    "0.4",
-                                                    "mousemove",
-                                                    juce::String (to.x),
-                                                    juce::String (to.y),
-                                                    "sleep",
-                                                    "0.5",
-                                                    "mouseup",
-                                                    "1" }));
-    pumpUntil ([&] { return lines.load() >= 2; }, 20000);
-    reader.join();
-    pclose (drag);
-    EXPECT_TRUE (said.contains ("ready\nended")) << said;
+                char line[256] = {};
+                while (std::fgets (line, sizeof (line), drag) != nullptr)
+                {
+                    said += line;
+                    ++lines;
+                }
+            });
+        pumpUntil ([&] { return lines.load() >= 1; }, 10000);
+        const auto to = window.getCentre();
+        juce::ChildProcess pointer;
+        ASSERT_TRUE (pointer.start (juce::StringArray { "xdotool",
+                                                        "mousemove",
+                                                        "60",
+                                                        "60",
+                                                        "mousedown",
+                                                        "1",
+                                                        "sleep",
+                                                        "0.2",
+                                                        "mousemove",
+                                                        "80",
+                                                        "80",
+                                                        "sleep",
+                                                        "0.2",
+                                                        "mousemove",
+                                                        juce::String (to.x - 20),
+                                                        juce::String (to.y - 20),
+                                                        "sleep",
+                                                        "0.4",
+                                                        "mousemove",
+                                                        juce::String (to.x),
+                                                        juce::String (to.y),
+                                                        "sleep",
+                                                        "0.5",
+                                                        "mouseup",
+                                                        "1" }));
+        pumpUntil ([&] { return lines.load() >= 2; }, 20000);
+        reader.join();
+        pclose (drag);
+        EXPECT_TRUE (said.contains ("ready\nended")) << said;
+        // The import's notice, which the drop opened, is answered so the next drop is taken.
+        juce::ChildProcess escape;
+        if (escape.start (juce::StringArray { "xdotool", "key", "Escape" }))
+            escape.waitForProcessToFinish (5000);
+        pumpFor (500);
+    }
     standalone.kill();
 }
