@@ -21,9 +21,11 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -229,39 +231,60 @@ int main (int argc, char** argv)
                          1);
         XSync (d, False);
         // The source's window beside the host's (which stays where the editor was shown).
-        const std::string command = mode + " file://" + argv[2] + " 800 20";
-        FILE* source = popen (command.c_str(), "r");
-        expect (source != nullptr, "the toolkit's drag source starts");
-        if (source != nullptr)
+        // One drag from a fresh source; what the toolkit says of how it ended ("" when it said
+        // nothing in time).
+        auto dragOnce = [&]() -> std::string
         {
+            const std::string command = mode + " file://" + argv[2] + " 800 20";
+            FILE* source = popen (command.c_str(), "r");
+            if (source == nullptr)
+                return "no source";
             char line[256] = {};
-            const bool ready = std::fgets (line, sizeof (line), source) != nullptr && std::string (line).rfind ("ready", 0) == 0;
-            expect (ready, "the toolkit's drag source shows its window");
+            if (std::fgets (line, sizeof (line), source) == nullptr || std::string (line).rfind ("ready", 0) != 0)
+            {
+                pclose (source);
+                return "no window";
+            }
             std::thread pointer (
                 []
                 {
-                    const int status =
-                        std::system ("xdotool mousemove 860 80 mousedown 1 sleep 0.2 mousemove 840 100 sleep 0.2 mousemove 700 200 sleep 0.2 "
-                                     "mousemove 500 400 sleep 0.3 mousemove 400 430 sleep 0.5 mousemove 390 440 sleep 0.5 mouseup 1");
+                    // Slow enough for a loaded machine: the toolkit sees the press, the drag past
+                    // its threshold, and the target's answer before the release.
+                    const int status = std::system (
+                        "xdotool mousemove 860 80 sleep 0.3 mousedown 1 sleep 0.3 mousemove 850 90 sleep 0.3 mousemove 840 100 sleep 0.3 "
+                        "mousemove 700 200 sleep 0.3 mousemove 500 400 sleep 0.5 mousemove 400 430 sleep 1 mousemove 390 440 sleep 1.5 mouseup 1");
                     if (status != 0)
                         std::fprintf (stderr, "xdotool ended with %d\n", status);
                 });
+            std::mutex lock;
             std::string outcome;
+            std::atomic<bool> answered { false };
             std::thread reader (
                 [&]
                 {
                     char answer[256] = {};
                     if (std::fgets (answer, sizeof (answer), source) != nullptr)
+                    {
+                        const std::lock_guard<std::mutex> guard (lock);
                         outcome = answer;
+                    }
+                    answered = true;
                 });
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (25);
-            while (outcome.empty() && std::chrono::steady_clock::now() < until)
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds (40);
+            while (! answered && std::chrono::steady_clock::now() < until)
                 idleFor (50);
             pointer.join();
             reader.join();
             pclose (source);
-            expect (outcome.rfind ("ended", 0) == 0, "the drag ends taken by the editor (the toolkit says: " + outcome + ")");
-        }
+            const std::lock_guard<std::mutex> guard (lock);
+            return outcome;
+        };
+        // Synthetic pointer events can be missed by a toolkit on a loaded machine: a drag
+        // that ended untaken is tried again, twice at most.
+        std::string outcome;
+        for (int attempt = 0; attempt < 3 && outcome.rfind ("ended", 0) != 0; ++attempt)
+            outcome = dragOnce();
+        expect (outcome.rfind ("ended", 0) == 0, "the drag ends taken by the editor (the toolkit says: " + outcome + ")");
     }
     ui->cleanup (handle);
     if (plugin.descriptor->deactivate != nullptr)

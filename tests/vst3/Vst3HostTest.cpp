@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdio>
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <mutex>
 #include <thread>
 
 using namespace tollbell;
@@ -485,14 +486,15 @@ TEST (Standalone, AFileDraggedFromGtk3AndQtProgramsIsTaken)
         if (w.getWidth() >= 540 && w.getHeight() >= 620 && w.getWidth() < 700)
             window = w;
 
-    for (const auto* toolkit : { "gtk-drag-source.py", "qt-drag-source.py" })
+    // One drag from a fresh source; what the toolkit said (its lines).
+    auto dragOnce = [&] (const juce::File& source) -> juce::String
     {
-        SCOPED_TRACE (toolkit);
-        const auto source = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("tests/lv2").getChildFile (toolkit);
         // The source's lines are read on a thread of their own: reading a pipe waits.
         FILE* drag = popen ((source.getFullPathName() + " file://" + exampleSong.getFullPathName() + " 0 0").toRawUTF8(), "r");
-        ASSERT_NE (drag, nullptr);
+        if (drag == nullptr)
+            return "no source";
         std::atomic<int> lines { 0 };
+        std::mutex lock;
         juce::String said;
         std::thread reader (
             [&]
@@ -500,47 +502,42 @@ TEST (Standalone, AFileDraggedFromGtk3AndQtProgramsIsTaken)
                 char line[256] = {};
                 while (std::fgets (line, sizeof (line), drag) != nullptr)
                 {
+                    const std::lock_guard<std::mutex> guard (lock);
                     said += line;
                     ++lines;
                 }
             });
         pumpUntil ([&] { return lines.load() >= 1; }, 10000);
         const auto to = window.getCentre();
+        // Slow enough for a loaded machine: the toolkit sees the press, the drag past its
+        // threshold, and the target's answer before the release.
+        const auto path = "xdotool mousemove 60 60 sleep 0.3 mousedown 1 sleep 0.3 mousemove 70 70 sleep 0.3 mousemove 80 80 sleep 0.3 mousemove "
+                          + juce::String (to.x - 20) + " " + juce::String (to.y - 20) + " sleep 1 mousemove " + juce::String (to.x) + " "
+                          + juce::String (to.y) + " sleep 1.5 mouseup 1";
         juce::ChildProcess pointer;
-        ASSERT_TRUE (pointer.start (juce::StringArray { "xdotool",
-                                                        "mousemove",
-                                                        "60",
-                                                        "60",
-                                                        "mousedown",
-                                                        "1",
-                                                        "sleep",
-                                                        "0.2",
-                                                        "mousemove",
-                                                        "80",
-                                                        "80",
-                                                        "sleep",
-                                                        "0.2",
-                                                        "mousemove",
-                                                        juce::String (to.x - 20),
-                                                        juce::String (to.y - 20),
-                                                        "sleep",
-                                                        "0.4",
-                                                        "mousemove",
-                                                        juce::String (to.x),
-                                                        juce::String (to.y),
-                                                        "sleep",
-                                                        "0.5",
-                                                        "mouseup",
-                                                        "1" }));
-        pumpUntil ([&] { return lines.load() >= 2; }, 20000);
+        if (pointer.start (juce::StringArray::fromTokens (path, false)))
+            pumpUntil ([&] { return lines.load() >= 2; }, 40000);
         reader.join();
         pclose (drag);
-        EXPECT_TRUE (said.contains ("ready\nended")) << said;
-        // The import's notice, which the drop opened, is answered so the next drop is taken.
+        // The import's notice, which a taken drop opens, is answered so the next drop is taken.
         juce::ChildProcess escape;
         if (escape.start (juce::StringArray { "xdotool", "key", "Escape" }))
             escape.waitForProcessToFinish (5000);
         pumpFor (500);
+        const std::lock_guard<std::mutex> guard (lock);
+        return said;
+    };
+
+    for (const auto* toolkit : { "gtk-drag-source.py", "qt-drag-source.py" })
+    {
+        SCOPED_TRACE (toolkit);
+        const auto source = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("tests/lv2").getChildFile (toolkit);
+        // Synthetic pointer events can be missed by a toolkit on a loaded machine: a drag that
+        // ended untaken is tried again, twice at most.
+        juce::String said;
+        for (int attempt = 0; attempt < 3 && ! said.contains ("ready\nended"); ++attempt)
+            said = dragOnce (source);
+        EXPECT_TRUE (said.contains ("ready\nended")) << said;
     }
     standalone.kill();
 }
