@@ -251,18 +251,45 @@ TEST (Editor, AGenerationLocksTheControlsUntilItEnds)
     EXPECT_TRUE (widget<juce::ComboBox> (editor, "readingMode").isEnabled());
 }
 
+namespace
+{
+// An instance with its editor open and a host play head, the example song imported and its
+// cues generated and loaded.
+struct EditorWithTheExampleSong
+{
+    EditorWithTheExampleSong()
+    {
+        processor.setPlayHead (&head);
+        processor.prepareToPlay (48000.0, 512);
+        base.reset (processor.createEditor());
+        const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
+        processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
+        ready = waitUntilLoaded();
+    }
+
+    bool waitUntilLoaded()
+    {
+        return pumpUntil (
+            [&] { return processor.getWorkflowSnapshot().waveformReady && ! widget<GeneratingOverlay> (editor(), "busyOverlay").isVisible(); },
+            20000);
+    }
+
+    TollbellAudioProcessorEditor& editor() { return static_cast<TollbellAudioProcessorEditor&> (*base); }
+
+    TollbellAudioProcessor processor { HostKind::Generic };
+    FakePlayHead head;
+    std::unique_ptr<juce::AudioProcessorEditor> base;
+    bool ready = false;
+};
+} // namespace
+
 TEST (Editor, TheWaveformFollowsWhereTheHostPlays)
 {
-    TollbellAudioProcessor processor (HostKind::Generic);
-    FakePlayHead head;
-    processor.setPlayHead (&head);
-    processor.prepareToPlay (48000.0, 512);
-    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
-    auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
-    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
-    processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
-    ASSERT_TRUE (pumpUntil (
-        [&] { return processor.getWorkflowSnapshot().waveformReady && ! widget<GeneratingOverlay> (editor, "busyOverlay").isVisible(); }, 20000));
+    EditorWithTheExampleSong t;
+    ASSERT_TRUE (t.ready);
+    auto& processor = t.processor;
+    auto& head = t.head;
+    auto& editor = t.editor();
 
     playBlock (processor, head, playingAt (96000));
     editor.refreshFromProcessor (true);
@@ -281,16 +308,11 @@ TEST (Editor, TheWaveformFollowsWhereTheHostPlays)
 TEST (Editor, CuesOutOfDateAfterASettingsChangeCannotBeMissed)
 {
     EnglishUi english;
-    TollbellAudioProcessor processor (HostKind::Generic);
-    FakePlayHead head;
-    processor.setPlayHead (&head);
-    processor.prepareToPlay (48000.0, 512);
-    std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
-    auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
-    const auto song = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
-    processor.completeMidiImport (song, *MidiTimelineImporter::buildFromFile (song, 48000.0).timeline);
-    ASSERT_TRUE (pumpUntil (
-        [&] { return processor.getWorkflowSnapshot().waveformReady && ! widget<GeneratingOverlay> (editor, "busyOverlay").isVisible(); }, 20000));
+    EditorWithTheExampleSong t;
+    ASSERT_TRUE (t.ready);
+    auto& processor = t.processor;
+    auto& head = t.head;
+    auto& editor = t.editor();
     auto& generate = widget<juce::TextButton> (editor, "generate");
     auto& waveform = widget<WaveformView> (editor, "waveform");
     editor.refreshFromProcessor (true);
@@ -318,8 +340,7 @@ TEST (Editor, CuesOutOfDateAfterASettingsChangeCannotBeMissed)
     }
 
     generate.onClick();
-    ASSERT_TRUE (pumpUntil (
-        [&] { return processor.getWorkflowSnapshot().waveformReady && ! widget<GeneratingOverlay> (editor, "busyOverlay").isVisible(); }, 20000));
+    ASSERT_TRUE (t.waitUntilLoaded());
     editor.refreshFromProcessor (true);
     EXPECT_FALSE (StyleProperty::has (generate, StyleProperty::callsForAttention));
     EXPECT_GT (loudest(), 0.0f);
