@@ -80,6 +80,7 @@ set(TOLLBELL_SOURCES
     src/processor/AudioCallback.cpp
     src/processor/StatePersistence.cpp
     src/formats/StateStringGate.cpp
+    src/formats/HostPositionDetail.cpp
     src/formats/StandaloneSettings.cpp
     src/processor/RecordingPass.cpp
     src/processor/PreviewLoading.cpp
@@ -171,8 +172,8 @@ target_link_libraries(Tollbell
         juce::juce_recommended_config_flags)
 
 # The LV2 binary's entry point is ours (src/formats/Lv2Entry.cpp): it checks a state string
-# before JUCE's client decodes it, and hands the rest to JUCE's client, whose entry point is
-# compiled under another name.
+# before JUCE's client decodes it, reads the bar's beat from the host's position, and hands
+# the rest to JUCE's client, whose entry point is compiled under another name.
 target_sources(Tollbell_LV2 PRIVATE src/formats/Lv2Entry.cpp)
 set_source_files_properties(src/formats/Lv2Entry.cpp PROPERTIES
     COMPILE_OPTIONS "$<TARGET_PROPERTY:tollbell_warnings,INTERFACE_COMPILE_OPTIONS>")

@@ -62,15 +62,18 @@ void TollbellAudioProcessor::renderPreviewBlock (const juce::AudioPlayHead::Posi
 
 void TollbellAudioProcessor::pollHostTransport (const juce::AudioPlayHead::PositionInfo* given)
 {
+    std::optional<double> barBeat;
+    if (positionDetail != nullptr && positionDetail->hasBarBeat)
+        barBeat = positionDetail->barBeat;
     if (given != nullptr)
     {
-        recordingPass.poll (*given, requestInFlight.load(), isNonRealtime());
+        recordingPass.poll (*given, requestInFlight.load(), isNonRealtime(), barBeat);
         return;
     }
     if (auto* head = getPlayHead())
         if (const auto asked = head->getPosition())
         {
-            recordingPass.poll (*asked, requestInFlight.load(), isNonRealtime());
+            recordingPass.poll (*asked, requestInFlight.load(), isNonRealtime(), barBeat);
             return;
         }
     recordingPass.pollWithoutPosition();

@@ -24,6 +24,8 @@ TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostTraits> hostOv
     : juce::AudioProcessor (makeBusesProperties()),
       host (hostOverride ? *hostOverride : detectHost (wrapperType))
 {
+    if (positionDetail != nullptr)
+        positionDetail->owner = this;
     formatManager.registerBasicFormats();
     recordingPass.onTimelineRecorded = [this] { startSpeechGeneration(); };
 

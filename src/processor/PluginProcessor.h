@@ -1,5 +1,7 @@
 #pragma once
 
+#include "formats/HostPositionDetail.h"
+
 #include "cues/CueGenerator.h"
 #include "cues/CueOptions.h"
 #include "cues/CuePreviewRows.h"
@@ -207,6 +209,8 @@ private:
     static BusesProperties makeBusesProperties();
 
     const HostTraits host; // the host's family (`kind`) and everything that differs between hosts
+    // What the LV2 entry point read of the host's position before this run (null elsewhere).
+    HostPositionDetail* const positionDetail = takeOfferedHostPositionDetail();
     std::atomic<double> currentSampleRate { 44100.0 };
     // Set while the host's last prepareToPlay named a rate outside the supported range;
     // currentSampleRate is 0 then, so nothing records, imports or plays at it.

@@ -206,22 +206,27 @@ void RecordingPass::publishDisplay() noexcept
         displayRecord = workingDisplay;
 }
 
-void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool requestInFlight, bool nonRealtime) noexcept
+void RecordingPass::poll (const juce::AudioPlayHead::PositionInfo& pos, bool requestInFlight, bool nonRealtime,
+                          std::optional<double> barBeat) noexcept
 {
     if (jobs.isSuspended() || onMessageThread())
         return;
     const juce::ScopedTryLock transport (transportLock);
     if (! transport.isLocked())
         return; // the message thread is copying or resetting the recorder: the next block polls
-    pollLocked (pos, requestInFlight, nonRealtime);
+    pollLocked (pos, requestInFlight, nonRealtime, barBeat);
     publishDisplay();
 }
 
-void RecordingPass::pollLocked (const juce::AudioPlayHead::PositionInfo& pos, bool requestInFlight, bool nonRealtime) noexcept
+void RecordingPass::pollLocked (const juce::AudioPlayHead::PositionInfo& pos, bool requestInFlight, bool nonRealtime,
+                                std::optional<double> barBeat) noexcept
 {
     // A host that does not report its bar starts gets them followed from its signature.
     const auto sane = HostProfile::withinLimits (pos);
-    const auto integrated = host.quarterNotesFromSamples ? quarterNotes.repair (sane, hostRate.load()) : juce::AudioPlayHead::PositionInfo {};
+    const auto integrated =
+        host.quarterNotesFromSamples ? quarterNotes.repair (
+            sane, hostRate.load(), barBeat ? HostProfile::quartersIntoBar (host, *barBeat, sane.getTimeSignature()) : std::nullopt)
+                                     : juce::AudioPlayHead::PositionInfo {};
     const auto& reported = host.quarterNotesFromSamples ? integrated : sane;
     const auto followed = host.followBarStarts ? barStarts.repair (reported) : juce::AudioPlayHead::PositionInfo {};
     const auto* position = host.followBarStarts ? &followed : &reported;

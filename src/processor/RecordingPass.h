@@ -49,8 +49,10 @@ public:
 
     // Audio thread: one block's poll. `requestInFlight` and `nonRealtime` keep a pass from
     // starting (a report being sent, an offline bounce). Not on the message thread, and
-    // not while the jobs are suspended.
-    void poll (const juce::AudioPlayHead::PositionInfo& position, bool requestInFlight, bool nonRealtime) noexcept;
+    // not while the jobs are suspended. `barBeat`: the beat within the bar the host gave
+    // with this position, where JUCE's client passes it on without it (an LV2 host's).
+    void poll (const juce::AudioPlayHead::PositionInfo& position, bool requestInFlight, bool nonRealtime,
+               std::optional<double> barBeat = {}) noexcept;
     // A poll without a position (the host gave none): a pass that is not running stops
     // counting as playing.
     void pollWithoutPosition() noexcept;
@@ -99,7 +101,8 @@ public:
 
 private:
     void timerCallback() override { handOver(); }
-    void pollLocked (const juce::AudioPlayHead::PositionInfo& position, bool requestInFlight, bool nonRealtime) noexcept;
+    void pollLocked (const juce::AudioPlayHead::PositionInfo& position, bool requestInFlight, bool nonRealtime,
+                     std::optional<double> barBeat) noexcept;
     void handOverEvent (const Event& event) noexcept;
     void logEvent (const Event& event) const;
     void finishEndedPass();

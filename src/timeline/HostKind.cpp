@@ -56,11 +56,14 @@ std::optional<HostTraits> linuxHostFor (const juce::String& programPath, const j
     // and metre change): the bar starts are followed from the signature. Its LV2 host,
     // through JUCE's LV2 client, reports the sample, the tempo, the signature and a bar
     // number counted from 0, and no position in quarter notes: the position is integrated
-    // from the samples, and then the bar starts are followed the same way.
+    // from the samples, put where the beat within the bar of its position says (the LV2
+    // entry reads it; JUCE's client does not), and then the bar starts are followed the same
+    // way. That beat's whole part counts the signature's beats and its fraction quarter notes
+    // (in 6/8 it runs 4.0 … 4.5, then 5.0 … 5.5).
     struct Measured
     {
         const char* engineId;
-        bool recordsPasses, followBarStarts, quarterNotesFromSamples;
+        bool recordsPasses, followBarStarts, quarterNotesFromSamples, barBeatFractionInQuarters;
     };
     struct Known
     {
@@ -69,10 +72,10 @@ std::optional<HostTraits> linuxHostFor (const juce::String& programPath, const j
         Measured vst3, lv2;
     };
     static const Known known[] = {
-        { "ardour", { "ardour", "hardour" }, { "ardour-vst3-v1", true, true, false }, { "ardour-lv2-v1", true, true, true } },
-        { "reaper", { "reaper", nullptr }, { "unmeasured", false, false, false }, { "unmeasured", false, false, false } },
-        { "bitwig", { "bitwig-studio", "bitwig" }, { "unmeasured", false, false, false }, { "unmeasured", false, false, false } },
-        { "qtractor", { "qtractor", nullptr }, { "unmeasured", false, false, false }, { "unmeasured", false, false, false } },
+        { "ardour", { "ardour", "hardour" }, { "ardour-vst3-v1", true, true, false, false }, { "ardour-lv2-v1", true, true, true, true } },
+        { "reaper", { "reaper", nullptr }, { "unmeasured", false, false, false, false }, { "unmeasured", false, false, false, false } },
+        { "bitwig", { "bitwig-studio", "bitwig" }, { "unmeasured", false, false, false, false }, { "unmeasured", false, false, false, false } },
+        { "qtractor", { "qtractor", nullptr }, { "unmeasured", false, false, false, false }, { "unmeasured", false, false, false, false } },
     };
     // "ardour", "ardour8", "ardour-7.3.0~ds0", "ardour7-lua": the name, then nothing or a
     // version (a digit, or a separator and a digit) and whatever follows it; not
@@ -95,6 +98,7 @@ std::optional<HostTraits> linuxHostFor (const juce::String& programPath, const j
         traits.passEngineId = measured.engineId;
         traits.followBarStarts = measured.followBarStarts;
         traits.quarterNotesFromSamples = measured.quarterNotesFromSamples;
+        traits.barBeatFractionInQuarters = measured.barBeatFractionInQuarters;
         return traits;
     };
     // The program's name first, then the folder it lives in (Ardour's tools live in an

@@ -58,6 +58,9 @@ struct HostTraits
     // It reports no position in quarter notes (and counts bars from 0): the position is
     // integrated from the samples and the tempo (QuarterNotesFromSamples).
     bool quarterNotesFromSamples = false;
+    // Its beat within the bar (LV2's time:barBeat) counts the signature's beats in its whole
+    // part and quarter notes in its fraction (HostProfile::quartersIntoBar).
+    bool barBeatFractionInQuarters = false;
 
     // A Linux host known by its program ("ardour"); null for every other host.
     const char* linuxName = nullptr;

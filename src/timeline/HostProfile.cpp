@@ -204,4 +204,22 @@ bool isMusicalPlaybackStarted (const HostTraits& host, double currentSampleRate,
     return h <= t->barBeatToSample (1, 1.0) + static_cast<int64_t> (currentSampleRate);
 }
 
+std::optional<double> HostProfile::quartersIntoBar (const HostTraits& host, double barBeat,
+                                                    const juce::Optional<juce::AudioPlayHead::TimeSignature>& signature) noexcept
+{
+    if (! signature || signature->numerator < 1 || signature->denominator < 1 || ! std::isfinite (barBeat) || barBeat < 0.0
+        || barBeat >= signature->numerator)
+        return std::nullopt;
+    const double quartersPerBeat = 4.0 / signature->denominator;
+    if (! host.barBeatFractionInQuarters)
+        return barBeat * quartersPerBeat;
+    const double whole = std::floor (barBeat);
+    const double fraction = barBeat - whole;
+    if (quartersPerBeat <= 1.0)
+        return fraction < quartersPerBeat ? std::optional<double> (whole * quartersPerBeat + fraction) : std::nullopt;
+    // A beat longer than a quarter note: 1.5 is the first beat's third quarter or the
+    // second beat's first half; only the first quarter of the bar reads one way.
+    return barBeat < 1.0 ? std::optional<double> (barBeat) : std::nullopt;
+}
+
 } // namespace tollbell

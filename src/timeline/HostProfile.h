@@ -47,6 +47,14 @@ inline int64_t mapSampleToPreviewIndex (HostKind kind, int64_t hostSample, const
     return mapSampleToPreviewIndex (HostTraits::of (kind), hostSample, timeline);
 }
 } // namespace Preview
+// Quarter notes since the bar's start from the beat within the bar a host gave (LV2's
+// time:barBeat, beats of the signature's unit) under the signature it gave. A host whose
+// fraction counts quarter notes (`barBeatFractionInQuarters`) says it unambiguously only where
+// a beat holds at most a quarter note, and in any signature within the bar's first quarter;
+// nothing elsewhere, and nothing for a value or signature no bar has.
+std::optional<double> quartersIntoBar (const HostTraits& host, double barBeat,
+                                       const juce::Optional<juce::AudioPlayHead::TimeSignature>& signature) noexcept;
+
 } // namespace HostProfile
 
 namespace HostCubase

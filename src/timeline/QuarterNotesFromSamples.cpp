@@ -64,7 +64,8 @@ void QuarterNotesFromSamples::keepInsideHostBar (int64_t bar, const juce::Option
     ppq = std::clamp (ppq, hostBarStartPpq, hostBarStartPpq + hostBarQuarters - insideBarMargin);
 }
 
-juce::AudioPlayHead::PositionInfo QuarterNotesFromSamples::repair (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) noexcept
+juce::AudioPlayHead::PositionInfo QuarterNotesFromSamples::repair (const juce::AudioPlayHead::PositionInfo& position, double sampleRate,
+                                                                   std::optional<double> quartersIntoBar) noexcept
 {
     auto repaired = position;
     if (const auto bar = position.getBarCount(); bar && *bar >= 0 && *bar < ProjectTimeline::maxBars)
@@ -97,7 +98,12 @@ juce::AudioPlayHead::PositionInfo QuarterNotesFromSamples::repair (const juce::A
     lastSample = *sample;
     lastBpm = *bpm;
     if (const auto bar = repaired.getBarCount())
+    {
         keepInsideHostBar (*bar, position.getTimeSignature());
+        // Where the host says this block is inside its bar, when it says so.
+        if (hostBar != 0 && quartersIntoBar && *quartersIntoBar >= 0.0)
+            ppq = std::min (hostBarStartPpq + *quartersIntoBar, hostBarStartPpq + hostBarQuarters - insideBarMargin);
+    }
     repaired.setPpqPosition (ppq);
     return repaired;
 }

@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <optional>
+
 namespace tollbell
 {
 
@@ -13,7 +15,10 @@ namespace tollbell
 // holds until the next one, so a tempo change inside a block shifts the integrated position
 // by a part of a block; the host's bar number says which bar a block is in, so the position
 // is held inside that bar (a bar line is crossed on the block where the host starts the bar,
-// never before it). After a jump (back, or ahead by more than a second) the position is
+// never before it). A host that also says how far into its bar the block is (Ardour's
+// time:barBeat) has the position put there: the bar line, crossed between two blocks, is
+// then put back on its sample as with a host that reports quarter notes.
+// After a jump (back, or ahead by more than a second) the position is
 // unknown until play starts at the project start again; a block without a sample or a
 // positive tempo passes unchanged. Audio thread; no allocation.
 class QuarterNotesFromSamples
@@ -21,7 +26,10 @@ class QuarterNotesFromSamples
 public:
     void reset() noexcept;
 
-    juce::AudioPlayHead::PositionInfo repair (const juce::AudioPlayHead::PositionInfo& position, double sampleRate) noexcept;
+    // `quartersIntoBar`: quarter notes since the host's bar started, when the host said so
+    // with this position (HostProfile::quartersIntoBar).
+    juce::AudioPlayHead::PositionInfo repair (const juce::AudioPlayHead::PositionInfo& position, double sampleRate,
+                                              std::optional<double> quartersIntoBar = {}) noexcept;
 
 private:
     // Holds the integrated position inside the bar the host says this block is in.

@@ -6,13 +6,13 @@ Arguments: the Lua session tool's output (the tempo map, "signature BAR NUM DEN"
 instance's is in the session's plugins/ folder (JUCE's own base64 form). Each holds the
 recorded timeline and the cue WAV's path. Every bar must start on the sample Ardour puts it:
 the VST3's within a few samples (the pass sees the transport once per block, and puts the bar
-line back from the position the block starts at), the LV2's later by less than one of
-Ardour's blocks (that host gives the bar number only); the cue WAV must sound on each
-recorded bar start. An instance with the click
-on (the LV2's preset) wrote Tollbelled_click_N.wav beside its cue WAV: as long as the cues,
-and a tick starting on every beat of Ardour's metronome grid ("beat BAR K SAMPLE"), later by
-less than one block: by its bar's lateness, or between it and the next bar's (a recorded bar's
-beats share its recorded span), the first beat of a bar the loudest, no tick elsewhere.
+line back from the position the block starts at, in quarter notes), the LV2's within 16
+samples (the same, from the beat within the bar that host sends); the cue WAV must sound on
+each recorded bar start. An instance with the click on (the LV2's preset) wrote
+Tollbelled_click_N.wav beside its cue WAV: as long as the cues, and a tick starting on every
+beat of Ardour's metronome grid ("beat BAR K SAMPLE") within its bar's distance from Ardour's,
+or between it and the next bar's (a recorded bar's beats share its recorded span), the first
+beat of a bar the loudest, no tick elsewhere.
 """
 
 import base64
@@ -25,6 +25,7 @@ import wave
 
 BLOCK = 1024  # the dummy backend's period
 PPQ_RESOLUTION = 8  # samples: Ardour's position comes from its ticks (1,920 a beat), seen 6 at most
+LV2_RESOLUTION = 16  # samples: its beat within the bar is a 32-bit float
 log, session_file = open(sys.argv[1]).read(), sys.argv[2]
 session = open(session_file).read()
 failures = []
@@ -87,13 +88,10 @@ for name, state in states.items():
     for bar in range(1, bars + 1):
         delta = starts.get(bar, -10**9) - ardour.get(bar, 0)
         print(f"{bar:>4} {ardour.get(bar, 0):>9} {starts.get(bar, -1):>9} {delta:>8}")
-        if name == "VST3":
-            # its position says how far past the bar line each block starts: the line is put
-            # back inside the block before, within Ardour's own position's resolution
-            check(abs(delta) <= PPQ_RESOLUTION, f"{name}: bar {bar} recorded {delta} samples from Ardour's")
-        else:
-            # Ardour's LV2 host gives the bar number only: the line is where the number changes
-            check(0 <= delta < BLOCK, f"{name}: bar {bar} recorded {delta} samples from Ardour's")
+        # its position says how far past the bar line each block starts: the line is put back
+        # inside the block before, within Ardour's own position's resolution
+        resolution = PPQ_RESOLUTION if name == "VST3" else LV2_RESOLUTION
+        check(abs(delta) <= resolution, f"{name}: bar {bar} recorded {delta} samples from Ardour's")
     check(recording["totalBars"] >= bars, f"{name}: {recording['totalBars']} bars recorded")
     check([(c["bar"], c["num"], c["den"]) for c in recording["timeSigChanges"] if c["bar"] <= bars] == signatures,
           f"{name}: signatures {recording['timeSigChanges']}")
@@ -136,15 +134,15 @@ for name, state in states.items():
             for bar, k, at in beats:
                 if bar > bars:
                     continue
-                near = [o for o in onsets if -2 <= o - at < BLOCK + 2]
+                near = [o for o in onsets if -LV2_RESOLUTION - 2 <= o - at < BLOCK + 2]
                 tick = near[0] if near else -1
                 delta = tick - at
                 # between its bar's lateness and the next bar's
                 late = sorted((starts.get(bar, 0) - ardour.get(bar, 0), starts.get(bar + 1, 0) - ardour.get(bar + 1, 0)))
                 print(f"{bar:>4} {k:>4} {at:>9} {tick:>9} {delta:>8}")
-                check(near and late[0] - 2 <= delta <= late[1] + 2 and -2 <= delta < BLOCK,
+                check(near and late[0] - 2 <= delta <= late[1] + 2,
                       f"{name}: bar {bar} beat {k}: tick {delta} samples from Ardour's beat, its bars {late}")
-                worst = max(worst, delta)
+                worst = max(worst, abs(delta))
                 if near:
                     peaks[(bar, k)] = max(abs(ticks[i]) for i in range(tick, min(tick + 1200, frames)))
             first_bar_onsets = [o for o in onsets if starts.get(1, 0) - 2 <= o < starts.get(bars + 1, frames)]
@@ -153,7 +151,7 @@ for name, state in states.items():
             for bar in range(1, bars + 1):
                 others = [peaks[(b, k)] for (b, k) in peaks if b == bar and k > 1]
                 check((bar, 1) in peaks and others and peaks[(bar, 1)] > max(others), f"{name}: bar {bar}'s first beat is not accented")
-            print(f"{name} click WAV: {len(first_bar_onsets)} ticks, each on Ardour's beat within its bars' lateness (latest {worst} samples after it)")
+            print(f"{name} click WAV: {len(first_bar_onsets)} ticks, each on Ardour's beat within its bars' lateness (latest {worst} samples from it)")
 
 # Two instances whose passes end together render at the same moment: each into a slot of its own.
 outputs = [state.get("outputWav") for state in states.values() if state.get("outputWav")]

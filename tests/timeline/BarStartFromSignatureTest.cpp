@@ -134,6 +134,33 @@ TEST (BarStartFromSignature, QuarterNotesFromSamplesIntegrateTheReportedTempo)
         EXPECT_FALSE (QuarterNotesFromSamples().repair (block (0, 120.0, nonsense), 48000.0).getBarCount().hasValue()) << nonsense;
 }
 
+// A host that says how far into its bar each block is (Ardour's LV2 host) has the position
+// put there, whatever the tempo it reports: 6/8 at 96 quarter notes a minute (reported as 90),
+// 44.1 kHz, a bar of 82,687.5 samples. Without it, the first block of a bar starts the bar.
+TEST (BarStartFromSignature, QuarterNotesFromSamplesTakeTheHostsPlaceInTheBar)
+{
+    auto block = [] (int64_t sample, int64_t barFromZero)
+    {
+        juce::AudioPlayHead::PositionInfo p;
+        p.setTimeInSamples (sample);
+        p.setBpm (90.0);
+        p.setTimeSignature (juce::AudioPlayHead::TimeSignature { 6, 8 });
+        p.setBarCount (barFromZero);
+        return p;
+    };
+    QuarterNotesFromSamples told, alone;
+    for (int64_t sample = 0; sample <= 250000; sample += 1024)
+    {
+        const double truth = static_cast<double> (sample) * 96.0 / 60.0 / 44100.0;
+        const auto bar = static_cast<int64_t> (std::floor (truth / 3.0));
+        const auto repaired = told.repair (block (sample, bar), 44100.0, truth - 3.0 * static_cast<double> (bar));
+        EXPECT_NEAR (repaired.getPpqPosition().orFallback (-1.0), truth, 1.0e-9) << sample;
+        const auto guessed = alone.repair (block (sample, bar), 44100.0);
+        if (sample == 82944) // the first block of the second bar
+            EXPECT_EQ (guessed.getPpqPosition(), juce::Optional<double> (3.0));
+    }
+}
+
 // Both repairs run on the audio thread: following a whole song allocates nothing.
 TEST (BarStartFromSignature, TheRepairsDoNotAllocate)
 {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
+
 using namespace tollbell;
 using Position = juce::AudioPlayHead::PositionInfo;
 
@@ -223,4 +226,42 @@ TEST (HostProfile, LinuxHostsAreKnownByTheirProgramAndTheFormat)
             EXPECT_EQ (host->recordsPasses, c.recordsPasses) << c.path << " " << c.format;
         }
     }
+}
+
+// How far into its bar a block is, from the beat within the bar a host sends: in the
+// signature's beats, or (Ardour's LV2 host, measured) beats in the whole part and quarter
+// notes in the fraction, which reads one way only where a beat is at most a quarter, or in
+// the bar's first quarter.
+TEST (HostProfile, QuartersIntoBarFromTheHostsBeatWithinTheBar)
+{
+    const auto plain = HostTraits::of (HostKind::Generic);
+    const auto ardourLv2 = linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", "LV2");
+    ASSERT_TRUE (ardourLv2 && ardourLv2->barBeatFractionInQuarters);
+    EXPECT_FALSE (linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", "VST3")->barBeatFractionInQuarters);
+
+    struct Case
+    {
+        bool ardour;
+        double barBeat;
+        int num, den;
+        std::optional<double> quarters;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case
+        cases[] = {
+            { false, 1.5, 4, 4, 1.5 }, { false, 2.5, 6, 8, 1.25 },     { false, 1.5, 3, 2, 3.0 },
+            { false, 3.0, 3, 4, {} },  { false, -0.25, 4, 4, {} },     { false, nan, 4, 4, {} },
+            { true, 2.5, 4, 4, 2.5 },  { true, 4.25, 6, 8, 2.25 },     { true, 4.5, 6, 8, {} }, // an eighth has half a quarter
+            { true, 2.1, 7, 16, 0.6 }, { true, 0.0087, 6, 8, 0.0087 }, { true, 0.75, 3, 2, 0.75 },
+            { true, 1.5, 3, 2, {} }, // the first half's third quarter, or the second half's first
+            { true, 6.0, 6, 8, {} },
+        };
+    for (const auto& c : cases)
+    {
+        const auto got = HostProfile::quartersIntoBar (c.ardour ? *ardourLv2 : plain, c.barBeat, juce::AudioPlayHead::TimeSignature { c.num, c.den });
+        ASSERT_EQ (got.has_value(), c.quarters.has_value()) << c.barBeat << " in " << c.num << "/" << c.den;
+        if (got)
+            EXPECT_NEAR (*got, *c.quarters, 1.0e-12) << c.barBeat << " in " << c.num << "/" << c.den;
+    }
+    EXPECT_FALSE (HostProfile::quartersIntoBar (plain, 1.0, {}).has_value()); // no signature
 }
