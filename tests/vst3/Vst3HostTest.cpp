@@ -438,6 +438,60 @@ bool standaloneWindowShows()
         },
         15000);
 }
+// One drag of the example song from a fresh drag source of a real toolkit
+// (tests/lv2/*-drag-source.py), moved by xdotool onto `to`: what the toolkit said, a line a
+// step ("ready", then "ended" for a drop the target took). `answer` runs after the drop (the
+// import's notice a taken drop opens is answered there, so the next drop is taken).
+juce::String dragWithToolkit (const juce::File& source, juce::Point<int> to, const std::function<void()>& answer)
+{
+    // The source's lines are read on a thread of their own: reading a pipe waits.
+    FILE* drag = popen ((source.getFullPathName() + " file://" + exampleSong.getFullPathName() + " 0 0").toRawUTF8(), "r");
+    if (drag == nullptr)
+        return "no source";
+    std::atomic<int> lines { 0 };
+    std::mutex lock;
+    juce::String said;
+    std::thread reader (
+        [&]
+        {
+            char line[256] = {};
+            while (std::fgets (line, sizeof (line), drag) != nullptr)
+            {
+                const std::lock_guard<std::mutex> guard (lock);
+                said += line;
+                ++lines;
+            }
+        });
+    pumpUntil ([&] { return lines.load() >= 1; }, 10000);
+    // Slow enough for a loaded machine: the toolkit sees the press, the drag past its
+    // threshold, and the target's answer before the release.
+    const auto path = "xdotool mousemove 60 60 sleep 0.3 mousedown 1 sleep 0.3 mousemove 70 70 sleep 0.3 mousemove 80 80 sleep 0.3 mousemove "
+                      + juce::String (to.x - 20) + " " + juce::String (to.y - 20) + " sleep 1 mousemove " + juce::String (to.x) + " "
+                      + juce::String (to.y) + " sleep 1.5 mouseup 1";
+    juce::ChildProcess pointer;
+    if (pointer.start (juce::StringArray::fromTokens (path, false)))
+        pumpUntil ([&] { return lines.load() >= 2; }, 40000);
+    reader.join();
+    pclose (drag);
+    answer();
+    const std::lock_guard<std::mutex> guard (lock);
+    return said;
+}
+
+// Each real toolkit's drag onto `to` ends taken; a drag a toolkit missed under load (its
+// synthetic pointer events) is tried again, twice at most.
+void expectToolkitDragsTaken (juce::Point<int> to, const std::function<void()>& answer)
+{
+    for (const auto* toolkit : { "gtk-drag-source.py", "qt-drag-source.py" })
+    {
+        SCOPED_TRACE (toolkit);
+        const auto source = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("tests/lv2").getChildFile (toolkit);
+        juce::String said;
+        for (int attempt = 0; attempt < 3 && ! said.contains ("ready\nended"); ++attempt)
+            said = dragWithToolkit (source, to, answer);
+        EXPECT_TRUE (said.contains ("ready\nended")) << said;
+    }
+}
 } // namespace
 
 TEST (Standalone, TheProgramOpensTheEditorInAWindow)
@@ -486,58 +540,15 @@ TEST (Standalone, AFileDraggedFromGtk3AndQtProgramsIsTaken)
         if (w.getWidth() >= 540 && w.getHeight() >= 620 && w.getWidth() < 700)
             window = w;
 
-    // One drag from a fresh source; what the toolkit said (its lines).
-    auto dragOnce = [&] (const juce::File& source) -> juce::String
-    {
-        // The source's lines are read on a thread of their own: reading a pipe waits.
-        FILE* drag = popen ((source.getFullPathName() + " file://" + exampleSong.getFullPathName() + " 0 0").toRawUTF8(), "r");
-        if (drag == nullptr)
-            return "no source";
-        std::atomic<int> lines { 0 };
-        std::mutex lock;
-        juce::String said;
-        std::thread reader (
-            [&]
-            {
-                char line[256] = {};
-                while (std::fgets (line, sizeof (line), drag) != nullptr)
-                {
-                    const std::lock_guard<std::mutex> guard (lock);
-                    said += line;
-                    ++lines;
-                }
-            });
-        pumpUntil ([&] { return lines.load() >= 1; }, 10000);
-        const auto to = window.getCentre();
-        // Slow enough for a loaded machine: the toolkit sees the press, the drag past its
-        // threshold, and the target's answer before the release.
-        const auto path = "xdotool mousemove 60 60 sleep 0.3 mousedown 1 sleep 0.3 mousemove 70 70 sleep 0.3 mousemove 80 80 sleep 0.3 mousemove "
-                          + juce::String (to.x - 20) + " " + juce::String (to.y - 20) + " sleep 1 mousemove " + juce::String (to.x) + " "
-                          + juce::String (to.y) + " sleep 1.5 mouseup 1";
-        juce::ChildProcess pointer;
-        if (pointer.start (juce::StringArray::fromTokens (path, false)))
-            pumpUntil ([&] { return lines.load() >= 2; }, 40000);
-        reader.join();
-        pclose (drag);
-        // The import's notice, which a taken drop opens, is answered so the next drop is taken.
-        juce::ChildProcess escape;
-        if (escape.start (juce::StringArray { "xdotool", "key", "Escape" }))
-            escape.waitForProcessToFinish (5000);
-        pumpFor (500);
-        const std::lock_guard<std::mutex> guard (lock);
-        return said;
-    };
-
-    for (const auto* toolkit : { "gtk-drag-source.py", "qt-drag-source.py" })
-    {
-        SCOPED_TRACE (toolkit);
-        const auto source = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("tests/lv2").getChildFile (toolkit);
-        // Synthetic pointer events can be missed by a toolkit on a loaded machine: a drag that
-        // ended untaken is tried again, twice at most.
-        juce::String said;
-        for (int attempt = 0; attempt < 3 && ! said.contains ("ready\nended"); ++attempt)
-            said = dragOnce (source);
-        EXPECT_TRUE (said.contains ("ready\nended")) << said;
-    }
+    expectToolkitDragsTaken (window.getCentre(),
+                             []
+                             {
+                                 // The import's notice, which a taken drop opens, is answered
+                                 // so the next drop is taken.
+                                 juce::ChildProcess escape;
+                                 if (escape.start (juce::StringArray { "xdotool", "key", "Escape" }))
+                                     escape.waitForProcessToFinish (5000);
+                                 pumpFor (500);
+                             });
     standalone.kill();
 }
