@@ -521,9 +521,11 @@ TEST (Standalone, ADamagedSavedStateInItsSettingsDoesNotStopItStarting)
     ASSERT_TRUE (standalone.start (program.getFullPathName(), juce::ChildProcess::wantStdErr));
     const bool shown = standaloneWindowShows();
     EXPECT_TRUE (shown);
+    // (a window of the last test's program may still be on the screen: the file says when
+    // this one has started)
+    EXPECT_TRUE (pumpUntil ([&] { return ! settings.loadFileAsString().contains ("-1.6Ihbk4FYkImH5rWe8A"); }, 15000));
     EXPECT_TRUE (standalone.isRunning()) << standalone.readAllProcessOutput();
     standalone.kill();
-    EXPECT_FALSE (settings.loadFileAsString().contains ("-1.6Ihbk4FYkImH5rWe8A"));
 }
 
 // A file dragged from a GTK3 and from a Qt 5 program (what file managers are), moved by
