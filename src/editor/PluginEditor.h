@@ -166,6 +166,7 @@ private:
     int busyToken = 0;
     // Drops on a host window that embeds ours and names ours as its proxy reach us.
     platform::HostDropProxies hostDropProxies;
+    bool attachedAtSmallest = false; // a host that keeps the attached size as its window's smallest
     bool asyncBusyActive = false;
     juce::uint32 busyStartMs = 0;
 

@@ -159,7 +159,23 @@ void TollbellAudioProcessorEditor::parentHierarchyChanged()
         return;
     const auto largest = EditorLayout::largestSizeWithin (display->userArea);
     setResizeLimits (EditorLayout::minWidth, EditorLayout::minHeight, largest.x, largest.y);
-    if (getWidth() > largest.x || getHeight() > largest.y)
+    const bool tooLarge = getWidth() > largest.x || getHeight() > largest.y;
+    if (! attachedAtSmallest && tollbell.getHostTraits().windowNeverBelowAttachedSize)
+    {
+        // The host reads the size the editor has now as its window's smallest: the smallest,
+        // then the opening size once the host has read it (it follows the editor growing).
+        attachedAtSmallest = true;
+        const auto opening = tooLarge ? largest : juce::Point<int> (getWidth(), getHeight());
+        setSize (EditorLayout::minWidth, EditorLayout::minHeight);
+        juce::MessageManager::callAsync (
+            [self = juce::Component::SafePointer<TollbellAudioProcessorEditor> (this), opening]
+            {
+                if (self != nullptr)
+                    self->setSize (opening.x, opening.y);
+            });
+        return;
+    }
+    if (tooLarge)
         setSize (largest.x, largest.y);
 }
 

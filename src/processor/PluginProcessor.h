@@ -103,6 +103,7 @@ public:
     bool isPreviewReady() const { return previewPlayer.isReady(); }
     bool isRecordingPassActive() const { return recordingPass.isActive(); }
     HostKind getHostKind() const noexcept { return host.kind; }
+    const HostTraits& getHostTraits() const noexcept { return host; }
     // A recording pass can give this host's project its timeline: a Steinberg host, or a
     // Linux host measured to report what the pass needs.
     bool hostRecordsPasses() const noexcept { return recordingPass.hostRecordsPasses(); }

@@ -59,11 +59,14 @@ std::optional<HostTraits> linuxHostFor (const juce::String& programPath, const j
     // from the samples, put where the beat within the bar of its position says (the LV2
     // entry reads it; JUCE's client does not), and then the bar starts are followed the same
     // way. That beat's whole part counts the signature's beats and its fraction quarter notes
-    // (in 6/8 it runs 4.0 … 4.5, then 5.0 … 5.5).
+    // (in 6/8 it runs 4.0 … 4.5, then 5.0 … 5.5). Its windows around the editor take the
+    // editor's size when they attach it as the smallest they may be (Ardour 7.3: the VST3's
+    // corner could not shrink the editor, the host undid it at once; the LV2's window frame
+    // could not be made smaller either).
     struct Measured
     {
         const char* engineId;
-        bool recordsPasses, followBarStarts, quarterNotesFromSamples, barBeatFractionInQuarters;
+        bool recordsPasses, followBarStarts, quarterNotesFromSamples, barBeatFractionInQuarters, windowNeverBelowAttachedSize;
     };
     struct Known
     {
@@ -72,10 +75,19 @@ std::optional<HostTraits> linuxHostFor (const juce::String& programPath, const j
         Measured vst3, lv2;
     };
     static const Known known[] = {
-        { "ardour", { "ardour", "hardour" }, { "ardour-vst3-v1", true, true, false, false }, { "ardour-lv2-v1", true, true, true, true } },
-        { "reaper", { "reaper", nullptr }, { "unmeasured", false, false, false, false }, { "unmeasured", false, false, false, false } },
-        { "bitwig", { "bitwig-studio", "bitwig" }, { "unmeasured", false, false, false, false }, { "unmeasured", false, false, false, false } },
-        { "qtractor", { "qtractor", nullptr }, { "unmeasured", false, false, false, false }, { "unmeasured", false, false, false, false } },
+        { "ardour",
+          { "ardour", "hardour" },
+          { "ardour-vst3-v1", true, true, false, false, true },
+          { "ardour-lv2-v1", true, true, true, true, true } },
+        { "reaper", { "reaper", nullptr }, { "unmeasured", false, false, false, false, false }, { "unmeasured", false, false, false, false, false } },
+        { "bitwig",
+          { "bitwig-studio", "bitwig" },
+          { "unmeasured", false, false, false, false, false },
+          { "unmeasured", false, false, false, false, false } },
+        { "qtractor",
+          { "qtractor", nullptr },
+          { "unmeasured", false, false, false, false, false },
+          { "unmeasured", false, false, false, false, false } },
     };
     // "ardour", "ardour8", "ardour-7.3.0~ds0", "ardour7-lua": the name, then nothing or a
     // version (a digit, or a separator and a digit) and whatever follows it; not
@@ -99,6 +111,7 @@ std::optional<HostTraits> linuxHostFor (const juce::String& programPath, const j
         traits.followBarStarts = measured.followBarStarts;
         traits.quarterNotesFromSamples = measured.quarterNotesFromSamples;
         traits.barBeatFractionInQuarters = measured.barBeatFractionInQuarters;
+        traits.windowNeverBelowAttachedSize = measured.windowNeverBelowAttachedSize;
         return traits;
     };
     // The program's name first, then the folder it lives in (Ardour's tools live in an

@@ -61,6 +61,10 @@ struct HostTraits
     // Its beat within the bar (LV2's time:barBeat) counts the signature's beats in its whole
     // part and quarter notes in its fraction (HostProfile::quartersIntoBar).
     bool barBeatFractionInQuarters = false;
+    // Its window around the editor never gets smaller than the editor was when the host
+    // attached it (the size it reads then is its window's smallest), though it follows the
+    // editor growing: the editor is attached at its smallest and then takes its opening size.
+    bool windowNeverBelowAttachedSize = false;
 
     // A Linux host known by its program ("ardour"); null for every other host.
     const char* linuxName = nullptr;

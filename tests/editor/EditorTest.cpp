@@ -13,6 +13,7 @@
 #include "support/Contrast.h"
 #include "support/ProcessorHarness.h"
 #include "support/ScopedUiLanguage.h"
+#include "timeline/HostKind.h"
 #include "timeline/MidiTimelineImporter.h"
 
 #include "support/Widgets.h"
@@ -81,6 +82,8 @@ TEST (EditorLayout, TheLargestWindowFitsTheScreen)
         { { 0, 0, 1920, 1080 }, { 801, 919 } },  // 1080 - 160 = 920 px of room
         { { 0, 0, 1280, 1000 }, { 731, 839 } },  // the screen where the corner went off it
         { { 0, 24, 1366, 744 }, { 508, 583 } },  // a laptop with a top panel
+        { { 0, 0, 1366, 768 }, { 529, 607 } },   // the same laptop without one
+        { { 0, 0, 1024, 600 }, { 405, 465 } },   // a netbook: the smallest fits
         { { 0, 0, 800, 480 }, { 405, 465 } },    // never below the smallest
     };
     for (const auto& c : cases)
@@ -107,6 +110,42 @@ TEST (Editor, OnAScreenItsLargestSizeFitsThatScreen)
     EXPECT_LE (base->getHeight() + EditorLayout::hostFrameHeight,
                std::max (display->userArea.getHeight(), EditorLayout::minHeight + EditorLayout::hostFrameHeight));
     base->removeFromDesktop();
+}
+
+// A host whose window takes the editor's size when it attaches the editor as the smallest
+// it may be, and follows the editor growing (Ardour's, measured): the host reads the smallest
+// size, then the editor takes its opening size, and its corner resizes it both ways between
+// the smallest size and the largest the screen holds. Every other host meets the editor at
+// its opening size.
+TEST (Editor, InAHostThatKeepsTheAttachedSizeTheCornerStillResizesBothWays)
+{
+    const auto ardour = linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", "VST3");
+    ASSERT_TRUE (ardour && ardour->windowNeverBelowAttachedSize);
+    for (const bool keepsAttachedSize : { true, false })
+    {
+        SCOPED_TRACE (keepsAttachedSize);
+        TollbellAudioProcessor processor (keepsAttachedSize ? *ardour : HostTraits::of (HostKind::Generic));
+        std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+        base->addToDesktop (0);
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (base->getScreenBounds());
+        ASSERT_NE (display, nullptr);
+        const auto largest = EditorLayout::largestSizeWithin (display->userArea);
+        const auto opening = juce::Point<int> (std::min (EditorLayout::designWidth, largest.x), std::min (EditorLayout::designHeight, largest.y));
+        // What the host reads as it attaches the editor.
+        EXPECT_EQ (base->getWidth(), keepsAttachedSize ? EditorLayout::minWidth : opening.x);
+        EXPECT_EQ (base->getHeight(), keepsAttachedSize ? EditorLayout::minHeight : opening.y);
+        pumpFor (50);
+        EXPECT_EQ (juce::Point<int> (base->getWidth(), base->getHeight()), opening);
+        // The corner: as small and as large as it goes, keeping the proportions.
+        auto* corner = base->getConstrainer();
+        ASSERT_NE (corner, nullptr);
+        corner->setBoundsForComponent (base.get(), base->getBounds().withSize (100, 100), false, false, true, true);
+        EXPECT_EQ (juce::Point<int> (base->getWidth(), base->getHeight()), juce::Point<int> (EditorLayout::minWidth, EditorLayout::minHeight));
+        corner->setBoundsForComponent (base.get(), base->getBounds().withSize (3000, 3000), false, false, true, true);
+        EXPECT_EQ (base->getWidth(), largest.x);
+        EXPECT_NEAR (base->getHeight(), largest.y, 1);
+        base->removeFromDesktop();
+    }
 }
 
 TEST (Editor, ControlsDriveTheProcessorAndFollowIt)
