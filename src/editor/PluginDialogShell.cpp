@@ -10,6 +10,20 @@ PluginDialogWindow::PluginDialogWindow (const ThemePalette& palette)
 {
 }
 
+PluginDialogWindow::~PluginDialogWindow()
+{
+    if (shownOver == nullptr)
+        return;
+    // Now, and once more when the X server has taken the dialog's windows away.
+    shownOver->repaint();
+    juce::Timer::callAfterDelay (100,
+                                 [window = shownOver]
+                                 {
+                                     if (window != nullptr)
+                                         window->repaint();
+                                 });
+}
+
 bool PluginDialogWindow::escapeKeyPressed()
 {
     if (onEscape)
@@ -76,6 +90,7 @@ void enterPluginModalDialog (PluginDialogWindow& window, juce::Component* anchor
 
     if (anchor != nullptr)
     {
+        window.shownOver = anchor->getTopLevelComponent();
         const auto at = anchor->getScreenPosition();
         window.setBounds (at.x + (anchor->getWidth() - width) / 2, at.y + static_cast<int> (std::lround (14.0f * scale)), width, height);
     }

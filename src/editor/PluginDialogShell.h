@@ -14,9 +14,15 @@ class PluginDialogWindow : public juce::DialogWindow
 {
 public:
     explicit PluginDialogWindow (const ThemePalette& palette);
+    // The window it was shown over is painted again, whole, as it goes: a host that embeds
+    // the editor may not pass on every exposure of what the dialog and its shadow covered.
+    ~PluginDialogWindow() override;
 
     std::function<void()> onEscape;
     bool escapeKeyPressed() override;
+
+    // The window under the dialog (set when it is shown over one).
+    juce::Component::SafePointer<juce::Component> shownOver;
 };
 
 // Base of every dialog content: dragging its background (not a child) moves the window.
