@@ -61,6 +61,7 @@ set(TOLLBELL_SOURCES
     src/cues/WavRenderer.cpp
     src/cues/CuePlacement.cpp
     src/cues/SectionVocabulary.cpp
+    src/cues/CallVocabulary.cpp
     src/cues/CueTrack.cpp
     src/cues/CueTrackRender.cpp
     src/cues/PcmWav.cpp

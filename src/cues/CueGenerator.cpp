@@ -1,5 +1,6 @@
 #include "cues/CueGenerator.h"
 
+#include "cues/CallVocabulary.h"
 #include "cues/SectionVocabulary.h"
 #include "support/Utf8.h"
 
@@ -412,16 +413,18 @@ private:
                 cues.push_back (tempoPreview (a, announcement));
     }
 
-    // Each marker as a section cue in the bar before its own, when that bar gets cues (or
-    // is the count-in bar); a marker that names no section, or whose bar before gets no
-    // cues, is listed unspoken with the reason.
+    // Each marker as a section cue, and a cue for each call it gives after it, in the bar
+    // before its own, when that bar gets cues (or is the count-in bar); a marker that names
+    // no section and gives no call, or whose bar before gets no cues, is listed unspoken with
+    // the reason.
     void addSectionCues()
     {
         const bool english = language == AnnouncementLanguage::English;
         for (const auto& marker : timeline.markers)
         {
             const auto section = SectionVocabulary::sectionOf (marker.text);
-            if (! section)
+            const auto calls = CallVocabulary::callsOf (marker.text);
+            if (! section && calls.empty())
             {
                 auto cue = makeCue (marker.bar, CueKind::Section, {}, marker.text, {}, false);
                 cue.notSpoken = NotSpoken::namesNoSection;
@@ -429,31 +432,41 @@ private:
                 continue;
             }
 
-            const auto text = english ? SectionVocabulary::spokenEnglish (*section) : SectionVocabulary::spokenChinese (*section);
-            juce::StringArray keys { SectionVocabulary::atomKey (section->kind, english) };
-            keys.addArray (sectionNumberKeys (section->number));
-
             const auto announceBar = static_cast<int64_t> (marker.bar) - 1;
             const bool inCuedBars = announceBar >= first && announceBar <= last;
             const bool inCountIn = countInBar && announceBar == *countInBar;
-            if (inCountIn && ! inCuedBars && countInLeavesNoRoom())
+            auto add = [&] (CueKind kind, const juce::String& text, const juce::StringArray& keys, bool audible)
             {
-                // Every beat of a count-in is counted; a section there is spoken only before
-                // its first count, and a count from the bar line leaves it no room.
-                auto cue = makeCue (marker.bar, CueKind::Section, text, marker.text, {}, false);
-                cue.notSpoken = NotSpoken::countInFillsBar;
+                if (inCountIn && ! inCuedBars && countInLeavesNoRoom())
+                {
+                    // Every beat of a count-in is counted; a marker's words there are spoken
+                    // only before its first count, and a count from the bar line leaves them
+                    // no room.
+                    auto cue = makeCue (marker.bar, kind, text, marker.text, {}, false);
+                    cue.notSpoken = NotSpoken::countInFillsBar;
+                    cues.push_back (std::move (cue));
+                    return;
+                }
+                if (inCuedBars || inCountIn)
+                {
+                    cues.push_back (makeCue (static_cast<int32_t> (announceBar), kind, text, marker.text, keys, audible));
+                    return;
+                }
+                auto cue = makeCue (marker.bar, kind, text, marker.text, {}, false);
+                cue.notSpoken = marker.bar <= first ? NotSpoken::noBarBefore : NotSpoken::outsideCuedBars;
                 cues.push_back (std::move (cue));
-                continue;
-            }
-            if (inCuedBars || inCountIn)
+            };
+
+            if (section)
             {
-                cues.push_back (
-                    makeCue (static_cast<int32_t> (announceBar), CueKind::Section, text, marker.text, keys, sectionOptions->announceSections));
-                continue;
+                juce::StringArray keys { SectionVocabulary::atomKey (section->kind, english) };
+                keys.addArray (sectionNumberKeys (section->number));
+                add (CueKind::Section, english ? SectionVocabulary::spokenEnglish (*section) : SectionVocabulary::spokenChinese (*section), keys,
+                     sectionOptions->announceSections);
             }
-            auto cue = makeCue (marker.bar, CueKind::Section, text, marker.text, {}, false);
-            cue.notSpoken = marker.bar <= first ? NotSpoken::noBarBefore : NotSpoken::outsideCuedBars;
-            cues.push_back (std::move (cue));
+            for (const auto call : calls)
+                add (CueKind::Call, english ? CallVocabulary::spokenEnglish (call) : CallVocabulary::spokenChinese (call),
+                     { CallVocabulary::atomKey (call, english) }, sectionOptions->announceCalls);
         }
     }
 

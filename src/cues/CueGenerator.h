@@ -17,14 +17,15 @@ enum class CueKind : int32_t
     TimeSigPreview = 1,
     TempoPreview = 2,
     Section = 3, // the section a marker names, spoken in the bar before it
-    CountIn = 4  // one beat of the count-in, on that beat's sample
+    CountIn = 4, // one beat of the count-in, on that beat's sample
+    Call = 5     // an arrangement call a marker gives ("all in"), after the section's name
 };
 
 // Why a marker's cue is not spoken (it is listed all the same).
 enum class NotSpoken : int32_t
 {
     no = 0,
-    namesNoSection,  // the marker's text names no section
+    namesNoSection,  // the marker's text names no section and gives no call
     noBarBefore,     // it marks the first counted bar, and there is no count-in bar to speak it in
     outsideCuedBars, // the bar before it lies outside the bars that get cues
     countInFillsBar  // the bar before it is the count-in bar, counted from its first beat: no room before the first count

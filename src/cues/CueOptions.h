@@ -49,13 +49,14 @@ struct PreviewCueOptions
     bool operator== (const PreviewCueOptions&) const = default;
 };
 
-// What the project's markers and its first counted bar add: the section a marker names,
-// spoken in the bar before it, and a count of the beats of the bar before the first
-// counted bar.
+// What the project's markers and its first counted bar add: the section a marker names and
+// the arrangement calls it gives, spoken in the bar before it, and a count of the beats of
+// the bar before the first counted bar.
 struct SectionCueOptions
 {
     bool announceSections = true;
     bool countIn = false;
+    bool announceCalls = true;
 
     bool operator== (const SectionCueOptions&) const = default;
 };

@@ -16,18 +16,19 @@ namespace
 {
 constexpr int32_t windowBars = 128;
 
-// A section cue as the list shows it: "section: verse two", or the marker and why it is
-// not spoken.
+// A marker's cue as the list shows it: "section: verse two", "call: all in", or the marker
+// and why it is not spoken.
 juce::String sectionEntry (const GeneratedCue& cue, const juce::String& marks)
 {
     const bool english = UiLocale::isEnglish();
+    const bool call = cue.kind == CueKind::Call;
     if (cue.notSpoken == NotSpoken::no)
-        return (english ? juce::String ("section: ") : utf8 ("段落：")) + cue.spokenText + marks;
+        return (call ? UiLocale::pick ("call: ", "提示：") : UiLocale::pick ("section: ", "段落：")) + cue.spokenText + marks;
 
     juce::String why;
     switch (cue.notSpoken)
     {
-    case NotSpoken::namesNoSection: why = UiLocale::pick ("names no section", "不是段落名"); break;
+    case NotSpoken::namesNoSection: why = UiLocale::pick ("names no section and gives no call", "不是段落名，也不是提示"); break;
     case NotSpoken::noBarBefore: why = UiLocale::pick ("no bar before it to speak it in", "之前没有可朗读的小节"); break;
     case NotSpoken::outsideCuedBars: why = UiLocale::pick ("the bar before it has no cues", "前一小节不报号"); break;
     case NotSpoken::countInFillsBar: why = UiLocale::pick ("the count-in fills the bar before it", "前一小节全是预备拍"); break;
@@ -60,7 +61,7 @@ std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>&
             count << (count.isEmpty() ? juce::String() : juce::String (" ")) << cue.spokenText << marks;
             continue;
         }
-        const auto text = cue.kind == CueKind::Section ? sectionEntry (cue, marks) : cue.spokenText + marks;
+        const auto text = cue.kind == CueKind::Section || cue.kind == CueKind::Call ? sectionEntry (cue, marks) : cue.spokenText + marks;
         auto& barText = textByBar[cue.bar];
         barText = barText.isEmpty() ? text : barText + separator + text;
     }

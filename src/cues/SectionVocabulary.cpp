@@ -238,6 +238,8 @@ std::optional<SectionName> sectionOf (const juce::String& markerText)
     return sectionAtStart (text);
 }
 
+juce::String normalisedText (const juce::String& markerText) { return normalised (markerText); }
+
 std::vector<SectionKind> allKinds()
 {
     std::vector<SectionKind> kinds;

@@ -61,6 +61,9 @@ std::optional<SectionName> sectionOf (const juce::String& markerText);
 
 // Every kind, in the table's order.
 std::vector<SectionKind> allKinds();
+// A marker's text as the vocabularies read it: lower case, every run of punctuation and
+// white space one space, trimmed.
+juce::String normalisedText (const juce::String& markerText);
 // The atom that speaks the section word (its number is spoken with the digit atoms).
 juce::String atomKey (SectionKind kind, bool english);
 

@@ -292,7 +292,8 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
 
     // A group's layout between two samples. English cues yield in the order a musician
     // would give them up: the section, then the bar number (only to a warning), then the
-    // warnings begun early, then the bar's own tempo warning, and its signature warning last.
+    // calls, then the warnings begun early, then the bar's own tempo warning, and its
+    // signature warning last. A call kept silent takes no place at all.
     auto layoutOf = [&] (const std::vector<const GeneratedCue*>& cuesInBar, size_t carriedFrom, int64_t start, int64_t next, int64_t carriedUntil,
                          TimeSignature signature, CuePlacement::Bar& layout, std::vector<juce::String>& keys)
     {
@@ -311,7 +312,9 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
             if (cancelled())
                 return false;
             anyWarning = anyWarning || (isWarning (cue) && cue->audible);
-            const bool follows = cue->kind == CueKind::Section;
+            if (cue->kind == CueKind::Call && ! cue->audible)
+                continue;
+            const bool follows = cue->kind == CueKind::Section || cue->kind == CueKind::Call;
             for (const auto& key : cue->atomKeys)
             {
                 CuePlacement::Word word;
@@ -344,6 +347,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
             add ([] (const GeneratedCue* c) { return c->kind == CueKind::Section; }, 0, own);
             if (anyWarning)
                 add ([] (const GeneratedCue* c) { return c->kind == CueKind::BarNumber; }, 0, own);
+            add ([] (const GeneratedCue* c) { return c->kind == CueKind::Call; }, 0, own);
             add (isWarning, own, cuesInBar.size());
             add (isWarning, 0, own);
         }

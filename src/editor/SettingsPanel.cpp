@@ -56,8 +56,12 @@ SettingsPanel::SettingsPanel()
         content.addAndMakeVisible (toggle);
         toggle->onClick = [this]
         {
+            // The options the page has no switch for stay as the project has them.
+            auto options = shownSections;
+            options.announceSections = sectionsSwitch.getToggleState();
+            options.countIn = countInSwitch.getToggleState();
             if (onSectionOptions)
-                onSectionOptions ({ sectionsSwitch.getToggleState(), countInSwitch.getToggleState() });
+                onSectionOptions (options);
         };
     }
     for (auto* toggle : { &clickSwitch, &clickMixedSwitch, &clickDottedSwitch })
@@ -233,6 +237,7 @@ void SettingsPanel::show (const SettingsView& shown, bool tick)
         versionLine.setText (pick ("Version: ", "版本：") + version + UiStrings::releaseBuildStampSuffix(), juce::dontSendNotification);
     }
 
+    shownSections = view.sections;
     sectionsSwitch.setToggleState (view.sections.announceSections, juce::dontSendNotification);
     countInSwitch.setToggleState (view.sections.countIn, juce::dontSendNotification);
     const bool decibelsChanged = view.click.levelDb != shownClick.levelDb || view.click.accentDb != shownClick.accentDb;

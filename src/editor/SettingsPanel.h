@@ -122,7 +122,8 @@ private:
     // The decibels the level and accent lists offer, an item each (id = index + 1): steps of
     // 3 dB, and the option's own value when it is not one of them.
     std::vector<double> levelChoices, accentChoices;
-    ClickTrack::Options shownClick; // what the click's widgets show
+    ClickTrack::Options shownClick;  // what the click's widgets show
+    SectionCueOptions shownSections; // the project's section options as last shown
     void clickChanged();
     void showClickDecibels();
     juce::TableListBox voiceTable, previewTable;

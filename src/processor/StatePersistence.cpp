@@ -54,6 +54,7 @@ void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         render->setProperty ("announceTimeSigPreview", r.previews.announceTimeSigPreview);
         render->setProperty ("announceSections", r.sections.announceSections);
         render->setProperty ("countIn", r.sections.countIn);
+        render->setProperty ("announceCalls", r.sections.announceCalls);
         render->setProperty ("speechVoicePack", r.voice == SpeechVoicePack::Female ? femaleStateNumber : maleStateNumber);
         render->setProperty ("announcementLanguageOverride", announcementLanguageOverride);
         if (announcementLanguageOverride)
@@ -124,11 +125,12 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         previews.announceTempoPreview = readBool ("announceTempoPreview");
         previews.announceTimeSigPreview = readBool ("announceTimeSigPreview");
 
-        // A state saved before sections and the count-in existed has neither key and keeps
-        // both off, so the project renders the same WAV as before.
+        // A state saved before sections, the count-in and the calls existed has none of their
+        // keys and keeps them off, so the project renders the same WAV as before.
         SectionCueOptions sections;
         sections.announceSections = readBool ("announceSections");
         sections.countIn = readBool ("countIn");
+        sections.announceCalls = readBool ("announceCalls");
 
         const int voiceNumber = readInt ("speechVoicePack", maleStateNumber);
         const bool hasOverride = render.getDynamicObject()->hasProperty ("announcementLanguageOverride");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace tollbell;
 using test::EnglishUi;
 using test::songOf;
@@ -402,6 +404,59 @@ TEST (CueGenerator, NothingIsCountedWithoutABarBeforeTheFirstCountedBar)
     }
     // Off, the pickup is not counted.
     EXPECT_TRUE (cuesOfKind (generateCues (withPickup (8, { 4, 4 }, 120.0, 2), sectionSettings (false)), CueKind::CountIn).empty());
+}
+
+// The calls a marker gives are cues of their own in the bar before it, after its section's
+// name, in the render's language; kept silent (listed) when calls are off; a marker with a
+// call and no section is no longer "names no section".
+TEST (CueGenerator, CallsAreSpokenAfterTheSectionInTheBarBefore)
+{
+    auto t = steadyTimeline (16);
+    t.markers = { { 5, "Chorus - All In" }, { 9, "Drums Out" }, { 12, "Build" }, { 14, u ("副歌（全体进）") } };
+    struct Case
+    {
+        AnnouncementLanguage language;
+        bool calls;
+        std::vector<std::tuple<int32_t, const char*, const char*>> expected; // bar, words, atom
+    };
+    const Case cases[] = {
+        { AnnouncementLanguage::English,
+          true,
+          { { 4, "all in", "atom/en/call/allin" }, { 8, "drums out", "atom/en/call/drumsout" }, { 13, "all in", "atom/en/call/allin" } } },
+        { AnnouncementLanguage::Chinese,
+          true,
+          { { 4, "全体进", "atom/call/allin" }, { 8, "鼓停", "atom/call/drumsout" }, { 13, "全体进", "atom/call/allin" } } },
+        { AnnouncementLanguage::English,
+          false,
+          { { 4, "all in", "atom/en/call/allin" }, { 8, "drums out", "atom/en/call/drumsout" }, { 13, "all in", "atom/en/call/allin" } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::string (c.language == AnnouncementLanguage::English ? "en" : "zh") + (c.calls ? " calls on" : " calls off"));
+        auto settings = sectionSettings (false, c.language);
+        settings.sections.announceCalls = c.calls;
+        const auto cues = generateCues (t, settings);
+        const auto calls = cuesOfKind (cues, CueKind::Call);
+        ASSERT_EQ (calls.size(), c.expected.size());
+        for (size_t i = 0; i < calls.size(); ++i)
+        {
+            const auto& [bar, words, atom] = c.expected[i];
+            EXPECT_EQ (calls[i]->bar, bar);
+            EXPECT_EQ (calls[i]->spokenText, u (words));
+            EXPECT_EQ (calls[i]->atomKeys, juce::StringArray { atom });
+            EXPECT_EQ (calls[i]->audible, c.calls);
+        }
+        // "chorus, all in": the call after the section, after the bar's number.
+        std::vector<CueKind> atBar4;
+        for (const auto& cue : cues)
+            if (cue.bar == 4)
+                atBar4.push_back (cue.kind);
+        EXPECT_EQ (atBar4, (std::vector<CueKind> { CueKind::BarNumber, CueKind::Section, CueKind::Call }));
+        // "Drums Out" names no section and is not listed as naming none; "Build" is a section.
+        for (const auto* section : cuesOfKind (cues, CueKind::Section))
+            EXPECT_NE (section->notSpoken, NotSpoken::namesNoSection) << section->label;
+        EXPECT_EQ (cuesOfKind (cues, CueKind::Section).size(), 3u);
+    }
 }
 
 // A marker that names a section is spoken in the bar before it, after that bar's number and

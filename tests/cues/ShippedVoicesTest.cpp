@@ -1,5 +1,6 @@
 // The voices as built into speech.pak, against what the cue generator asks of them and
 // where the renderer puts them.
+#include "cues/CallVocabulary.h"
 #include "cues/CueGenerator.h"
 #include "cues/SectionVocabulary.h"
 #include "cues/SpeechAssetLibrary.h"
@@ -84,19 +85,29 @@ TEST (ShippedVoices, EveryAtomTheCuesCanAskForIsInBothPacks)
     }
 }
 
-// Every section word a marker can name is spoken by both voices in both languages.
-TEST (ShippedVoices, EverySectionWordIsInBothPacksAndLanguages)
+// Every section word and every call a marker can give is spoken by both voices in both
+// languages, the English words at every faster speed too.
+TEST (ShippedVoices, EverySectionWordAndCallIsInBothPacksAndLanguages)
 {
     for (auto voice : voices)
     {
         SpeechAssetLibrary library;
         ASSERT_TRUE (library.load (voice)) << library.getLastError();
-        for (const auto kind : SectionVocabulary::allKinds())
-            for (const bool english : { true, false })
+        juce::StringArray keys;
+        for (const bool english : { true, false })
+        {
+            for (const auto kind : SectionVocabulary::allKinds())
+                keys.add (SectionVocabulary::atomKey (kind, english));
+            for (const auto kind : CallVocabulary::allKinds())
+                keys.add (CallVocabulary::atomKey (kind, english));
+        }
+        for (const auto& key : keys)
+            for (const auto* speed : { "", "@1.15", "@1.3", "@1.5" })
             {
-                const auto key = SectionVocabulary::atomKey (kind, english);
-                const auto atom = library.getAtom (key, 48000.0);
-                EXPECT_TRUE (atom.has_value() && ! atom->empty()) << key << " in voice " << static_cast<int> (voice);
+                if (*speed != 0 && ! key.startsWith ("atom/en/"))
+                    continue;
+                const auto atom = library.getAtom (key + speed, 48000.0);
+                EXPECT_TRUE (atom.has_value() && ! atom->empty()) << key << speed << " in voice " << static_cast<int> (voice);
             }
     }
 }

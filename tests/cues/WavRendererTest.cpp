@@ -541,3 +541,50 @@ TEST (WavRenderer, EveryCountWordSoundsOnItsBeatAndASectionOnlyBeforeTheFirst)
             EXPECT_EQ (yieldedBeats, c.yieldedBeats);
         }
 }
+
+// A bar's calls are said after its section's name, each after the words before it have
+// ended; when they do not all fit, the section gives way before a call does (English); a
+// call kept silent takes no place, so the bar sounds as it did without it.
+TEST (WavRenderer, CallsFollowTheSectionAndOutlastItForRoom)
+{
+    TestVoice voice ({ { 10000, 0.5f }, { 70000, 0.5f } });
+    const auto shortWord = TestVoice::key (10000, 0.5f), longWord = TestVoice::key (70000, 0.5f);
+    const auto t = steadyTimeline (4, 120.0); // bars of 96000
+    auto placedFor = [&] (const std::vector<GeneratedCue>& cues, std::vector<CueKind>& yieldedKinds)
+    {
+        std::vector<std::pair<int64_t, int64_t>> placed;
+        UiMessage error;
+        EXPECT_TRUE (WavRendererDetail::renderObserved (
+            outputFile(), t, cues, *voice.library, error, {}, AnnouncementLanguage::English,
+            [&placed] (int32_t, int64_t start, int64_t count) {
+                placed.push_back ({ start, count });
+            },
+            [&] (size_t index) { yieldedKinds.push_back (cues[index].kind); }))
+            << error;
+        return placed;
+    };
+
+    std::vector<CueKind> yielded;
+    const auto inOrder = placedFor (
+        { cue (2, CueKind::BarNumber, { shortWord }), cue (2, CueKind::Section, { shortWord }), cue (2, CueKind::Call, { shortWord }) }, yielded);
+    ASSERT_EQ (inOrder.size(), 3u);
+    EXPECT_EQ (inOrder[0].first, 96000);
+    EXPECT_GE (inOrder[1].first, inOrder[0].first + inOrder[0].second);
+    EXPECT_GE (inOrder[2].first, inOrder[1].first + inOrder[1].second);
+    EXPECT_LE (inOrder[2].first + inOrder[2].second, 192000);
+    EXPECT_TRUE (yielded.empty());
+
+    const auto crowded = placedFor (
+        { cue (2, CueKind::BarNumber, { shortWord }), cue (2, CueKind::Section, { longWord }), cue (2, CueKind::Call, { longWord }) }, yielded);
+    EXPECT_EQ (yielded, std::vector<CueKind> { CueKind::Section });
+    ASSERT_EQ (crowded.size(), 2u);
+    EXPECT_EQ (crowded[1].second, 70000); // the call, whole
+
+    yielded.clear();
+    const auto withSilentCall = placedFor (
+        { cue (2, CueKind::BarNumber, { shortWord }), cue (2, CueKind::Section, { shortWord }), cue (2, CueKind::Call, { longWord }, false) },
+        yielded);
+    const auto withoutCall = placedFor ({ cue (2, CueKind::BarNumber, { shortWord }), cue (2, CueKind::Section, { shortWord }) }, yielded);
+    EXPECT_EQ (withSilentCall, withoutCall);
+    EXPECT_TRUE (yielded.empty());
+}

@@ -74,6 +74,7 @@ const char* kindName (CueKind kind)
     case CueKind::TempoPreview: return "tempoPreview";
     case CueKind::Section: return "section";
     case CueKind::CountIn: return "countIn";
+    case CueKind::Call: return "call";
     }
     return "unknown";
 }
@@ -82,7 +83,7 @@ const char* notSpokenReason (NotSpoken reason)
 {
     switch (reason)
     {
-    case NotSpoken::namesNoSection: return "the marker's text names no section";
+    case NotSpoken::namesNoSection: return "the marker's text names no section and gives no call";
     case NotSpoken::noBarBefore: return "it marks the first counted bar and there is no count-in bar to speak it in";
     case NotSpoken::outsideCuedBars: return "the bar before it has no cues";
     case NotSpoken::countInFillsBar: return "the bar before it is the count-in, counted from its first beat";
@@ -358,6 +359,7 @@ juce::String usageText()
            "  --no-tempo-preview         keep tempo previews silent\n"
            "  --no-timesig-preview       keep time-signature previews silent\n"
            "  --sections, --no-sections  speak the sections the song's markers name, a bar ahead (default on)\n"
+           "  --calls, --no-calls        speak the arrangement calls the markers give (\"All In\"), a bar ahead (default on)\n"
            "  --count-in                 count the beats of the bar before the first counted bar\n"
            "  --start-bar N              project bar spoken as \"one\"\n"
            "  --end-bar N                last bar with a cue\n"
@@ -496,6 +498,8 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
         }
         else if (a == "--sections" || a == "--no-sections")
             o.render.sections.announceSections = a == "--sections";
+        else if (a == "--calls" || a == "--no-calls")
+            o.render.sections.announceCalls = a == "--calls";
         else if (a == "--count-in")
             o.render.sections.countIn = true;
         else if (a == "--no-bars")

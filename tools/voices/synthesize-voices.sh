@@ -84,6 +84,22 @@ atom_list() {
     echo "atom/en/section/$name|$english|$english|en"
     echo "atom/section/$name|$chars|$pinyin|zh"
   done
+  # Arrangement calls (build, break, drop, tag and vamp are said with the section words):
+  # name|English|Chinese|pinyin
+  local call
+  for call in "allin|all in|全体进|quan2 ti3 jin4" "drumsin|drums in|鼓进|gu3 jin4" "drumsout|drums out|鼓停|gu3 ting2" \
+    "bassin|bass in|贝斯进|bei4 si1 jin4" "bassout|bass out|贝斯停|bei4 si1 ting2" "bandout|band out|全体停|quan2 ti3 ting2" \
+    "stop|stop|停|ting2" "hits|hits|重音|zhong4 yin1" "hold|hold|保持|bao3 chi2" "softly|softly|轻声|qing1 sheng1" \
+    "lasttime|last time|最后一遍|zui4 hou4 yi2 bian4" "onemoretime|one more time|再来一遍|zai4 lai2 yi2 bian4" \
+    "bigending|big ending|大结尾|da4 jie2 wei3" "keychange|key change|转调|zhuan3 diao4" "keychangeup|key change up|升调|sheng1 diao4" \
+    "keychangedown|key change down|降调|jiang4 diao4" "halftime|half time|半速|ban4 su4" "doubletime|double time|倍速|bei4 su4" \
+    "acappella|a cappella|清唱|qing1 chang4" "drums|drums|鼓|gu3" "bass|bass|贝斯|bei4 si1" "guitar|guitar|吉他|ji2 ta1" \
+    "keys|keys|键盘|jian4 pan2" "vocals|vocals|人声|ren2 sheng1" "horns|horns|铜管|tong2 guan3" "watchme|watch me|看我|kan4 wo3" \
+    "repeat|repeat|重复|chong2 fu4"; do
+    IFS='|' read -r name english chars pinyin <<< "$call"
+    echo "atom/en/call/$name|$english|$english|en"
+    echo "atom/call/$name|$chars|$pinyin|zh"
+  done
 }
 
 # Runs a synthesizer with an empty environment: espeak-ng's Mandarin voice speaks slightly
