@@ -432,16 +432,19 @@ private:
                 continue;
             }
 
-            const auto announceBar = static_cast<int64_t> (marker.bar) - 1;
+            // Counted into, the section's words go a bar earlier: the bar before is its count.
+            const auto countBar = section ? countBarOf (marker.bar) : std::nullopt;
+            if (countBar)
+                addCountCues (*countBar);
+            const auto announceBar = static_cast<int64_t> (marker.bar) - (countBar ? 2 : 1);
             const bool inCuedBars = announceBar >= first && announceBar <= last;
             const bool inCountIn = countInBar && announceBar == *countInBar;
             auto add = [&] (CueKind kind, const juce::String& text, const juce::StringArray& keys, bool audible)
             {
-                if (inCountIn && ! inCuedBars && countInLeavesNoRoom())
+                if ((inCountIn && ! inCuedBars && countInLeavesNoRoom()) || countedBars.count (static_cast<int32_t> (announceBar)) != 0)
                 {
-                    // Every beat of a count-in is counted; a marker's words there are spoken
-                    // only before its first count, and a count from the bar line leaves them
-                    // no room.
+                    // Every beat of a count is counted; a marker's words there are spoken only
+                    // before its first count, and a count from the bar line leaves them no room.
                     auto cue = makeCue (marker.bar, kind, text, marker.text, {}, false);
                     cue.notSpoken = NotSpoken::countInFillsBar;
                     cues.push_back (std::move (cue));
@@ -495,17 +498,61 @@ private:
         return ! beats.empty() && beats.front().sample <= sampleOfBar (*countInBar);
     }
 
+    // The bar a section at `sectionBar` is counted into on: the bar before it, when the
+    // sections are counted into, that bar gets cues and is whole (every beat of its signature,
+    // counted from its bar line), and it is not the count-in bar.
+    std::optional<int32_t> countBarOf (int32_t sectionBar) const
+    {
+        if (! sectionOptions || ! sectionOptions->countSections)
+            return std::nullopt;
+        const auto bar = static_cast<int64_t> (sectionBar) - 1;
+        if (bar < first || bar > last || (countInBar && bar == *countInBar))
+            return std::nullopt;
+        const auto beats = countInBeats (timeline, static_cast<int32_t> (bar));
+        const auto sig = signatureOfBar (timeline, static_cast<int32_t> (bar));
+        if (beats.empty() || static_cast<int32_t> (beats.size()) != sig.num || beats.front().sample != sampleOfBar (static_cast<int32_t> (bar)))
+            return std::nullopt;
+        return static_cast<int32_t> (bar);
+    }
+
+    // A section's count: the count-in's numbers on the bar's beats; the bar's own number
+    // gives way to them (listed).
+    void addCountCues (int32_t bar)
+    {
+        if (! countedBars.insert (bar).second)
+            return;
+        for (auto& cue : cues)
+            if (cue.kind == CueKind::BarNumber && cue.bar == bar && cue.audible)
+            {
+                cue.audible = false;
+                cue.yielded = true;
+            }
+        // A section already announced in this bar (the one before it was counted into as
+        // well) has no room left before the count.
+        for (auto& cue : cues)
+            if ((cue.kind == CueKind::Section || cue.kind == CueKind::Call) && cue.bar == bar && cue.notSpoken == NotSpoken::no)
+            {
+                cue.audible = false;
+                cue.atomKeys.clear();
+                cue.notSpoken = NotSpoken::countInFillsBar;
+            }
+        addCountCuesOn (bar);
+    }
+
     // One number per beat of the count-in bar, on the beat's sample.
     void addCountInCues()
     {
-        const auto bar = countInBar;
-        if (! bar)
-            return;
+        if (countInBar)
+            addCountCuesOn (*countInBar);
+    }
+
+    void addCountCuesOn (int32_t bar)
+    {
         const bool english = language == AnnouncementLanguage::English;
-        for (const auto& beat : countInBeats (timeline, *bar))
+        for (const auto& beat : countInBeats (timeline, bar))
         {
             auto cue =
-                makeCue (*bar, CueKind::CountIn, english ? englishNumberWord (beat.number) : chineseNumber (beat.number), juce::String (beat.number),
+                makeCue (bar, CueKind::CountIn, english ? englishNumberWord (beat.number) : chineseNumber (beat.number), juce::String (beat.number),
                          { english ? "atom/en/timesig/" + juce::String (beat.number) : timeSigAtomKey (beat.number, language) }, true);
             cue.beat = beat.number;
             cue.samplePosition = beat.sample;
@@ -532,6 +579,7 @@ private:
     std::map<int32_t, Announcement> announcements;
     std::set<int32_t> eventBars;
     std::map<int32_t, TimeSignature> recordedSignature;
+    std::set<int32_t> countedBars; // the bars counted into a section
 };
 } // namespace
 

@@ -57,6 +57,9 @@ struct SectionCueOptions
     bool announceSections = true;
     bool countIn = false;
     bool announceCalls = true;
+    // The bar before each section counted on its beats as the count-in is, the section's
+    // name (and its calls) said in the bar before that.
+    bool countSections = false;
 
     bool operator== (const SectionCueOptions&) const = default;
 };

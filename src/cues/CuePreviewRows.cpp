@@ -53,7 +53,8 @@ std::vector<CuePreviewRow> buildCuePreviewRows (const std::vector<GeneratedCue>&
     std::map<int32_t, juce::String> countByBar;
     for (const auto& cue : cues)
     {
-        const auto marks = ! cue.audible ? mutedMark : cue.yielded ? yieldedMark : cue.beganEarly ? earlyMark : juce::String();
+        // (a bar number that gives way to a count is silent and marked as giving way)
+        const auto marks = cue.yielded ? yieldedMark : ! cue.audible ? mutedMark : cue.beganEarly ? earlyMark : juce::String();
         if (cue.kind == CueKind::CountIn)
         {
             // The count's beats in one entry: "count-in: three four".

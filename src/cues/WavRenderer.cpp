@@ -411,6 +411,35 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
     }
     auto barEndOf = [&] (int64_t bar) { return bar < timeline.totalBars ? barStart (bar + 1) : totalSamples; };
 
+    // A bar counted from its bar line (a count into a section) has no room for its warnings:
+    // they are begun in the bar before, said whole, and end before the first count.
+    for (auto& [bar, group] : groups)
+    {
+        if (group.counts.empty() || group.counts.front()->samplePosition > barStart (bar))
+            continue;
+        std::vector<const GeneratedCue*> early;
+        for (const auto* cue : group.own)
+            if (isWarning (cue) && cue->audible)
+                early.push_back (cue);
+        if (early.empty() || bar - 1 < lowBar)
+            continue;
+        if (const auto before = groups.find (bar - 1); before != groups.end() && ! before->second.counts.empty())
+            continue;
+        for (const auto* warning : early)
+            group.own.erase (std::find (group.own.begin(), group.own.end(), warning));
+        auto& earlier = groups[bar - 1].carried;
+        earlier.insert (earlier.end(), early.begin(), early.end());
+        std::sort (earlier.begin(), earlier.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->priority < b->priority; });
+    }
+    // Where the words begun in a bar for the next one must have ended: the next bar's line,
+    // or its first count.
+    auto carriedUntilOf = [&] (int32_t bar)
+    {
+        if (const auto next = groups.find (bar + 1); next != groups.end() && ! next->second.counts.empty())
+            return std::min (barEndOf (static_cast<int64_t> (bar) + 1), next->second.counts.front()->samplePosition);
+        return barEndOf (static_cast<int64_t> (bar) + 1);
+    };
+
     // Where the words of a bar's group end when placed on their own (its bar start when
     // nothing sounds): how far warnings begun in it reach into the next bar.
     auto spokenEndOf = [&] (int32_t bar, const Group& group, int64_t& end)
@@ -419,7 +448,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
         cuesInBar.insert (cuesInBar.end(), group.carried.begin(), group.carried.end());
         CuePlacement::Bar layout;
         std::vector<juce::String> keys;
-        const auto carriedUntil = group.carried.empty() ? 0 : barEndOf (static_cast<int64_t> (bar) + 1);
+        const auto carriedUntil = group.carried.empty() ? 0 : carriedUntilOf (bar);
         if (! layoutOf (cuesInBar, group.own.size(), barStart (bar), barEndOf (bar), carriedUntil, signatureAt.at (bar), layout, keys))
             return false;
         end = barStart (bar);
@@ -481,7 +510,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
         const auto begin = std::max (barBegin, previousEnd);
         const auto firstCount = group.counts.empty() ? barEnd : std::max (begin, group.counts.front()->samplePosition);
         int64_t spokenUntil = begin;
-        const auto carriedUntil = group.carried.empty() ? 0 : barEndOf (static_cast<int64_t> (bar) + 1);
+        const auto carriedUntil = group.carried.empty() ? 0 : carriedUntilOf (bar);
         if (! placeGroup (group, begin, firstCount, carriedUntil, signatureAt.at (bar), spokenUntil))
             return false;
 

@@ -54,7 +54,8 @@ SettingsLayout::Column SettingsLayout::column (const ColumnInput& in)
     y += q (12.0f);
     c.cuesLabel = { m, y, inner, q (16.0f) };
     y += q (16.0f) + gap / 2;
-    for (auto* toggle : { &c.sectionsSwitch, &c.countInSwitch, &c.clickSwitch, &c.clickMixedSwitch, &c.clickDottedSwitch, &c.clickSubdivision })
+    for (auto* toggle : { &c.sectionsSwitch, &c.countInSwitch, &c.countSectionsSwitch, &c.clickSwitch, &c.clickMixedSwitch, &c.clickDottedSwitch,
+                          &c.clickSubdivision })
     {
         *toggle = { m, y, inner, q (28.0f) };
         y += q (28.0f) + q (4.0f);

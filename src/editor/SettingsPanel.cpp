@@ -51,7 +51,7 @@ SettingsPanel::SettingsPanel()
         if (onUpdateCheck)
             onUpdateCheck();
     };
-    for (auto* toggle : { &sectionsSwitch, &countInSwitch })
+    for (auto* toggle : { &sectionsSwitch, &countInSwitch, &countSectionsSwitch })
     {
         content.addAndMakeVisible (toggle);
         toggle->onClick = [this]
@@ -60,6 +60,7 @@ SettingsPanel::SettingsPanel()
             auto options = shownSections;
             options.announceSections = sectionsSwitch.getToggleState();
             options.countIn = countInSwitch.getToggleState();
+            options.countSections = countSectionsSwitch.getToggleState();
             if (onSectionOptions)
                 onSectionOptions (options);
         };
@@ -146,6 +147,7 @@ SettingsPanel::SettingsPanel()
         { &sendReport, "sendReport" },
         { &sectionsSwitch, "sectionsSwitch" },
         { &countInSwitch, "countInSwitch" },
+        { &countSectionsSwitch, "countSectionsSwitch" },
         { &clickSwitch, "clickSwitch" },
         { &clickMixedSwitch, "clickMixedSwitch" },
         { &clickDottedSwitch, "clickDottedSwitch" },
@@ -201,6 +203,9 @@ void SettingsPanel::refreshLocalizedUi()
     countInSwitch.setButtonText (pick ("Count in the bar before the first counted bar", "在首个计数小节前一小节数预备拍"));
     countInSwitch.setTooltip (pick ("\"one, two, three, four\" on the beats of the pickup bar, or of the bar before the custom start bar",
                                     "在弱起小节（或自定义起始小节的前一小节）的每一拍上数“一、二、三、四”"));
+    countSectionsSwitch.setButtonText (pick ("Count into every section", "每个段落前数拍"));
+    countSectionsSwitch.setTooltip (pick ("\"chorus\" two bars ahead, then \"one, two, three, four\" on the beats of the bar before it",
+                                          "提前两小节朗读段落名，再在段落前一小节的每一拍上数“一、二、三、四”"));
     reportTitle.setText (pick ("Report Issue", "反馈问题"), juce::dontSendNotification);
     reportDescription.setText (
         pick ("Describe your issue. Clicking \"Report Issue\" confirms before sending; logs are attached and local paths redacted.",
@@ -240,6 +245,7 @@ void SettingsPanel::show (const SettingsView& shown, bool tick)
     shownSections = view.sections;
     sectionsSwitch.setToggleState (view.sections.announceSections, juce::dontSendNotification);
     countInSwitch.setToggleState (view.sections.countIn, juce::dontSendNotification);
+    countSectionsSwitch.setToggleState (view.sections.countSections, juce::dontSendNotification);
     const bool decibelsChanged = view.click.levelDb != shownClick.levelDb || view.click.accentDb != shownClick.accentDb;
     shownClick = view.click;
     clickSwitch.setToggleState (view.click.enabled, juce::dontSendNotification);
@@ -399,6 +405,7 @@ void SettingsPanel::resized()
     cuesLabel.setBounds (c.cuesLabel);
     sectionsSwitch.setBounds (c.sectionsSwitch);
     countInSwitch.setBounds (c.countInSwitch);
+    countSectionsSwitch.setBounds (c.countSectionsSwitch);
     clickSwitch.setBounds (c.clickSwitch);
     clickMixedSwitch.setBounds (c.clickMixedSwitch);
     clickDottedSwitch.setBounds (c.clickDottedSwitch);

@@ -72,9 +72,9 @@ public:
     void showCueRows (int32_t revision, std::vector<CuePreviewRow> rows);
     void refreshLocalizedUi();
     // The page's switches, which the editor styles with its own.
-    std::array<juce::ToggleButton*, 5> switches() noexcept
+    std::array<juce::ToggleButton*, 6> switches() noexcept
     {
-        return { &sectionsSwitch, &countInSwitch, &clickSwitch, &clickMixedSwitch, &clickDottedSwitch };
+        return { &sectionsSwitch, &countInSwitch, &countSectionsSwitch, &clickSwitch, &clickMixedSwitch, &clickDottedSwitch };
     }
     void setPendingVoicePack (std::optional<SpeechVoicePack> pack);
     std::optional<SpeechVoicePack> getPendingVoicePack() const { return catalogModel.pending; }
@@ -117,7 +117,7 @@ private:
     juce::Label systemLabel, sampleRateLine, versionLine, voicePackLabel, voiceHint, reportTitle, reportDescription, logTitle, emptyTableLabel,
         cuesLabel, clickLevelNote;
     juce::TextButton softwareUpdate, sendReport;
-    juce::ToggleButton sectionsSwitch, countInSwitch, clickSwitch, clickMixedSwitch, clickDottedSwitch;
+    juce::ToggleButton sectionsSwitch, countInSwitch, countSectionsSwitch, clickSwitch, clickMixedSwitch, clickDottedSwitch;
     juce::ComboBox clickSubdivision, clickLevel, clickAccent;
     // The decibels the level and accent lists offer, an item each (id = index + 1): steps of
     // 3 dB, and the option's own value when it is not one of them.

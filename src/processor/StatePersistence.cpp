@@ -55,6 +55,7 @@ void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         render->setProperty ("announceSections", r.sections.announceSections);
         render->setProperty ("countIn", r.sections.countIn);
         render->setProperty ("announceCalls", r.sections.announceCalls);
+        render->setProperty ("countSections", r.sections.countSections);
         render->setProperty ("speechVoicePack", r.voice == SpeechVoicePack::Female ? femaleStateNumber : maleStateNumber);
         render->setProperty ("announcementLanguageOverride", announcementLanguageOverride);
         if (announcementLanguageOverride)
@@ -125,12 +126,14 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         previews.announceTempoPreview = readBool ("announceTempoPreview");
         previews.announceTimeSigPreview = readBool ("announceTimeSigPreview");
 
-        // A state saved before sections, the count-in and the calls existed has none of their
+        // A state saved before sections, the count-in, the calls and the count into sections
+        // existed has none of their
         // keys and keeps them off, so the project renders the same WAV as before.
         SectionCueOptions sections;
         sections.announceSections = readBool ("announceSections");
         sections.countIn = readBool ("countIn");
         sections.announceCalls = readBool ("announceCalls");
+        sections.countSections = readBool ("countSections");
 
         const int voiceNumber = readInt ("speechVoicePack", maleStateNumber);
         const bool hasOverride = render.getDynamicObject()->hasProperty ("announcementLanguageOverride");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <tuple>
 
 using namespace tollbell;
@@ -457,6 +458,57 @@ TEST (CueGenerator, CallsAreSpokenAfterTheSectionInTheBarBefore)
             EXPECT_NE (section->notSpoken, NotSpoken::namesNoSection) << section->label;
         EXPECT_EQ (cuesOfKind (cues, CueKind::Section).size(), 3u);
     }
+}
+
+// Counted into, each section's bar before is counted on its beats as the count-in is, its
+// own number giving way (listed), and the section's name and calls go a bar earlier; a
+// section whose bar before is already a count (the section before it is one bar long) has no
+// room for its name; off, nothing changes.
+TEST (CueGenerator, ACountIntoEverySection)
+{
+    auto t = steadyTimeline (16); // 4/4 at 120: beats of 24000
+    t.tempoChanges.push_back ({ 9, 1.0, 140.0, 0.0 });
+    t.markers = { { 5, "Verse" }, { 9, "Chorus - All In" }, { 10, "Break" } };
+    auto settings = sectionSettings (false);
+    settings.sections.countSections = true;
+    const auto cues = generateCues (t, settings);
+
+    std::map<int32_t, std::vector<int32_t>> counted; // bar -> the numbers on its beats
+    for (const auto* count : cuesOfKind (cues, CueKind::CountIn))
+    {
+        counted[count->bar].push_back (count->beat);
+        EXPECT_EQ (count->samplePosition, t.barBeatToSample (count->bar, count->beat));
+    }
+    EXPECT_EQ (counted, (std::map<int32_t, std::vector<int32_t>> { { 4, { 1, 2, 3, 4 } }, { 8, { 1, 2, 3, 4 } }, { 9, { 1, 2, 3, 4 } } }));
+    for (const auto* number : cuesOfKind (cues, CueKind::BarNumber))
+    {
+        const bool countBar = counted.count (number->bar) != 0;
+        EXPECT_EQ (number->audible, ! countBar) << number->bar;
+        EXPECT_EQ (number->yielded, countBar) << number->bar;
+    }
+    const auto sections = cuesOfKind (cues, CueKind::Section);
+    ASSERT_EQ (sections.size(), 3u);
+    EXPECT_EQ (sections[0]->bar, 3);
+    EXPECT_TRUE (sections[0]->audible);
+    EXPECT_EQ (sections[1]->bar, 7);
+    EXPECT_TRUE (sections[1]->audible);
+    EXPECT_EQ (sections[2]->notSpoken, NotSpoken::countInFillsBar); // bar 8 is the chorus's count
+    const auto calls = cuesOfKind (cues, CueKind::Call);
+    ASSERT_EQ (calls.size(), 1u);
+    EXPECT_EQ (calls[0]->bar, 7);
+    // The tempo warning for bar 9 stays the count bar's (the render begins it a bar early).
+    ASSERT_EQ (cuesOfKind (cues, CueKind::TempoPreview).size(), 1u);
+    EXPECT_EQ (cuesOfKind (cues, CueKind::TempoPreview)[0]->bar, 8);
+
+    // In 3/4, three numbers; off, the sections as before and no count.
+    auto waltz = steadyTimeline (8, 120.0, { 3, 4 });
+    waltz.markers = { { 5, "Chorus" } };
+    auto waltzSettings = sectionSettings (false);
+    waltzSettings.sections.countSections = true;
+    EXPECT_EQ (cuesOfKind (generateCues (waltz, waltzSettings), CueKind::CountIn).size(), 3u);
+    const auto off = generateCues (t, sectionSettings (false));
+    EXPECT_TRUE (cuesOfKind (off, CueKind::CountIn).empty());
+    EXPECT_EQ (cuesOfKind (off, CueKind::Section)[0]->bar, 4);
 }
 
 // A marker that names a section is spoken in the bar before it, after that bar's number and

@@ -588,3 +588,47 @@ TEST (WavRenderer, CallsFollowTheSectionAndOutlastItForRoom)
     EXPECT_EQ (withSilentCall, withoutCall);
     EXPECT_TRUE (yielded.empty());
 }
+
+// A bar counted from its bar line (a count into a section) keeps no warning of its own: the
+// warning is begun in the bar before, said whole, and ends before the first count; the
+// counts sound on their beats; in both languages.
+TEST (WavRenderer, ACountedBarsWarningIsSaidBeforeTheCount)
+{
+    TestVoice voice ({ { 10000, 0.5f } });
+    const auto word = TestVoice::key (10000, 0.5f);
+    const auto t = steadyTimeline (4, 120.0); // bars of 96000, beats of 24000
+    std::vector<GeneratedCue> cues { cue (1, CueKind::BarNumber, { word }) };
+    auto silentNumber = cue (2, CueKind::BarNumber, { word }, false);
+    silentNumber.yielded = true;
+    cues.push_back (silentNumber);
+    for (int32_t beat = 1; beat <= 4; ++beat)
+    {
+        auto c = cue (2, CueKind::CountIn, { word });
+        c.beat = beat;
+        c.samplePosition = 96000 + (beat - 1) * 24000;
+        cues.push_back (c);
+    }
+    cues.push_back (cue (2, CueKind::TempoPreview, { word }));
+    for (const auto language : { AnnouncementLanguage::English, AnnouncementLanguage::Chinese })
+    {
+        SCOPED_TRACE (language == AnnouncementLanguage::English ? "en" : "zh");
+        std::vector<std::pair<int64_t, int64_t>> placed;
+        std::vector<CueKind> yielded, early;
+        UiMessage error;
+        ASSERT_TRUE (WavRendererDetail::renderObserved (
+            outputFile(), t, cues, *voice.library, error, {}, language,
+            [&placed] (int32_t, int64_t start, int64_t count) {
+                placed.push_back ({ start, count });
+            },
+            [&] (size_t index) { yielded.push_back (cues[index].kind); }, [&] (size_t index) { early.push_back (cues[index].kind); }))
+            << error;
+        EXPECT_TRUE (yielded.empty());
+        EXPECT_EQ (early, std::vector<CueKind> { CueKind::TempoPreview });
+        ASSERT_EQ (placed.size(), 6u); // bar 1's number and the warning, then the four counts
+        EXPECT_EQ (placed[0].first, 0);
+        EXPECT_GE (placed[1].first, placed[0].first + placed[0].second);
+        EXPECT_LE (placed[1].first + placed[1].second, 96000);
+        for (int beat = 0; beat < 4; ++beat)
+            EXPECT_EQ (placed[static_cast<size_t> (2 + beat)].first, 96000 + beat * 24000);
+    }
+}

@@ -623,7 +623,7 @@ TEST (Editor, ChineseSwitchCaptionsReadAndGrowWithTheWindow)
     {
         float smallest = 1000.0f;
         FallbackTypeface::setGlyphObserver (noteHanGlyph);
-        for (const auto* name : { "sectionsSwitch", "countInSwitch", "clickSwitch", "clickMixedSwitch", "clickDottedSwitch" })
+        for (const auto* name : { "sectionsSwitch", "countInSwitch", "countSectionsSwitch", "clickSwitch", "clickMixedSwitch", "clickDottedSwitch" })
         {
             auto& caption = widget<juce::ToggleButton> (page, name);
             juce::RenderingHelpers::SoftwareRendererSavedState::clearGlyphCache();

@@ -50,8 +50,9 @@ TEST (SettingsLayout, TheColumnStacksItsPartsAndOpensWhatIsOpen)
                     const juce::Rectangle<int> column (0, 0, in.width, c.height);
 
                     // Top to bottom, without overlapping, inside the column.
-                    std::vector<juce::Rectangle<int>> stack { c.voicePackLabel, c.voiceTable,     c.voiceHint,     c.versionLine,
-                                                              c.cuesLabel,      c.sectionsSwitch, c.countInSwitch, c.reportExpanderFace };
+                    std::vector<juce::Rectangle<int>> stack { c.voicePackLabel, c.voiceTable,          c.voiceHint,
+                                                              c.versionLine,    c.cuesLabel,           c.sectionsSwitch,
+                                                              c.countInSwitch,  c.countSectionsSwitch, c.reportExpanderFace };
                     if (reportOpen)
                         stack.insert (stack.end(), { c.reportDescription, c.reportText, c.sendReport });
                     stack.push_back (c.logExpanderFace);

@@ -56,16 +56,20 @@ TEST (StatePersistence, StateTextHasTheStoredForm)
     juce::MemoryBlock block;
     p.getStateInformation (block);
     const auto text = block.toString();
-    EXPECT_TRUE (text.startsWith (R"({"render": {"barReadingMode": 0, "announceBars": true, "useCustomStartBar": false, "customStartBar": 1, )"
-                                  R"("useCustomEndBar": false, "customEndBar": 1, "announceTempoPreview": true, "announceTimeSigPreview": true, )"
-                                  R"("announceSections": true, "countIn": false, "speechVoicePack": 2, "announcementLanguageOverride": false, )"
-                                  R"("click": {"enabled": false, "mixedIntoCues": false, "levelDb": -6.0, "accentDb": 6.0, "subdivision": 1, )"
-                                  R"("dottedCompound": false}}})"))
+    EXPECT_TRUE (
+        text.startsWith (R"({"render": {"barReadingMode": 0, "announceBars": true, "useCustomStartBar": false, "customStartBar": 1, )"
+                         R"("useCustomEndBar": false, "customEndBar": 1, "announceTempoPreview": true, "announceTimeSigPreview": true, )"
+                         R"("announceSections": true, "countIn": false, "announceCalls": true, "countSections": false, "speechVoicePack": 2, )"
+                         R"("announcementLanguageOverride": false, )"
+                         R"("click": {"enabled": false, "mixedIntoCues": false, "levelDb": -6.0, "accentDb": 6.0, "subdivision": 1, )"
+                         R"("dottedCompound": false}}})"))
         << text;
 }
 
-// A new instance speaks sections and counts no count-in; a project saved before either
-// existed restores both off (it renders the WAV it rendered); saved ones come back.
+// A new instance speaks sections and calls and counts no count-in and no section; a project
+// saved before any of them existed restores them off (it renders the WAV it rendered); a
+// project saved before the calls and the count into sections keeps those two off; saved
+// ones come back.
 TEST (StatePersistence, SectionsAndCountInKeepWhatTheProjectHad)
 {
     struct Case
@@ -74,10 +78,12 @@ TEST (StatePersistence, SectionsAndCountInKeepWhatTheProjectHad)
         SectionCueOptions expected;
     };
     const Case cases[] = {
-        { nullptr, { true, false } },
-        { R"({"barReadingMode": 0, "announceBars": true})", { false, false } },
-        { R"({"announceSections": true, "countIn": true})", { true, true } },
-        { R"({"announceSections": false, "countIn": true})", { false, true } },
+        { nullptr, { true, false, true, false } },
+        { R"({"barReadingMode": 0, "announceBars": true})", { false, false, false, false } },
+        { R"({"announceSections": true, "countIn": true})", { true, true, false, false } },
+        { R"({"announceSections": false, "countIn": true})", { false, true, false, false } },
+        { R"({"announceSections": true, "countIn": false, "announceCalls": true, "countSections": true})", { true, false, true, true } },
+        { R"({"announceSections": true, "countIn": false, "announceCalls": false, "countSections": false})", { true, false, false, false } },
     };
     for (const auto& c : cases)
         expectLoadedAndKept (

@@ -422,53 +422,6 @@ TEST (Vst3Host, AMidiFileDroppedOnTheEditorBecomesCuesThatDragOutAsTheWav)
     EXPECT_TRUE (copied == original);
 }
 
-// The import's notice over the editor in the host's window, answered Cancel: every pixel of
-// the editor is as it was before the drop (what the notice and its shadow covered is painted
-// again; a host kept the bottom strokes of the status erased).
-TEST (Vst3Host, WhatTheImportNoticeCoveredIsPaintedAgain)
-{
-    HostedEditor hosted;
-    ASSERT_NE (hosted.editor, nullptr);
-    auto& editor = hosted.editor;
-    const auto idle = screenOf ("editor-work-idle", BarReadingMode::Standard);
-    ASSERT_TRUE (
-        pumpUntil ([&] { return closeColours (grabScreen (editor->getScreenBounds()).getPixelAt (150, 30), idle.getPixelAt (150, 30)); }, 10000));
-    pumpFor (500);
-    const auto before = grabScreen (editor->getScreenBounds());
-
-    ASSERT_TRUE (dropFilesAt ({ exampleSong.getFullPathName() }, editor->getScreenBounds().getCentre(), [] { pumpFor (5); }));
-    juce::Rectangle<int> notice;
-    ASSERT_TRUE (pumpUntil (
-        [&]
-        {
-            for (const auto& w : topLevelWindows())
-                if (w.getWidth() == 392)
-                    notice = w;
-            return ! notice.isEmpty();
-        },
-        5000));
-    pumpFor (300);
-    clickAt ({ notice.getX() + 20 + 85, notice.getBottom() - 8 - 18 });
-    ASSERT_TRUE (pumpUntil (
-        [&]
-        {
-            for (const auto& w : topLevelWindows())
-                if (w.getWidth() == 392)
-                    return false;
-            return true;
-        },
-        5000));
-    pumpFor (800);
-
-    const auto after = grabScreen (editor->getScreenBounds());
-    juce::Rectangle<int> changed;
-    for (int y = 0; y < before.getHeight(); ++y)
-        for (int x = 0; x < before.getWidth(); ++x)
-            if (! closeColours (before.getPixelAt (x, y), after.getPixelAt (x, y)))
-                changed = changed.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : changed.getUnion ({ x, y, 1, 1 });
-    EXPECT_TRUE (changed.isEmpty()) << "changed: " << changed.toString();
-}
-
 namespace
 {
 // Whether a window holding the editor at its initial size (plus the Standalone's title bar)

@@ -361,6 +361,7 @@ juce::String usageText()
            "  --sections, --no-sections  speak the sections the song's markers name, a bar ahead (default on)\n"
            "  --calls, --no-calls        speak the arrangement calls the markers give (\"All In\"), a bar ahead (default on)\n"
            "  --count-in                 count the beats of the bar before the first counted bar\n"
+           "  --count-sections           count the bar before each section on its beats, its name said the bar before that\n"
            "  --start-bar N              project bar spoken as \"one\"\n"
            "  --end-bar N                last bar with a cue\n"
            "  --click                    also render a click, beat-exact, to OUT.click.wav (cues: list its ticks)\n"
@@ -502,6 +503,8 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
             o.render.sections.announceCalls = a == "--calls";
         else if (a == "--count-in")
             o.render.sections.countIn = true;
+        else if (a == "--count-sections")
+            o.render.sections.countSections = true;
         else if (a == "--no-bars")
             o.render.bars.announceBars = false;
         else if (a == "--no-tempo-preview")
