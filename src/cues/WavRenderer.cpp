@@ -411,6 +411,16 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
     }
     auto barEndOf = [&] (int64_t bar) { return bar < timeline.totalBars ? barStart (bar + 1) : totalSamples; };
 
+    // Moves a bar's warnings to the words begun in the bar before it.
+    auto beginInBarBefore = [&groups] (int32_t bar, Group& group, const std::vector<const GeneratedCue*>& early)
+    {
+        for (const auto* warning : early)
+            group.own.erase (std::find (group.own.begin(), group.own.end(), warning));
+        auto& earlier = groups[bar - 1].carried;
+        earlier.insert (earlier.end(), early.begin(), early.end());
+        std::sort (earlier.begin(), earlier.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->priority < b->priority; });
+    };
+
     // A bar counted from its bar line (a count into a section) has no room for its warnings:
     // they are begun in the bar before, said whole, and end before the first count.
     for (auto& [bar, group] : groups)
@@ -425,11 +435,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
             continue;
         if (const auto before = groups.find (bar - 1); before != groups.end() && ! before->second.counts.empty())
             continue;
-        for (const auto* warning : early)
-            group.own.erase (std::find (group.own.begin(), group.own.end(), warning));
-        auto& earlier = groups[bar - 1].carried;
-        earlier.insert (earlier.end(), early.begin(), early.end());
-        std::sort (earlier.begin(), earlier.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->priority < b->priority; });
+        beginInBarBefore (bar, group, early);
     }
     // Where the words begun in a bar for the next one must have ended: the next bar's line,
     // or its first count.
@@ -490,11 +496,7 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
                         early.push_back (group.own[cueIndex]);
                 if (early.empty())
                     break;
-                for (const auto* warning : early)
-                    group.own.erase (std::find (group.own.begin(), group.own.end(), warning));
-                auto& earlier = groups[bar - 1].carried;
-                earlier.insert (earlier.end(), early.begin(), early.end());
-                std::sort (earlier.begin(), earlier.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->priority < b->priority; });
+                beginInBarBefore (bar, group, early);
             }
         }
 
