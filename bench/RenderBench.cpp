@@ -79,6 +79,41 @@ static void BM_Render300BarsToFile (benchmark::State& state)
 // The first iteration also reads speech.pak once for the process; MinTime amortises it.
 BENCHMARK (BM_Render300BarsToFile)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (3.0);
 
+// Three hours (5,400 bars of 4/4 at 120 bpm) with a section and an arrangement call every 4
+// bars ("Chorus 2 - All In", "Verse 3 / Drums Out", "Bridge (Build)", "Last Time"); arg 0:
+// the same three hours without markers.
+static void BM_Render3HoursWithACallEvery4Bars (benchmark::State& state)
+{
+    ProjectTimeline timeline;
+    timeline.sampleRate = 48000.0;
+    timeline.totalBars = 5400;
+    timeline.tempoChanges = { { 1, 1.0, 120.0, 120.0 } };
+    timeline.timeSigChanges = { { 1, 4, 4 } };
+    for (int32_t b = 1; b <= timeline.totalBars; ++b)
+        timeline.barSampleMap.push_back ({ b, (b - 1) * 96000LL });
+    timeline.totalSamples = 5400LL * 96000;
+    const char* texts[] = { "Chorus 2 - All In", "Verse 3 / Drums Out", "Bridge (Build)", "Last Time" };
+    for (int32_t b = 5, i = 0; state.range (0) != 0 && b <= timeline.totalBars; b += 4, ++i)
+        timeline.markers.push_back ({ b, texts[i % 4] });
+    auto settings = englishMale;
+    const auto cues = generateCues (timeline, settings);
+    const auto out = benchFile ("tollbell-bench-render-3h.wav");
+    for (auto _ : state)
+    {
+        if (const auto render = renderCueTrack (timeline, cues, settings, out); ! render.ok())
+        {
+            state.SkipWithError (render.error.text().toRawUTF8());
+            break;
+        }
+    }
+    const double audioSeconds = static_cast<double> (timeline.totalSamples) / timeline.sampleRate;
+    state.counters["audioSeconds"] = audioSeconds;
+    state.counters["xRealTime"] = benchmark::Counter (audioSeconds * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["peakMemMB"] = peakMemoryMb();
+    out.deleteFile();
+}
+BENCHMARK (BM_Render3HoursWithACallEvery4Bars)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
+
 // The same ten minutes with the click: under the words (arg 1), or as a WAV of its own
 // beside the cue WAV (arg 0: both files), in sixteenths.
 static void BM_Render300BarsWithTheClick (benchmark::State& state)
