@@ -130,24 +130,28 @@ struct ReaderSlot
     std::atomic<PositionReader*> reader { nullptr };
 };
 std::array<ReaderSlot, 512> readerSlots;
-std::mutex instantiateLock; // one instance made at a time: the processor takes the offered record
+std::atomic<size_t> slotsInUse { 0 }; // the slots below this one have held a reader
+std::mutex instantiateLock;           // one instance made at a time: the processor takes the offered record
 
 PositionReader* readerOf (LV2_Handle instance) noexcept
 {
-    for (auto& slot : readerSlots)
-        if (slot.instance.load (std::memory_order_acquire) == instance)
-            return slot.reader.load (std::memory_order_acquire);
+    const auto used = slotsInUse.load (std::memory_order_acquire);
+    for (size_t i = 0; i < used; ++i)
+        if (readerSlots[i].instance.load (std::memory_order_acquire) == instance)
+            return readerSlots[i].reader.load (std::memory_order_acquire);
     return nullptr;
 }
 
 // Both under instantiateLock; a slot's reader is stored before its instance is published.
 void keepReader (LV2_Handle instance, std::unique_ptr<PositionReader> reader)
 {
-    for (auto& slot : readerSlots)
-        if (slot.instance.load (std::memory_order_relaxed) == nullptr)
+    for (size_t i = 0; i < readerSlots.size(); ++i)
+        if (auto& slot = readerSlots[i]; slot.instance.load (std::memory_order_relaxed) == nullptr)
         {
             slot.reader.store (reader.release(), std::memory_order_relaxed);
             slot.instance.store (instance, std::memory_order_release);
+            if (i + 1 > slotsInUse.load (std::memory_order_relaxed))
+                slotsInUse.store (i + 1, std::memory_order_release);
             return;
         }
 }
