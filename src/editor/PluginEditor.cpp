@@ -314,6 +314,11 @@ void TollbellAudioProcessorEditor::wireSettingsPage()
             tollbell.setSectionCueOptions (options);
         refreshSettingsPage (true); // while busy, the switches show the session's options again
     };
+    settingsPage.onCuesLeftClickRight = [this] (bool on)
+    {
+        tollbell.setCuesLeftClickRight (on); // the preview's routing: nothing to render again
+        refreshSettingsPage (true);
+    };
     settingsPage.onClickOptions = [this] (const ClickTrack::Options& options)
     {
         if (! isBusy())

@@ -70,7 +70,9 @@ void TollbellAudioProcessorEditor::timerCallback()
 void TollbellAudioProcessorEditor::refreshSettingsPage (bool tick)
 {
     const auto w = tollbell.getWorkflowSnapshot();
-    settingsPage.show ({ tollbell.getCurrentSampleRate(), w.render.sections, w.render.voice, w.hasCachedRecording, w.render.click }, tick);
+    settingsPage.show (
+        { tollbell.getCurrentSampleRate(), w.render.sections, w.render.voice, w.hasCachedRecording, w.render.click, tollbell.isCuesLeftClickRight() },
+        tick);
     if (const auto revision = tollbell.getCuePreviewRevision(); revision != settingsPage.shownCueRowsRevision())
         settingsPage.showCueRows (revision, tollbell.getCuePreviewRows());
 }

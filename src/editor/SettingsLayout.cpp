@@ -68,6 +68,8 @@ SettingsLayout::Column SettingsLayout::column (const ColumnInput& in)
         c.clickLevelNote = { m, y, inner, q (16.0f) };
         y += q (16.0f) + q (2.0f);
     }
+    c.splitFeedSwitch = { m, y, inner, q (28.0f) };
+    y += q (28.0f) + q (4.0f);
 
     y += q (12.0f);
     // The expanders draw 22 units square, centred on a 28-unit line, and take clicks over 24.

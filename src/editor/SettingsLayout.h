@@ -33,7 +33,7 @@ struct SettingsLayout
         juce::Rectangle<int> voicePackLabel, voiceTable, voiceHint;
         juce::Rectangle<int> systemLabel, sampleRateLine, versionLine, softwareUpdate;
         juce::Rectangle<int> cuesLabel, sectionsSwitch, countInSwitch, countSectionsSwitch, clickSwitch, clickMixedSwitch, clickDottedSwitch,
-            clickSubdivision;
+            clickSubdivision, splitFeedSwitch;
         juce::Rectangle<int> clickLevel, clickAccent; // side by side under the ticks a beat
         juce::Rectangle<int> clickLevelNote;          // under them: where the beats are when the accent lowered them
         // The expanders draw their face and take clicks over the target about it.

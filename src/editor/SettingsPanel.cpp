@@ -65,6 +65,12 @@ SettingsPanel::SettingsPanel()
                 onSectionOptions (options);
         };
     }
+    content.addAndMakeVisible (splitFeedSwitch);
+    splitFeedSwitch.onClick = [this]
+    {
+        if (onCuesLeftClickRight)
+            onCuesLeftClickRight (splitFeedSwitch.getToggleState());
+    };
     for (auto* toggle : { &clickSwitch, &clickMixedSwitch, &clickDottedSwitch })
     {
         content.addAndMakeVisible (toggle);
@@ -151,6 +157,7 @@ SettingsPanel::SettingsPanel()
         { &clickSwitch, "clickSwitch" },
         { &clickMixedSwitch, "clickMixedSwitch" },
         { &clickDottedSwitch, "clickDottedSwitch" },
+        { &splitFeedSwitch, "splitFeedSwitch" },
         { &clickSubdivision, "clickSubdivision" },
         { &clickLevel, "clickLevel" },
         { &clickAccent, "clickAccent" },
@@ -188,6 +195,9 @@ void SettingsPanel::refreshLocalizedUi()
         pick ("One tick on each beat's exact sample, the first of each bar accented", "每拍在其精确采样点上一声，每小节第一拍加重"));
     clickMixedSwitch.setButtonText (pick ("Put the click under the words in the cue WAV", "把节拍器混入报号 WAV（人声时减弱）"));
     clickDottedSwitch.setButtonText (pick ("Click 6/8, 9/8, 12/8 on the dotted quarter", "6/8、9/8、12/8 按附点四分音符打拍"));
+    splitFeedSwitch.setButtonText (pick ("Cues left, click right (one stereo in-ear feed)", "左声道报号，右声道节拍器（单路立体声耳返）"));
+    splitFeedSwitch.setTooltip (
+        pick ("The preview plays the cues on the left channel and the click of its own on the right", "预听时报号在左声道，独立的节拍器在右声道"));
     {
         const auto selected = clickSubdivision.getSelectedId();
         clickSubdivision.clear (juce::dontSendNotification);
@@ -251,6 +261,7 @@ void SettingsPanel::show (const SettingsView& shown, bool tick)
     clickSwitch.setToggleState (view.click.enabled, juce::dontSendNotification);
     clickMixedSwitch.setToggleState (view.click.mixedIntoCues, juce::dontSendNotification);
     clickDottedSwitch.setToggleState (view.click.dottedCompound, juce::dontSendNotification);
+    splitFeedSwitch.setToggleState (view.cuesLeftClickRight, juce::dontSendNotification);
     clickSubdivision.setSelectedId (view.click.subdivision, juce::dontSendNotification);
     if (decibelsChanged)
         showClickDecibels();
@@ -409,6 +420,7 @@ void SettingsPanel::resized()
     clickSwitch.setBounds (c.clickSwitch);
     clickMixedSwitch.setBounds (c.clickMixedSwitch);
     clickDottedSwitch.setBounds (c.clickDottedSwitch);
+    splitFeedSwitch.setBounds (c.splitFeedSwitch);
     clickSubdivision.setBounds (c.clickSubdivision.withWidth (std::min (c.clickSubdivision.getWidth(), SettingsLayout::q (220.0f, fontScale))));
     clickLevel.setBounds (c.clickLevel);
     clickAccent.setBounds (c.clickAccent);

@@ -24,6 +24,7 @@ struct SettingsView
     SpeechVoicePack voice = SpeechVoicePack::Male;
     bool hasCachedRecording = false; // the report would carry the timeline
     ClickTrack::Options click;
+    bool cuesLeftClickRight = false; // the preview's routing
 };
 
 // The Settings page: the voice catalog (the voice of the next generation), the sample
@@ -72,9 +73,9 @@ public:
     void showCueRows (int32_t revision, std::vector<CuePreviewRow> rows);
     void refreshLocalizedUi();
     // The page's switches, which the editor styles with its own.
-    std::array<juce::ToggleButton*, 6> switches() noexcept
+    std::array<juce::ToggleButton*, 7> switches() noexcept
     {
-        return { &sectionsSwitch, &countInSwitch, &countSectionsSwitch, &clickSwitch, &clickMixedSwitch, &clickDottedSwitch };
+        return { &sectionsSwitch, &countInSwitch, &countSectionsSwitch, &clickSwitch, &clickMixedSwitch, &clickDottedSwitch, &splitFeedSwitch };
     }
     void setPendingVoicePack (std::optional<SpeechVoicePack> pack);
     std::optional<SpeechVoicePack> getPendingVoicePack() const { return catalogModel.pending; }
@@ -108,6 +109,7 @@ public:
     std::function<void (SpeechVoicePack)> onVoiceDoubleClicked, onVoiceClicked;
     // The sections and count-in switches were clicked: the options they now show.
     std::function<void (const SectionCueOptions&)> onSectionOptions;
+    std::function<void (bool)> onCuesLeftClickRight;
     // The click's switches or its ticks a beat were changed: the options they now show.
     std::function<void (const ClickTrack::Options&)> onClickOptions;
 
@@ -117,7 +119,7 @@ private:
     juce::Label systemLabel, sampleRateLine, versionLine, voicePackLabel, voiceHint, reportTitle, reportDescription, logTitle, emptyTableLabel,
         cuesLabel, clickLevelNote;
     juce::TextButton softwareUpdate, sendReport;
-    juce::ToggleButton sectionsSwitch, countInSwitch, countSectionsSwitch, clickSwitch, clickMixedSwitch, clickDottedSwitch;
+    juce::ToggleButton sectionsSwitch, countInSwitch, countSectionsSwitch, clickSwitch, clickMixedSwitch, clickDottedSwitch, splitFeedSwitch;
     juce::ComboBox clickSubdivision, clickLevel, clickAccent;
     // The decibels the level and accent lists offer, an item each (id = index + 1): steps of
     // 3 dB, and the option's own value when it is not one of them.

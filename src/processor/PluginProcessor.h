@@ -123,6 +123,10 @@ public:
     // Silences the click of its own in the preview (the cues go on); the host's mute above
     // silences both.
     void setPreviewClickMuted (bool muted) { previewPlayer.setClickMuted (muted); }
+    // The preview's cues on the left channel and its click on the right (saved with the
+    // project; off in new instances and in projects saved before it).
+    void setCuesLeftClickRight (bool on) { previewPlayer.setCuesLeftClickRight (on); }
+    bool isCuesLeftClickRight() const noexcept { return previewPlayer.isCuesLeftClickRight(); }
     bool isPreviewClickMuted() const noexcept { return previewPlayer.isClickMuted(); }
 
     //==========================================================================

@@ -49,7 +49,16 @@ void PreviewPlayer::render (int64_t index, juce::AudioBuffer<float>& buffer) con
         for (int i = 0; i < count; ++i)
             first[i] = static_cast<float> (source[i]) * toFloat;
     }
-    if (click != nullptr && ! clickMuted.load())
+    const bool clickSounds = click != nullptr && ! clickMuted.load();
+    if (cuesLeftClickRight.load() && buffer.getNumChannels() >= 2)
+    {
+        for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
+            buffer.clear (ch, 0, count);
+        if (clickSounds)
+            click->addTo (index, count, buffer.getWritePointer (1));
+        return;
+    }
+    if (clickSounds)
         click->addTo (index, count, first);
     for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
         buffer.copyFrom (ch, 0, first, count);

@@ -34,6 +34,10 @@ public:
     // The click of its own is left out while muted (any thread; the next block follows it).
     void setClickMuted (bool muted) noexcept { clickMuted = muted; }
     bool isClickMuted() const noexcept { return clickMuted.load(); }
+    // One stereo feed for a single in-ear pack: the cues on the left channel, the click of
+    // its own on the right (a mono output keeps them together). Any thread.
+    void setCuesLeftClickRight (bool on) noexcept { cuesLeftClickRight = on; }
+    bool isCuesLeftClickRight() const noexcept { return cuesLeftClickRight.load(); }
 
     // Audio thread: writes the samples from `index` on into every channel of `buffer` (which
     // is silent before); nothing past the end. Never allocates or waits on other threads.
@@ -48,6 +52,7 @@ private:
     std::atomic<size_t> shownMemory { 0 };
     std::atomic<bool> shownPlaysTrack { false };
     std::atomic<bool> clickMuted { false };
+    std::atomic<bool> cuesLeftClickRight { false };
 };
 
 } // namespace tollbell

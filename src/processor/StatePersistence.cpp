@@ -77,6 +77,8 @@ void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (current.timeline.isValid())
         root->setProperty ("recording", current.toVar());
 
+    if (isCuesLeftClickRight())
+        root->setProperty ("cuesLeftClickRight", true); // off: the key is left out, as before it existed
     if (const auto slot = outputSlots.slot(); slot > 0)
         root->setProperty ("cueSlotId", slot);
     if (isExistingFile (record.outputWav))
@@ -171,6 +173,8 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         settings.language = language;
         session.restoreRenderSettings (settings, overridden);
     }
+
+    setCuesLeftClickRight (static_cast<bool> (state.getProperty ("cuesLeftClickRight", false)));
 
     // Analysis.
     const auto recording = state.getProperty ("recording", {});

@@ -623,7 +623,8 @@ TEST (Editor, ChineseSwitchCaptionsReadAndGrowWithTheWindow)
     {
         float smallest = 1000.0f;
         FallbackTypeface::setGlyphObserver (noteHanGlyph);
-        for (const auto* name : { "sectionsSwitch", "countInSwitch", "countSectionsSwitch", "clickSwitch", "clickMixedSwitch", "clickDottedSwitch" })
+        for (const auto* name :
+             { "sectionsSwitch", "countInSwitch", "countSectionsSwitch", "clickSwitch", "clickMixedSwitch", "clickDottedSwitch", "splitFeedSwitch" })
         {
             auto& caption = widget<juce::ToggleButton> (page, name);
             juce::RenderingHelpers::SoftwareRendererSavedState::clearGlyphCache();

@@ -1,6 +1,10 @@
 // The audio preview on its own, without a plug-in instance: what it holds and what a block
 // gets from it. No window, no thread.
 #include "processor/PreviewPlayer.h"
+#include "cues/CueTrack.h"
+#include "support/TimelineFixtures.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -41,4 +45,51 @@ TEST (PreviewPlayer, PlaysWhatItHoldsIntoEveryChannelAndNothingPastTheEnd)
     buffer.clear();
     player.render (0, buffer);
     EXPECT_EQ (buffer.getMagnitude (0, 8), 0.0f);
+}
+
+// "Cues left, click right": the cues alone on the left, the click of its own alone on the
+// right (silent there while muted); a mono output, or the option off, has both together in
+// every channel.
+TEST (PreviewPlayer, CuesLeftClickRightSplitsTheFeed)
+{
+    const auto timeline = test::steadyTimeline (2);
+    ClickTrack::Options options;
+    options.enabled = true;
+    const auto click = CueTrack::buildClick (timeline, options);
+    ASSERT_NE (click, nullptr);
+    auto samples = std::make_shared<const std::vector<int16_t>> (static_cast<size_t> (timeline.totalSamples), int16_t { 8192 });
+    PreviewPlayer player;
+    player.install (nullptr, samples, click);
+
+    std::vector<float> tick (256, 0.0f);
+    click->addTo (0, 256, tick.data());
+    ASSERT_GT (*std::max_element (tick.begin(), tick.end()), 0.01f); // a tick on the first beat
+
+    struct Case
+    {
+        bool split, muted;
+        int channels;
+        bool clickLeft, clickRight, cuesRight;
+    };
+    const Case cases[] = {
+        { false, false, 2, true, true, true },  { true, false, 2, false, true, false }, { true, true, 2, false, false, false },
+        { true, false, 1, true, false, false }, { false, true, 2, false, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.split) + std::to_string (c.muted) + std::to_string (c.channels));
+        player.setCuesLeftClickRight (c.split);
+        player.setClickMuted (c.muted);
+        juce::AudioBuffer<float> buffer (c.channels, 256);
+        buffer.clear();
+        player.render (0, buffer);
+        for (int i = 0; i < 256; ++i)
+        {
+            const float cue = 8192.0f / 32768.0f;
+            EXPECT_NEAR (buffer.getSample (0, i), cue + (c.clickLeft ? tick[static_cast<size_t> (i)] : 0.0f), 1.0e-6f) << i;
+            if (c.channels > 1)
+                EXPECT_NEAR (buffer.getSample (1, i), (c.cuesRight ? cue : 0.0f) + (c.clickRight ? tick[static_cast<size_t> (i)] : 0.0f), 1.0e-6f)
+                    << i;
+        }
+    }
 }

@@ -210,6 +210,21 @@ TEST (StatePersistence, OutputFollowsItsSlot)
     }
 }
 
+// "Cues left, click right" is the project's: saved when on, off in a state without it.
+TEST (StatePersistence, TheSplitFeedIsKeptWithTheProject)
+{
+    TollbellAudioProcessor p (HostKind::Generic);
+    EXPECT_FALSE (p.isCuesLeftClickRight());
+    p.setCuesLeftClickRight (true);
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    TollbellAudioProcessor restored (HostKind::Generic);
+    restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    EXPECT_TRUE (restored.isCuesLeftClickRight());
+    load (restored, R"({"render": {"barReadingMode": 0}})");
+    EXPECT_FALSE (restored.isCuesLeftClickRight());
+}
+
 TEST (StatePersistence, WithoutAnalysisOnlyRenderAndSlotAreSaved)
 {
     TollbellAudioProcessor p (HostKind::Generic);
