@@ -254,9 +254,10 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
                     {
                         generatedHead.position = playingAt (s);
                         generated.processBlock (buffer, midi);
-                        heard.words = std::max (heard.words, buffer.getMagnitude (0, 512));
+                        // (the left channel)
+                        heard.words = std::max (heard.words, buffer.getMagnitude (0, 0, 512));
                         if (s % 96000 >= 72000 && s % 96000 < 72000 + 512) // the fourth beat: no word there
-                            heard.betweenWords = std::max (heard.betweenWords, buffer.getMagnitude (0, 512));
+                            heard.betweenWords = std::max (heard.betweenWords, buffer.getMagnitude (0, 0, 512));
                     }
                     heard.allocations = counter.count();
                 });
@@ -276,6 +277,15 @@ TEST (PreviewPlayback, TheAudioThreadDoesNotAllocate)
         EXPECT_EQ (muted.allocations, 0u);
         EXPECT_GT (muted.words, 0.05f);
         EXPECT_EQ (muted.betweenWords > 0.01f, click == 1); // under the words, the click is the cues'
+
+        // Cues left, click right: the left channel has the words and no tick of a click of
+        // its own; still no allocation.
+        generated.setCuesLeftClickRight (true);
+        const auto split = play();
+        generated.setCuesLeftClickRight (false);
+        EXPECT_EQ (split.allocations, 0u);
+        EXPECT_GT (split.words, 0.05f);
+        EXPECT_EQ (split.betweenWords > 0.01f, click == 1);
     }
 
     // A recording pass observing a steady transport.
