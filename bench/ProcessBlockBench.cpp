@@ -59,7 +59,8 @@ struct PlayingProcessor
 };
 } // namespace
 
-// One 512-sample stereo block at 48 kHz with the preview playing (the budget is 10.67 ms).
+// One 512-sample stereo block at 48 kHz with the preview playing (the budget is 10.67 ms);
+// arg 1: the cues on the left channel alone ("cues left, click right").
 static void BM_ProcessBlock_PreviewPlaying (benchmark::State& state)
 {
     static PlayingProcessor rig;
@@ -69,6 +70,7 @@ static void BM_ProcessBlock_PreviewPlaying (benchmark::State& state)
         return;
     }
 
+    rig.processor.setCuesLeftClickRight (state.range (0) != 0);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
     int64_t sample = 96000;
@@ -98,4 +100,4 @@ static void BM_ProcessBlock_PreviewPlaying (benchmark::State& state)
     state.counters["budgetPercent"] = benchmark::Counter (static_cast<double> (state.iterations()) * (512.0 / 48000.0) / 100.0,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_ProcessBlock_PreviewPlaying)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (BM_ProcessBlock_PreviewPlaying)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->UseRealTime();
