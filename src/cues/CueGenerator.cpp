@@ -116,8 +116,9 @@ class CueBuilder
 {
 public:
     CueBuilder (const ProjectTimeline& t, BarReadingMode m, const BarCueOptions& b, const PreviewCueOptions& p, AnnouncementLanguage l,
-                const std::optional<SectionCueOptions>& s)
-        : timeline (t),
+                const std::optional<SectionCueOptions>& s, bool dotted = false)
+        : countsDotted (dotted),
+          timeline (t),
           mode (m),
           barOptions (b),
           previewOptions (p),
@@ -536,7 +537,7 @@ private:
                 cue.atomKeys.clear();
                 cue.notSpoken = NotSpoken::countInFillsBar;
             }
-        addCountCuesOn (bar);
+        addCountCuesOn (bar, countsDotted);
     }
 
     // One number per beat of the count-in bar, on the beat's sample.
@@ -546,10 +547,21 @@ private:
             addCountCuesOn (*countInBar);
     }
 
-    void addCountCuesOn (int32_t bar)
+    // `dotted`: 6/8, 9/8 and 12/8 counted on the dotted quarter, as the click counts them
+    // when so set ("one, two" in 6/8, on its first and fourth eighths).
+    void addCountCuesOn (int32_t bar, bool dotted = false)
     {
         const bool english = language == AnnouncementLanguage::English;
-        for (const auto& beat : countInBeats (timeline, bar))
+        auto beats = countInBeats (timeline, bar);
+        if (const auto grid = ClickTrack::gridFor (signatureOfBar (timeline, bar), dotted);
+            grid.length > 1.0 && static_cast<int32_t> (beats.size()) == grid.beats * 3)
+        {
+            std::vector<CountedBeat> dottedBeats;
+            for (size_t i = 0; i < beats.size(); i += 3)
+                dottedBeats.push_back ({ static_cast<int32_t> (i / 3 + 1), beats[i].sample });
+            beats = std::move (dottedBeats);
+        }
+        for (const auto& beat : beats)
         {
             auto cue =
                 makeCue (bar, CueKind::CountIn, english ? englishNumberWord (beat.number) : chineseNumber (beat.number), juce::String (beat.number),
@@ -560,6 +572,7 @@ private:
         }
     }
 
+    const bool countsDotted; // a section's count on the dotted quarter in compound metres
     const ProjectTimeline& timeline;
     const BarReadingMode mode;
     const BarCueOptions barOptions;
@@ -624,7 +637,9 @@ std::vector<GeneratedCue> generateCues (const ProjectTimeline& timeline, const R
 {
     if (! timeline.isValid())
         return {};
-    return CueBuilder (timeline, settings.mode, settings.bars, settings.previews, settings.language, settings.sections).build();
+    return CueBuilder (timeline, settings.mode, settings.bars, settings.previews, settings.language, settings.sections,
+                       settings.click.enabled && settings.click.dottedCompound)
+        .build();
 }
 
 std::optional<int32_t> countInBarOf (const ProjectTimeline& timeline, const BarCueOptions& barOptions)

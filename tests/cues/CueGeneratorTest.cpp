@@ -506,6 +506,23 @@ TEST (CueGenerator, ACountIntoEverySection)
     auto waltzSettings = sectionSettings (false);
     waltzSettings.sections.countSections = true;
     EXPECT_EQ (cuesOfKind (generateCues (waltz, waltzSettings), CueKind::CountIn).size(), 3u);
+    // In 6/8 with the click on the dotted quarter, the count is too: "one, two" on the first
+    // and fourth eighths; without it, six.
+    auto jig = steadyTimeline (8, 120.0, { 6, 8 });
+    jig.markers = { { 5, "Chorus" } };
+    auto jigSettings = sectionSettings (false);
+    jigSettings.sections.countSections = true;
+    EXPECT_EQ (cuesOfKind (generateCues (jig, jigSettings), CueKind::CountIn).size(), 6u);
+    jigSettings.click.enabled = true;
+    jigSettings.click.dottedCompound = true;
+    const auto dotted = cuesOfKind (generateCues (jig, jigSettings), CueKind::CountIn);
+    ASSERT_EQ (dotted.size(), 2u);
+    EXPECT_EQ (dotted[0]->beat, 1);
+    EXPECT_EQ (dotted[0]->samplePosition, jig.barBeatToSample (4, 1.0));
+    EXPECT_EQ (dotted[1]->beat, 2);
+    EXPECT_EQ (dotted[1]->samplePosition, jig.barBeatToSample (4, 4.0));
+    EXPECT_EQ (dotted[1]->spokenText, "two");
+
     const auto off = generateCues (t, sectionSettings (false));
     EXPECT_TRUE (cuesOfKind (off, CueKind::CountIn).empty());
     EXPECT_EQ (cuesOfKind (off, CueKind::Section)[0]->bar, 4);
