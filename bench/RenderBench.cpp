@@ -57,14 +57,14 @@ double peakMemoryMb()
 const RenderSettings englishMale { BarReadingMode::Standard, {}, {}, {}, SpeechVoicePack::Male, AnnouncementLanguage::English };
 } // namespace
 
-static void BM_Render300BarsToFile (benchmark::State& state)
+// Renders `cues` to `out` once an iteration and reports the audio's length, how many times
+// real time the renders ran and the process's peak memory.
+static void renderEachIteration (benchmark::State& state, const ProjectTimeline& timeline, const std::vector<GeneratedCue>& cues,
+                                 const RenderSettings& settings, const juce::File& out)
 {
-    const auto timeline = tenMinuteProject();
-    const auto cues = generateCues (timeline, BarReadingMode::Standard, {}, {}, AnnouncementLanguage::English);
-    const auto out = benchFile ("tollbell-bench-render.wav");
     for (auto _ : state)
     {
-        if (const auto render = renderCueTrack (timeline, cues, englishMale, out); ! render.ok())
+        if (const auto render = renderCueTrack (timeline, cues, settings, out); ! render.ok())
         {
             state.SkipWithError (render.error.text().toRawUTF8());
             break;
@@ -75,6 +75,13 @@ static void BM_Render300BarsToFile (benchmark::State& state)
     state.counters["xRealTime"] = benchmark::Counter (audioSeconds * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
     state.counters["peakMemMB"] = peakMemoryMb();
     out.deleteFile();
+}
+
+static void BM_Render300BarsToFile (benchmark::State& state)
+{
+    const auto timeline = tenMinuteProject();
+    const auto cues = generateCues (timeline, BarReadingMode::Standard, {}, {}, AnnouncementLanguage::English);
+    renderEachIteration (state, timeline, cues, englishMale, benchFile ("tollbell-bench-render.wav"));
 }
 // The first iteration also reads speech.pak once for the process; MinTime amortises it.
 BENCHMARK (BM_Render300BarsToFile)->Unit (benchmark::kMillisecond)->UseRealTime()->MinTime (3.0);
@@ -95,22 +102,7 @@ static void BM_Render3HoursWithACallEvery4Bars (benchmark::State& state)
     const char* texts[] = { "Chorus 2 - All In", "Verse 3 / Drums Out", "Bridge (Build)", "Last Time" };
     for (int32_t b = 5, i = 0; state.range (0) != 0 && b <= timeline.totalBars; b += 4, ++i)
         timeline.markers.push_back ({ b, texts[i % 4] });
-    auto settings = englishMale;
-    const auto cues = generateCues (timeline, settings);
-    const auto out = benchFile ("tollbell-bench-render-3h.wav");
-    for (auto _ : state)
-    {
-        if (const auto render = renderCueTrack (timeline, cues, settings, out); ! render.ok())
-        {
-            state.SkipWithError (render.error.text().toRawUTF8());
-            break;
-        }
-    }
-    const double audioSeconds = static_cast<double> (timeline.totalSamples) / timeline.sampleRate;
-    state.counters["audioSeconds"] = audioSeconds;
-    state.counters["xRealTime"] = benchmark::Counter (audioSeconds * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["peakMemMB"] = peakMemoryMb();
-    out.deleteFile();
+    renderEachIteration (state, timeline, generateCues (timeline, englishMale), englishMale, benchFile ("tollbell-bench-render-3h.wav"));
 }
 BENCHMARK (BM_Render3HoursWithACallEvery4Bars)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond)->UseRealTime()->Iterations (2);
 

@@ -528,15 +528,6 @@ private:
                 cue.audible = false;
                 cue.yielded = true;
             }
-        // A section already announced in this bar (the one before it was counted into as
-        // well) has no room left before the count.
-        for (auto& cue : cues)
-            if ((cue.kind == CueKind::Section || cue.kind == CueKind::Call) && cue.bar == bar && cue.notSpoken == NotSpoken::no)
-            {
-                cue.audible = false;
-                cue.atomKeys.clear();
-                cue.notSpoken = NotSpoken::countInFillsBar;
-            }
         addCountCuesOn (bar, countsDotted);
     }
 

@@ -37,7 +37,10 @@ struct AudioFigures
 // Plays `sim` from its start to its end, stops, and goes on sending stopped blocks until the
 // pass is finished (and a few more), measuring every processBlock call. The message thread
 // meanwhile runs its loop and, with `editorReads`, copies both snapshots in a tight loop.
-AudioFigures playWholePass (Rig& rig, const TransportSimulator& sim, int blockSize, bool editorReads)
+// With `detail`, each block also carries the beat within the bar an LV2 host sends
+// (`barBeats`, one a block), as the LV2 entry point writes it before the block.
+AudioFigures playWholePass (Rig& rig, const TransportSimulator& sim, int blockSize, bool editorReads, HostPositionDetail* detail = nullptr,
+                            const std::vector<double>& barBeats = {})
 {
     AudioFigures figures;
     std::atomic<bool> audioDone { false };
@@ -73,6 +76,11 @@ AudioFigures playWholePass (Rig& rig, const TransportSimulator& sim, int blockSi
             {
                 rig.now = blocks[i].sample;
                 rig.head.position = blocks[i].position;
+                if (detail != nullptr && i < barBeats.size())
+                {
+                    detail->hasBarBeat = true;
+                    detail->barBeat = barBeats[i];
+                }
                 measure (false);
                 if (i % 16 == 0)
                     std::this_thread::sleep_for (std::chrono::microseconds (50)); // let the message thread in
@@ -120,7 +128,25 @@ struct HostCase
     const char* name;
     HostTraits host;
     TransportQuirks quirks;
+    bool sendsBarBeat = false; // the LV2 entry point passes on the host's beat within the bar
 };
+
+// The beat within the bar Ardour's LV2 host sends with each block's position: the
+// signature's beats in its whole part, quarter notes in its fraction.
+std::vector<double> ardourBarBeats (const SimulatedProject& project, int blockSize)
+{
+    const TransportSimulator plain (project, blockSize);
+    std::vector<double> beats;
+    for (const auto& block : plain.play (0, plain.projectEndSample()))
+    {
+        const auto& p = block.position;
+        const double quarters = p.getPpqPosition().orFallback (0.0) - p.getPpqPositionOfLastBarStart().orFallback (0.0);
+        const auto sig = p.getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
+        const double whole = std::floor (quarters * sig.denominator / 4.0);
+        beats.push_back (whole + (quarters - whole * 4.0 / sig.denominator));
+    }
+    return beats;
+}
 
 std::vector<HostCase> hostsThatRecord()
 {
@@ -132,7 +158,8 @@ std::vector<HostCase> hostsThatRecord()
     const juce::String ardour = "/usr/lib/ardour7/ardour-7.3.0~ds0";
     return { { "Steinberg", HostTraits::of (HostKind::Cubase), {} },
              { "Ardour VST3", linuxHostFor (ardour, "VST3").value(), ardourVst3 },
-             { "Ardour LV2", linuxHostFor (ardour, "LV2").value(), ardourLv2 } };
+             { "Ardour LV2", linuxHostFor (ardour, "LV2").value(), ardourLv2 },
+             { "Ardour LV2, with its beat within the bar", linuxHostFor (ardour, "LV2").value(), ardourLv2, true } };
 }
 } // namespace
 
@@ -146,10 +173,16 @@ TEST (AudioThreadContract, EveryBlockOfAPassAllocatesNothingAndNeverWaits)
         for (const bool editorReads : { false, true })
         {
             SCOPED_TRACE (std::string (host.name) + (editorReads ? ", editor reading" : ""));
+            HostPositionDetail detail;
+            if (host.sendsBarBeat)
+                offerHostPositionDetail (&detail); // as the LV2 entry point does for the instance it makes
             Rig rig (host.host);
             ASSERT_TRUE (rig.processor.hostRecordsPasses());
+            if (host.sendsBarBeat)
+                ASSERT_EQ (detail.owner, &rig.processor); // the instance took the record
             const TransportSimulator sim (changingProject (24), 512, host.quirks);
-            const auto figures = playWholePass (rig, sim, 512, editorReads);
+            const auto figures = playWholePass (rig, sim, 512, editorReads, host.sendsBarBeat ? &detail : nullptr,
+                                                host.sendsBarBeat ? ardourBarBeats (changingProject (24), 512) : std::vector<double> {});
 
             ASSERT_TRUE (rig.processor.getAnalysis().timeline.isValid()) << "the pass was not finished";
             EXPECT_EQ (rig.processor.getAnalysis().timeline.totalBars, 24);
