@@ -421,8 +421,24 @@ private:
     void addSectionCues()
     {
         const bool english = language == AnnouncementLanguage::English;
+        // A call alone inside a bar is spoken where it lies; of the other markers that name
+        // one bar the later stands.
+        std::vector<const TimelineMarker*> standing;
         for (const auto& marker : timeline.markers)
         {
+            if (isCallInsideBar (marker))
+            {
+                addCallsInsideBar (marker);
+                continue;
+            }
+            if (! standing.empty() && standing.back()->bar == marker.bar)
+                standing.back() = &marker;
+            else
+                standing.push_back (&marker);
+        }
+        for (const auto* standingMarker : standing)
+        {
+            const auto& marker = *standingMarker;
             const auto section = SectionVocabulary::sectionOf (marker.text);
             const auto calls = CallVocabulary::callsOf (marker.text);
             if (! section && calls.empty())
@@ -471,6 +487,36 @@ private:
             for (const auto call : calls)
                 add (CueKind::Call, english ? CallVocabulary::spokenEnglish (call) : CallVocabulary::spokenChinese (call),
                      { CallVocabulary::atomKey (call, english) }, sectionOptions->announceCalls);
+        }
+    }
+
+    bool isCallInsideBar (const TimelineMarker& marker) const
+    {
+        return ! marker.isOnBarLine() && ! SectionVocabulary::sectionOf (marker.text) && ! CallVocabulary::callsOf (marker.text).empty()
+               && timeline.barBeatToSample (marker.atBar, marker.atBeat) > sampleOfBar (marker.atBar);
+    }
+
+    // A call inside a bar: its cue belongs to the bar it lies in, after that bar's warnings,
+    // and its words must have ended by its marker's sample (the render places them as late
+    // as they fit, or begins them in the bar before).
+    void addCallsInsideBar (const TimelineMarker& marker)
+    {
+        const bool english = language == AnnouncementLanguage::English;
+        const auto at = timeline.barBeatToSample (marker.atBar, marker.atBeat);
+        for (const auto call : CallVocabulary::callsOf (marker.text))
+        {
+            const auto text = english ? CallVocabulary::spokenEnglish (call) : CallVocabulary::spokenChinese (call);
+            const bool inCuedBars = marker.atBar >= first && marker.atBar <= last;
+            auto cue = makeCue (marker.atBar, CueKind::Call, text, marker.text,
+                                inCuedBars ? juce::StringArray { CallVocabulary::atomKey (call, english) } : juce::StringArray {},
+                                inCuedBars && sectionOptions->announceCalls);
+            cue.beat = static_cast<int32_t> (std::floor (marker.atBeat));
+            cue.samplePosition = at;
+            cue.endsBefore = at;
+            cue.priority = static_cast<int32_t> (CueKind::TempoPreview);
+            if (! inCuedBars)
+                cue.notSpoken = NotSpoken::outsideCuedBars;
+            cues.push_back (std::move (cue));
         }
     }
 

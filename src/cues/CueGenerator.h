@@ -31,7 +31,8 @@ enum class NotSpoken : int32_t
     countInFillsBar  // the bar before it is the count-in bar, counted from its first beat: no room before the first count
 };
 
-// One spoken cue: the atoms to speak and the bar at whose first beat they start.
+// One spoken cue: the atoms to speak and the bar at whose first beat they start (a count
+// word: on its beat; a call inside a bar: ending before its marker).
 struct GeneratedCue
 {
     int32_t bar = 1;
@@ -50,6 +51,9 @@ struct GeneratedCue
     // room in its own bar), said whole, ending before the line of the bar it warns of.
     bool beganEarly = false;
     NotSpoken notSpoken = NotSpoken::no;
+    // A call inside a bar: the sample its words must have ended by (its marker's, which is
+    // also its samplePosition). 0: a cue of the bar line.
+    int64_t endsBefore = 0;
 
     bool operator== (const GeneratedCue&) const = default;
 };

@@ -133,34 +133,62 @@ public:
     }
 
 private:
-    // Chinese following words: one after the other from where the grid's words end. When
-    // the last would end past the bar line, or past the project's end, their cues yield.
+    // Chinese following words: one after the other from where the grid's words end. A run
+    // of them whose last would end past the bar line, or past the project's end, yields
+    // whole; a word said late (a call inside a bar) starts as late as it still ends by its
+    // own bound, or its cue yields.
     void placeFollowingWords (BarPlacement& result, const Timing& timing)
     {
         int64_t from = bar.start;
         for (const auto& p : result.placements)
             from = std::max (from, p.start + p.count);
-        int64_t end = from;
-        for (size_t i = gridWords; i < lengths.size(); ++i)
-            if (! silent[i])
-                end += lengths[i];
-        if (end > std::min (bar.next, bar.projectEnd))
+        auto yieldCue = [&] (size_t i)
         {
-            for (size_t i = gridWords; i < lengths.size(); ++i)
-            {
-                const auto cue = bar.words[i].cue;
-                if (! silent[i] && std::find (result.yieldedCues.begin(), result.yieldedCues.end(), cue) == result.yieldedCues.end())
-                    result.yieldedCues.push_back (cue);
-            }
-            return;
-        }
-        for (size_t i = gridWords; i < lengths.size(); ++i)
+            const auto cue = bar.words[i].cue;
+            if (! silent[i] && std::find (result.yieldedCues.begin(), result.yieldedCues.end(), cue) == result.yieldedCues.end())
+                result.yieldedCues.push_back (cue);
+        };
+        auto place = [&] (size_t i, int64_t at)
         {
-            if (silent[i] || lengths[i] <= 0)
-                continue;
             fadeOutBefore (i, lengths[i], timing.shortFade);
-            result.placements.push_back ({ i, from, lengths[i], shaping[i] });
-            from += lengths[i];
+            result.placements.push_back ({ i, at, lengths[i], shaping[i] });
+        };
+        for (size_t i = gridWords; i < lengths.size();)
+        {
+            if (bar.words[i].late)
+            {
+                if (! silent[i] && lengths[i] > 0)
+                {
+                    const auto start = std::max (from, boundOf (i) - lengths[i]);
+                    if (start + lengths[i] > std::min (boundOf (i), bar.projectEnd))
+                        yieldCue (i);
+                    else
+                    {
+                        place (i, start);
+                        from = start + lengths[i];
+                    }
+                }
+                ++i;
+                continue;
+            }
+            auto runEnd = i;
+            int64_t end = from;
+            for (; runEnd < lengths.size() && ! bar.words[runEnd].late; ++runEnd)
+                if (! silent[runEnd])
+                    end += lengths[runEnd];
+            if (end > std::min (bar.next, bar.projectEnd))
+            {
+                for (; i < runEnd; ++i)
+                    yieldCue (i);
+                continue;
+            }
+            for (; i < runEnd; ++i)
+            {
+                if (silent[i] || lengths[i] <= 0)
+                    continue;
+                place (i, from);
+                from += lengths[i];
+            }
         }
     }
 
@@ -212,6 +240,8 @@ private:
             if (silent[i])
                 continue;
             starts[i] = std::max (starts[i], previousEnd);
+            if (bar.words[i].late)
+                starts[i] = std::max (starts[i], boundOf (i) - kept (i, keep));
             previousEnd = starts[i] + kept (i, keep) + gap;
         }
         return starts;
@@ -220,13 +250,31 @@ private:
     // Where word i must have ended: the bar line, or later for a warning begun a bar early.
     int64_t boundOf (size_t i) const { return bar.words[i].until > 0 ? bar.words[i].until : bar.next; }
 
-    bool wordsEndInBar (int64_t slotLength, double keep) const
+    bool wordsEndInBar (int64_t slotLength, double keep) const { return lastLateWord (slotLength, keep) == lengths.size(); }
+
+    // The last word that does not end by its bound (the number of words when all do).
+    size_t lastLateWord (int64_t slotLength, double keep) const
     {
         const auto starts = englishStarts (slotLength, keep);
-        for (size_t i = 0; i < lengths.size(); ++i)
+        for (size_t i = lengths.size(); i-- > 0;)
             if (! silent[i] && starts[i] + kept (i, keep) > boundOf (i))
-                return false;
-        return true;
+                return i;
+        return lengths.size();
+    }
+
+    // Whether giving a cue up could let the words end in time: a word starts after the words
+    // before it only, so a cue whose words all come after every word that ends too late
+    // cannot. (Asked only where a word is said late, before a call's marker: there a section
+    // after the call need not give way for it.)
+    bool yieldingCouldHelp (size_t cue, int64_t slotLength) const
+    {
+        if (std::none_of (bar.words.begin(), bar.words.end(), [] (const Word& w) { return w.late; }))
+            return true;
+        const auto lastLate = lastLateWord (slotLength, 1.0);
+        for (size_t i = 0; i <= lastLate && i < lengths.size(); ++i)
+            if (bar.words[i].cue == cue)
+                return true;
+        return false;
     }
 
     // Whether every word still spoken has a form at `speed` (0: as recorded).
@@ -280,13 +328,19 @@ private:
             speed = 0;
             return false;
         };
-        for (size_t next = 0;;)
+        auto remaining = bar.yieldOrder;
+        for (;;)
         {
             if (fitted())
                 return yielded;
-            if (next >= bar.yieldOrder.size())
+            if (remaining.empty())
                 return yielded; // what is left follows itself, and the bar line cuts it
-            const auto cue = bar.yieldOrder[next++];
+            // The first of the order whose giving way could help (else the first).
+            auto chosen = std::find_if (remaining.begin(), remaining.end(), [&] (size_t c) { return yieldingCouldHelp (c, slotLength); });
+            if (chosen == remaining.end())
+                chosen = remaining.begin();
+            const auto cue = *chosen;
+            remaining.erase (chosen);
             // Before a cue said whole gives way, as the last thing tried: its tail shortened too.
             const bool wholeCue = std::any_of (bar.words.begin(), bar.words.end(), [cue] (const Word& w) { return w.cue == cue && w.whole; });
             if (wholeCue && bar.shortenWholeLast)

@@ -47,6 +47,8 @@ struct Word
     int64_t until = 0;
     // Said whole or not at all: its tail is never shortened for room (a warning's words).
     bool whole = false;
+    // Said as late as it still ends by `until` (a call inside a bar, before its marker).
+    bool late = false;
 };
 
 struct Bar

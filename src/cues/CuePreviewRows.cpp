@@ -23,14 +23,22 @@ juce::String sectionEntry (const GeneratedCue& cue, const juce::String& marks)
     const bool english = UiLocale::isEnglish();
     const bool call = cue.kind == CueKind::Call;
     if (cue.notSpoken == NotSpoken::no)
+    {
+        if (call && cue.endsBefore > 0) // a call inside the bar, by the beat it lies in
+            return (english ? "call, beat " + juce::String (cue.beat) + ": " : utf8 ("提示（第") + juce::String (cue.beat) + utf8 ("拍）："))
+                   + cue.spokenText + marks;
         return (call ? UiLocale::pick ("call: ", "提示：") : UiLocale::pick ("section: ", "段落：")) + cue.spokenText + marks;
+    }
 
     juce::String why;
     switch (cue.notSpoken)
     {
     case NotSpoken::namesNoSection: why = UiLocale::pick ("names no section and gives no call", "不是段落名，也不是提示"); break;
     case NotSpoken::noBarBefore: why = UiLocale::pick ("no bar before it to speak it in", "之前没有可朗读的小节"); break;
-    case NotSpoken::outsideCuedBars: why = UiLocale::pick ("the bar before it has no cues", "前一小节不报号"); break;
+    case NotSpoken::outsideCuedBars:
+        why = cue.endsBefore > 0 ? UiLocale::pick ("its bar has no cues", "所在小节不报号")
+                                 : UiLocale::pick ("the bar before it has no cues", "前一小节不报号");
+        break;
     case NotSpoken::countInFillsBar: why = UiLocale::pick ("the count-in fills the bar before it", "前一小节全是预备拍"); break;
     case NotSpoken::no: break;
     }

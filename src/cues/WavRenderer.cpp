@@ -289,11 +289,13 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
         std::vector<const GeneratedCue*> own, carried, counts;
     };
     auto isWarning = [] (const GeneratedCue* c) { return c->kind == CueKind::TimeSigPreview || c->kind == CueKind::TempoPreview; };
+    auto isCallInsideBar = [] (const GeneratedCue* c) { return c->kind == CueKind::Call && c->endsBefore > 0; };
 
     // A group's layout between two samples. English cues yield in the order a musician
-    // would give them up: the section, then the bar number (only to a warning), then the
-    // calls, then the warnings begun early, then the bar's own tempo warning, and its
-    // signature warning last. A call kept silent takes no place at all.
+    // would give them up: the section, then the bar number (only to a warning or a call),
+    // then the calls, then the warnings begun early, then the bar's own tempo
+    // warning, and its signature warning last. A call kept silent takes no place at all; a
+    // call inside a bar is said whole, as late as it still ends before its marker.
     auto layoutOf = [&] (const std::vector<const GeneratedCue*>& cuesInBar, size_t carriedFrom, int64_t start, int64_t next, int64_t carriedUntil,
                          TimeSignature signature, CuePlacement::Bar& layout, std::vector<juce::String>& keys)
     {
@@ -305,13 +307,13 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
         layout.signature = signature;
         layout.english = english;
         layout.speeds = english ? 1 + std::size (fasterSpeedSuffixes) : 1;
-        bool anyWarning = false;
+        bool numberMayYield = false; // an audible warning or call in the group
         for (size_t cueIndex = 0; cueIndex < cuesInBar.size(); ++cueIndex)
         {
             const auto* cue = cuesInBar[cueIndex];
             if (cancelled())
                 return false;
-            anyWarning = anyWarning || (isWarning (cue) && cue->audible);
+            numberMayYield = numberMayYield || ((isWarning (cue) || cue->kind == CueKind::Call) && cue->audible);
             if (cue->kind == CueKind::Call && ! cue->audible)
                 continue;
             const bool follows = cue->kind == CueKind::Section || cue->kind == CueKind::Call;
@@ -320,9 +322,13 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
                 CuePlacement::Word word;
                 word.cue = cueIndex;
                 word.follows = follows;
-                word.until = cueIndex >= carriedFrom ? carriedUntil : 0;
+                const bool carried = cueIndex >= carriedFrom;
+                word.until = cue->endsBefore > 0 ? (carried ? std::min (cue->endsBefore, carriedUntil) : cue->endsBefore)
+                             : carried           ? carriedUntil
+                                                 : 0;
                 word.silent = ! cue->audible;
-                word.whole = isWarning (cue);
+                word.whole = isWarning (cue) || isCallInsideBar (cue);
+                word.late = isCallInsideBar (cue);
                 if (cue->audible)
                 {
                     const auto* lengths = lengthsOf (key);
@@ -345,9 +351,9 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
             };
             const auto own = std::min (carriedFrom, cuesInBar.size());
             add ([] (const GeneratedCue* c) { return c->kind == CueKind::Section; }, 0, own);
-            if (anyWarning)
+            if (numberMayYield)
                 add ([] (const GeneratedCue* c) { return c->kind == CueKind::BarNumber; }, 0, own);
-            add ([] (const GeneratedCue* c) { return c->kind == CueKind::Call; }, 0, own);
+            add ([] (const GeneratedCue* c) { return c->kind == CueKind::Call; }, 0, cuesInBar.size());
             add (isWarning, own, cuesInBar.size());
             add (isWarning, 0, own);
         }
@@ -411,25 +417,29 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
     }
     auto barEndOf = [&] (int64_t bar) { return bar < timeline.totalBars ? barStart (bar + 1) : totalSamples; };
 
-    // Moves a bar's warnings to the words begun in the bar before it.
+    // Moves a bar's warnings (or calls inside it) to the words begun in the bar before it:
+    // the calls first, as they must end before their markers, then by priority.
     auto beginInBarBefore = [&groups] (int32_t bar, Group& group, const std::vector<const GeneratedCue*>& early)
     {
         for (const auto* warning : early)
             group.own.erase (std::find (group.own.begin(), group.own.end(), warning));
         auto& earlier = groups[bar - 1].carried;
         earlier.insert (earlier.end(), early.begin(), early.end());
-        std::sort (earlier.begin(), earlier.end(), [] (const GeneratedCue* a, const GeneratedCue* b) { return a->priority < b->priority; });
+        std::sort (earlier.begin(), earlier.end(),
+                   [] (const GeneratedCue* a, const GeneratedCue* b)
+                   { return std::make_pair (a->endsBefore <= 0, a->priority) < std::make_pair (b->endsBefore <= 0, b->priority); });
     };
 
-    // A bar counted from its bar line (a count into a section) has no room for its warnings:
-    // they are begun in the bar before, said whole, and end before the first count.
+    // A bar counted from its bar line (a count into a section) has no room for its warnings
+    // or a call inside it: they are begun in the bar before, said whole, and end before the
+    // first count.
     for (auto& [bar, group] : groups)
     {
         if (group.counts.empty() || group.counts.front()->samplePosition > barStart (bar))
             continue;
         std::vector<const GeneratedCue*> early;
         for (const auto* cue : group.own)
-            if (isWarning (cue) && cue->audible)
+            if ((isWarning (cue) || isCallInsideBar (cue)) && cue->audible)
                 early.push_back (cue);
         if (early.empty() || bar - 1 < lowBar)
             continue;
@@ -464,41 +474,42 @@ bool WavRendererDetail::placeCues (const ProjectTimeline& timeline, const std::v
     };
 
     // A warning that does not fit in its bar even said faster and with the bar number given
-    // way begins a bar earlier, said whole, and ends before the bar line of the change. Bars
-    // are looked at from the last, so a bar knows what the next one hands it before its own
-    // words are placed; a bar whose own words then begin late (after warnings that reach
-    // into it) is looked at again from there.
-    if (english)
-        for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+    // way begins a bar earlier, said whole, and ends before the bar line of the change; a
+    // call inside a bar that does not fit before its marker begins in the bar before, and
+    // ends before its marker (in both languages). Bars are looked at from the last, so a bar
+    // knows what the next one hands it before its own words are placed; a bar whose own
+    // words then begin late (after words that reach into it) is looked at again from there.
+    auto movesEarly = [&] (const GeneratedCue* c) { return c->audible && ((english && isWarning (c)) || isCallInsideBar (c)); };
+    for (auto it = groups.rbegin(); it != groups.rend(); ++it)
+    {
+        const auto bar = it->first;
+        auto& group = it->second;
+        if (cancelled())
+            return false;
+        if (const auto before = groups.find (bar - 1); bar - 1 < lowBar || (before != groups.end() && ! before->second.counts.empty()))
+            continue;
+        if (! group.counts.empty())
+            continue;
+        while (std::any_of (group.own.begin(), group.own.end(), movesEarly))
         {
-            const auto bar = it->first;
-            auto& group = it->second;
-            if (cancelled())
-                return false;
-            if (const auto before = groups.find (bar - 1); bar - 1 < lowBar || (before != groups.end() && ! before->second.counts.empty()))
-                continue;
-            if (! group.counts.empty())
-                continue;
-            while (std::any_of (group.own.begin(), group.own.end(), isWarning))
-            {
-                int64_t begin = barStart (bar);
-                if (const auto before = groups.find (bar - 1); before != groups.end() && ! before->second.carried.empty())
-                    if (! spokenEndOf (bar - 1, before->second, begin))
-                        return false;
-                begin = std::max (begin, barStart (bar));
-                CuePlacement::Bar layout;
-                std::vector<juce::String> keys;
-                if (! layoutOf (group.own, group.own.size(), begin, barEndOf (bar), 0, signatureAt.at (bar), layout, keys))
+            int64_t begin = barStart (bar);
+            if (const auto before = groups.find (bar - 1); before != groups.end() && ! before->second.carried.empty())
+                if (! spokenEndOf (bar - 1, before->second, begin))
                     return false;
-                std::vector<const GeneratedCue*> early;
-                for (const auto cueIndex : CuePlacement::placeBar (layout, timing).yieldedCues)
-                    if (isWarning (group.own[cueIndex]))
-                        early.push_back (group.own[cueIndex]);
-                if (early.empty())
-                    break;
-                beginInBarBefore (bar, group, early);
-            }
+            begin = std::max (begin, barStart (bar));
+            CuePlacement::Bar layout;
+            std::vector<juce::String> keys;
+            if (! layoutOf (group.own, group.own.size(), begin, barEndOf (bar), 0, signatureAt.at (bar), layout, keys))
+                return false;
+            std::vector<const GeneratedCue*> early;
+            for (const auto cueIndex : CuePlacement::placeBar (layout, timing).yieldedCues)
+                if (movesEarly (group.own[cueIndex]))
+                    early.push_back (group.own[cueIndex]);
+            if (early.empty())
+                break;
+            beginInBarBefore (bar, group, early);
         }
+    }
 
     int64_t previousEnd = 0;
     for (const auto& [bar, group] : groups)

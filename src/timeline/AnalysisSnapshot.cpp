@@ -46,9 +46,11 @@ public:
     int32_t readInt (const juce::var& value) { return narrow<int32_t> (value); }
     int64_t readInt64 (const juce::var& value) { return narrow<int64_t> (value); }
 
-    double readDouble (const juce::var& object, const char* key)
+    double readDouble (const juce::var& object, const char* key) { return readDouble (object.getProperty (key, 0.0)); }
+
+    double readDouble (const juce::var& number)
     {
-        const auto value = toDouble (object.getProperty (key, 0.0));
+        const auto value = toDouble (number);
         if (! std::isfinite (value))
         {
             failed = true;
@@ -132,7 +134,15 @@ juce::var AnalysisSnapshot::toVar() const
     {
         juce::Array<juce::var> markers;
         for (const auto& marker : t.markers)
-            markers.add (juce::var (juce::Array<juce::var> { juce::var (marker.bar), juce::var (marker.text) }));
+        {
+            juce::Array<juce::var> entry { juce::var (marker.bar), juce::var (marker.text) };
+            if (! marker.isOnBarLine()) // where it lies, only when that is not its bar's line
+            {
+                entry.add (juce::var (marker.atBar));
+                entry.add (juce::var (marker.atBeat));
+            }
+            markers.add (juce::var (entry));
+        }
         object->setProperty ("markers", markers);
     }
     return juce::var (object);
@@ -181,7 +191,15 @@ AnalysisSnapshot AnalysisSnapshot::fromVar (const juce::var& object)
     if (const auto* markers = object.getProperty ("markers", {}).getArray())
         for (const auto& element : *markers)
             if (const auto* pair = element.getArray(); pair != nullptr && pair->size() >= 2 && pair->getReference (1).isString())
-                t.markers.push_back ({ in.readInt (pair->getReference (0)), pair->getReference (1).toString() });
+            {
+                TimelineMarker marker { in.readInt (pair->getReference (0)), pair->getReference (1).toString() };
+                if (pair->size() >= 4)
+                {
+                    marker.atBar = in.readInt (pair->getReference (2));
+                    marker.atBeat = in.readDouble (pair->getReference (3));
+                }
+                t.markers.push_back (std::move (marker));
+            }
 
     if (in.failed)
         return {};

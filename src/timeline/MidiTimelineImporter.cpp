@@ -517,7 +517,8 @@ MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t 
         timeline.timeSigChanges.push_back ({ 1, 4, 4 });
 
     // Markers and cue points: each names the bar it falls in, or the next one from the
-    // middle of a bar on; of two on one bar the later stands.
+    // middle of a bar on, and keeps where it lies; of two at one tick the later stands.
+    int64_t lastMarkerTick = -1;
     for (const auto& e : events)
     {
         const auto meta = metaDataOf (*e.message);
@@ -526,17 +527,25 @@ MidiImportResult MidiTimelineImporter::buildFromData (const void* bytes, size_t 
         const auto text = markerText (meta.data, meta.size);
         if (text.isEmpty() || (e.tick == origin && meta.type == 0x06 && isBarOneMarker (text)))
             continue; // the marker that sets bar one names no section
-        auto bar = grid.barAtTick (e.tick);
+        const auto fallsIn = grid.barAtTick (e.tick);
+        auto bar = fallsIn;
         const auto start = grid.startOfBar (bar);
         const auto next = bar < grid.lastBarNumber() ? grid.startOfBar (bar + 1) : start + grid.barLength (grid.sigAtTick (start));
         if (next > start && (e.tick - start) * 2 >= next - start)
             ++bar;
         if (bar < 0 || bar > timeline.totalBars)
             continue;
-        if (! timeline.markers.empty() && timeline.markers.back().bar == bar)
-            timeline.markers.back().text = text;
-        else
-            timeline.markers.push_back ({ bar, text });
+        TimelineMarker marker { bar, text };
+        if (e.tick > start && next > start)
+        {
+            marker.atBar = fallsIn;
+            marker.atBeat = 1.0 + static_cast<double> (e.tick - start) * grid.sigAtTick (start).num / static_cast<double> (next - start);
+        }
+        if (! timeline.markers.empty() && lastMarkerTick == e.tick)
+            timeline.markers.back() = std::move (marker);
+        else if (timeline.markers.size() < ProjectTimeline::maxMarkers)
+            timeline.markers.push_back (std::move (marker));
+        lastMarkerTick = e.tick;
     }
 
     if (timeline.totalBars > ProjectTimeline::maxBars)

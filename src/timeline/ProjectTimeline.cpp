@@ -192,10 +192,12 @@ bool ProjectTimeline::isWithinLimits() const noexcept
     for (const auto& entry : barSampleMap)
         if (! barInRange (entry.bar) || ! sampleInRange (entry.sample))
             return false;
-    if (markers.size() > static_cast<size_t> (maxBars) + 2)
+    if (markers.size() > maxMarkers)
         return false;
     for (const auto& marker : markers)
-        if (! barInRange (marker.bar) || marker.text.length() > maxMarkerTextLength)
+        if (! barInRange (marker.bar) || marker.text.length() > maxMarkerTextLength
+            || (! marker.isOnBarLine() && ((marker.atBar != marker.bar && marker.atBar != marker.bar - 1) || ! (marker.atBeat <= maxBeatInBar)))
+            || ! (marker.atBeat >= 0.0))
             return false;
     return true;
 }

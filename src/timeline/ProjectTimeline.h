@@ -49,11 +49,18 @@ struct BarSample
 };
 
 // A marker or cue point of the project: its text and the bar it names (the bar it falls
-// in, or the next one when it falls in the second half of a bar).
+// in, or the next one when it falls in the second half of a bar), and where it lies.
 struct TimelineMarker
 {
     int32_t bar = 1;
     juce::String text;
+    // Where it lies when that is not the line of `bar`: beat `atBeat` (in the bar's beats,
+    // above 1) of bar `atBar`, the bar it falls in (`bar` or the one before). An `atBeat` of
+    // 1: on the line of `bar`.
+    int32_t atBar = 0;
+    double atBeat = 1.0;
+
+    bool isOnBarLine() const noexcept { return atBeat <= 1.0; }
 
     bool operator== (const TimelineMarker&) const = default;
 };
@@ -70,8 +77,8 @@ struct ProjectTimeline
     std::vector<TempoChange> tempoChanges;
     std::vector<TimeSigChange> timeSigChanges;
     std::vector<BarSample> barSampleMap;
-    // The project's markers, one per bar at most, in bar order (empty for a recorded pass
-    // and for a file without any).
+    // The project's markers in the order they lie (empty for a recorded pass and for a
+    // file without any); of two at one place the later stands.
     std::vector<TimelineMarker> markers;
 
     // The one validity test every consumer uses.
@@ -93,6 +100,7 @@ struct ProjectTimeline
     static constexpr double maxBeatInBar = 1.0e6;
     static constexpr int32_t maxSignatureValue = 1 << 30;
     static constexpr int maxMarkerTextLength = 256; // characters kept of a marker's text
+    static constexpr size_t maxMarkers = 4 * static_cast<size_t> (maxBars);
     bool isWithinLimits() const noexcept;
     // The sample rates the product works at, wherever a rate enters (host, import,
     // command line); NaN and infinities are outside.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <map>
 #include <tuple>
 
@@ -460,6 +462,62 @@ TEST (CueGenerator, CallsAreSpokenAfterTheSectionInTheBarBefore)
     }
 }
 
+// A call alone inside a bar (on a beat or between two) is a cue of the bar it lies in whose
+// words must end before its marker's sample, after that bar's warnings in its order; a
+// marker that names a section off a bar line still names the bar (the later of two
+// standing), and a call off the line stands beside the section of its bar.
+TEST (CueGenerator, ACallInsideABarEndsBeforeItsMarker)
+{
+    auto t = steadyTimeline (16);                                        // 4/4 at 120: beats of 24000, bars of 96000
+    t.markers = { { 5, "Chorus" },           { 5, "Drums Out", 5, 3.0 }, // on beat 3 of bar 5
+                  { 8, "Hits", 7, 3.5 },                                 // between beats 3 and 4 of bar 7 (it names bar 8)
+                  { 10, "Verse 2", 9, 4.0 },                             // a section off the line names its bar
+                  { 10, "Bridge" },                                      // and the later of two naming bar 10 stands
+                  { 12, "Bass In", 12, 1.5 } };                          // a call just after the bar line
+    struct Expected
+    {
+        int32_t bar, beat;
+        int64_t endsBefore;
+        const char* words;
+    };
+    const Expected expected[] = { { 5, 3, 4 * 96000 + 2 * 24000, "drums out" },
+                                  { 7, 3, 6 * 96000 + 60000, "hits" },
+                                  { 12, 1, 11 * 96000 + 12000, "bass in" } };
+    for (const bool calls : { true, false })
+    {
+        SCOPED_TRACE (calls ? "calls on" : "calls off");
+        auto settings = sectionSettings (false);
+        settings.sections.announceCalls = calls;
+        const auto cues = generateCues (t, settings);
+        const auto found = cuesOfKind (cues, CueKind::Call);
+        ASSERT_EQ (found.size(), std::size (expected));
+        for (size_t i = 0; i < found.size(); ++i)
+        {
+            EXPECT_EQ (found[i]->bar, expected[i].bar);
+            EXPECT_EQ (found[i]->beat, expected[i].beat);
+            EXPECT_EQ (found[i]->endsBefore, expected[i].endsBefore);
+            EXPECT_EQ (found[i]->samplePosition, expected[i].endsBefore);
+            EXPECT_EQ (found[i]->spokenText, expected[i].words);
+            EXPECT_EQ (found[i]->audible, calls);
+        }
+        std::vector<juce::String> sections;
+        for (const auto* section : cuesOfKind (cues, CueKind::Section))
+            sections.push_back (juce::String (section->bar) + " " + section->spokenText);
+        EXPECT_EQ (sections, (std::vector<juce::String> { "4 chorus", "9 bridge" }));
+        // In its bar's order: the number, the warnings, then the call, then the sections.
+        EXPECT_EQ (found[0]->priority, static_cast<int32_t> (CueKind::TempoPreview));
+    }
+
+    // A call inside a bar that gets no cues is listed with the reason.
+    auto settings = sectionSettings (false);
+    settings.bars.useCustomEndBar = true;
+    settings.bars.customEndBar = 10;
+    const auto late = cuesOfKind (generateCues (t, settings), CueKind::Call);
+    ASSERT_EQ (late.size(), 3u);
+    EXPECT_EQ (late[2]->notSpoken, NotSpoken::outsideCuedBars);
+    EXPECT_FALSE (late[2]->audible);
+}
+
 // Counted into, each section's bar before is counted on its beats as the count-in is, its
 // own number giving way (listed), and the section's name and calls go a bar earlier; a
 // section whose bar before is already a count (the section before it is one bar long) has no
@@ -522,6 +580,15 @@ TEST (CueGenerator, ACountIntoEverySection)
     EXPECT_EQ (dotted[1]->beat, 2);
     EXPECT_EQ (dotted[1]->samplePosition, jig.barBeatToSample (4, 4.0));
     EXPECT_EQ (dotted[1]->spokenText, "two");
+
+    // A section after a pickup: its bar before is not whole, so it is not counted into (the
+    // count-in is what counts a pickup); the next section is.
+    auto pickup = withPickup (8, { 4, 4 }, 120.0, 2);
+    pickup.markers = { { 1, "Verse" }, { 5, "Chorus" } };
+    std::set<int32_t> countedAfterPickup;
+    for (const auto* count : cuesOfKind (generateCues (pickup, settings), CueKind::CountIn))
+        countedAfterPickup.insert (count->bar);
+    EXPECT_EQ (countedAfterPickup, std::set<int32_t> { 4 });
 
     const auto off = generateCues (t, sectionSettings (false));
     EXPECT_TRUE (cuesOfKind (off, CueKind::CountIn).empty());

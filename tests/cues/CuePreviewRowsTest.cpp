@@ -139,6 +139,12 @@ TEST (CuePreviewRows, SectionsAndTheCountInHaveTheirOwnLabels)
     yielded.yielded = true;
     auto muted = cueOf (8, CueKind::Section, "chorus", "Chorus");
     muted.audible = false;
+    auto inside = cueOf (10, CueKind::Call, "hits", "Hits"); // a call on beat 3 of bar 10
+    inside.beat = 3;
+    inside.endsBefore = inside.samplePosition = 9 * 96000 + 48000;
+    inside.beganEarly = true;
+    auto insideLate = cueOf (16, CueKind::Call, "stop", "Stop", NotSpoken::outsideCuedBars);
+    insideLate.endsBefore = 15 * 96000 + 12000;
     const std::vector<GeneratedCue> cues {
         cueOf (1, CueKind::Section, "", "Setup", NotSpoken::namesNoSection),
         cueOf (2, CueKind::Section, "intro", "Intro", NotSpoken::noBarBefore),
@@ -150,7 +156,9 @@ TEST (CuePreviewRows, SectionsAndTheCountInHaveTheirOwnLabels)
         yielded,
         cueOf (6, CueKind::CountIn, "four", "4"),
         muted,
+        inside,
         cueOf (16, CueKind::Section, "outro", "Outro", NotSpoken::outsideCuedBars),
+        insideLate,
     };
     struct Case
     {
@@ -164,14 +172,16 @@ TEST (CuePreviewRows, SectionsAndTheCountInHaveTheirOwnLabels)
             { 4, "four · section: verse one · call: all in" },
             { 6, "count-in: one two three (no room) four" },
             { 8, "section: chorus（静音）" },
-            { 16, "marker \"Outro\": not spoken (the bar before it has no cues)" } } },
+            { 10, "call, beat 3: hits (begun a bar early)" },
+            { 16, "marker \"Outro\": not spoken (the bar before it has no cues) · marker \"Stop\": not spoken (its bar has no cues)" } } },
         { UiLanguagePreference::Chinese,
           { { 1, "标记“Setup”：不朗读（不是段落名，也不是提示）" },
             { 2, "标记“Intro”：不朗读（之前没有可朗读的小节）" },
             { 4, "four · 段落：verse one · 提示：all in" },
             { 6, "预备拍：one two three（无空位） four" },
             { 8, "段落：chorus（静音）" },
-            { 16, "标记“Outro”：不朗读（前一小节不报号）" } } },
+            { 10, "提示（第3拍）：hits（提前一小节）" },
+            { 16, "标记“Outro”：不朗读（前一小节不报号） · 标记“Stop”：不朗读（所在小节不报号）" } } },
     };
     for (const auto& c : cases)
     {

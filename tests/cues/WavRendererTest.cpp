@@ -632,3 +632,133 @@ TEST (WavRenderer, ACountedBarsWarningIsSaidBeforeTheCount)
             EXPECT_EQ (placed[static_cast<size_t> (2 + beat)].first, 96000 + beat * 24000);
     }
 }
+
+// A call inside a bar is said whole, as late as it still ends before its marker: after the
+// bar's number when there is room (on a beat or between two); the bar's number gives way to
+// it before it gives way (English), a section after it never does for it; with no room in
+// its bar even alone (or in a bar counted from its line) it is begun in the bar before and
+// the bar's own words follow it.
+TEST (WavRenderer, ACallInsideABarEndsBeforeItsMarker)
+{
+    TestVoice voice ({ { 10000, 0.5f } });
+    const auto word = TestVoice::key (10000, 0.5f);
+    const auto t = steadyTimeline (4, 120.0); // bars of 96000, beats of 24000
+    auto callAt = [&] (int64_t marker)
+    {
+        auto c = cue (2, CueKind::Call, { word });
+        c.priority = static_cast<int32_t> (CueKind::TempoPreview);
+        c.samplePosition = c.endsBefore = marker;
+        return c;
+    };
+    using Placed = std::vector<std::pair<int64_t, int64_t>>;
+    struct Case
+    {
+        const char* what;
+        AnnouncementLanguage language;
+        std::vector<GeneratedCue> cues;
+        Placed placed;
+        std::vector<CueKind> yielded, early;
+    };
+    const auto en = AnnouncementLanguage::English, zh = AnnouncementLanguage::Chinese;
+    const auto one = cue (1, CueKind::BarNumber, { word }), two = cue (2, CueKind::BarNumber, { word });
+    const auto section = cue (2, CueKind::Section, { word });
+    std::vector<GeneratedCue> counted { one, callAt (108000) }; // bar 2 counted from its line
+    for (int32_t beat = 1; beat <= 4; ++beat)
+    {
+        auto c = cue (2, CueKind::CountIn, { word });
+        c.beat = beat;
+        c.samplePosition = 96000 + (beat - 1) * 24000;
+        counted.push_back (c);
+    }
+    const Case cases[] = {
+        { "on beat 3", en, { one, two, callAt (96000 + 48000) }, { { 0, 10000 }, { 96000, 10000 }, { 134000, 10000 } }, {}, {} },
+        { "on beat 3 (zh)", zh, { one, two, callAt (96000 + 48000) }, { { 0, 10000 }, { 96000, 10000 }, { 134000, 10000 } }, {}, {} },
+        { "between beats 3 and 4", en, { one, two, callAt (96000 + 60000) }, { { 0, 10000 }, { 96000, 10000 }, { 146000, 10000 } }, {}, {} },
+        { "an eighth after the line: the number gives way",
+          en,
+          { one, two, callAt (108000) },
+          { { 0, 10000 }, { 98000, 10000 } },
+          { CueKind::BarNumber },
+          {} },
+        { "the section after it keeps its place",
+          en,
+          { one, two, callAt (108000), section },
+          { { 0, 10000 }, { 98000, 10000 }, { 110400, 10000 } },
+          { CueKind::BarNumber },
+          {} },
+        { "no room even alone: begun in the bar before",
+          en,
+          { one, two, callAt (101000) },
+          { { 0, 10000 }, { 91000, 10000 }, { 101000, 10000 } },
+          {},
+          { CueKind::Call } },
+        { "no room after the number (zh): begun in the bar before",
+          zh,
+          { one, two, callAt (108000) },
+          { { 0, 10000 }, { 98000, 10000 }, { 108000, 10000 } },
+          {},
+          { CueKind::Call } },
+        { "in a counted bar: ending before the first count",
+          zh,
+          counted,
+          { { 0, 10000 }, { 86000, 10000 }, { 96000, 10000 }, { 120000, 10000 }, { 144000, 10000 }, { 168000, 10000 } },
+          {},
+          { CueKind::Call } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Placed placed;
+        std::vector<CueKind> yielded, early;
+        UiMessage error;
+        ASSERT_TRUE (WavRendererDetail::renderObserved (
+            outputFile(), t, c.cues, *voice.library, error, {}, c.language,
+            [&placed] (int32_t, int64_t start, int64_t count) {
+                placed.push_back ({ start, count });
+            },
+            [&] (size_t index) { yielded.push_back (c.cues[index].kind); }, [&] (size_t index) { early.push_back (c.cues[index].kind); }))
+            << error;
+        EXPECT_EQ (placed, c.placed);
+        EXPECT_EQ (yielded, c.yielded);
+        EXPECT_EQ (early, c.early);
+        for (const auto& [start, count] : placed) // nothing said over anything else
+            for (const auto& [otherStart, otherCount] : placed)
+                if (start < otherStart)
+                    EXPECT_LE (start + count, otherStart);
+    }
+}
+
+// A full bar at 200 bpm (57,600 samples): as the words grow (beyond what shortening the
+// tails leaves room for), the section gives way first, then the bar number, then the call;
+// the warnings stay (signature > tempo > call > bar number > section).
+TEST (WavRenderer, AFullBarAt200BpmGivesWayByPriority)
+{
+    TestVoice voice ({ { 14000, 0.5f }, { 18000, 0.5f }, { 24000, 0.5f } });
+    const auto t = steadyTimeline (4, 200.0);
+    struct Case
+    {
+        int length;
+        std::vector<CueKind> yielded;
+    };
+    const Case cases[] = { { 14000, { CueKind::Section } },
+                           { 18000, { CueKind::Section, CueKind::BarNumber } },
+                           { 24000, { CueKind::Section, CueKind::BarNumber, CueKind::Call } } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.length);
+        const auto word = TestVoice::key (c.length, 0.5f);
+        const std::vector<GeneratedCue> cues { cue (2, CueKind::BarNumber, { word }), cue (2, CueKind::TimeSigPreview, { word }),
+                                               cue (2, CueKind::TempoPreview, { word }), cue (2, CueKind::Section, { word }),
+                                               cue (2, CueKind::Call, { word }) };
+        std::vector<CueKind> yielded;
+        int64_t lastEnd = 0;
+        UiMessage error;
+        ASSERT_TRUE (WavRendererDetail::renderObserved (
+            outputFile(), t, cues, *voice.library, error, {}, AnnouncementLanguage::English,
+            [&lastEnd] (int32_t, int64_t start, int64_t count) { lastEnd = std::max (lastEnd, start + count); },
+            [&] (size_t index) { yielded.push_back (cues[index].kind); }))
+            << error;
+        EXPECT_EQ (yielded, c.yielded);
+        EXPECT_LE (lastEnd, 2 * 57600); // every word ends before the next bar line
+    }
+}

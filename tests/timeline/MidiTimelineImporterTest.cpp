@@ -358,8 +358,9 @@ std::vector<uint8_t> latin1SpacesInside()
 }
 
 // Markers and cue points of every track become the timeline's (bar, text) list: the bar a
-// marker falls in, or the next from the middle of a bar on; the later of two on one bar;
-// texts in UTF-8, else Latin-1; empty ones left out. (4/4 at 480 ticks: a bar is 1920.)
+// marker falls in, or the next from the middle of a bar on, and where it lies off a bar
+// line (bar, beat); the later of two at one tick; texts in UTF-8, else Latin-1; empty ones
+// left out. (4/4 at 480 ticks: a bar is 1920.)
 TEST (MidiTimelineImporter, MarkersAndCuePointsNameTheirBars)
 {
     const auto tempoAndMeter = std::vector<RawEvent> { meta (0, 0x51, { 0x07, 0xa1, 0x20 }), meta (0, 0x58, { 4, 2, 24, 8 }) };
@@ -379,9 +380,12 @@ TEST (MidiTimelineImporter, MarkersAndCuePointsNameTheirBars)
         { "type 0: on a bar start, early and late in a bar",
           smf (0, { with ({ meta (0, 0x06, utf8Bytes ("Intro")), meta (1920 * 2 + 100, 0x06, utf8Bytes ("Verse 1")),
                             meta (1920 * 4 + 960, 0x06, utf8Bytes ("CHORUS 2")) }) }),
-          { { 1, "Intro" }, { 3, "Verse 1" }, { 6, "CHORUS 2" } } },
-        { "cue points as markers; the later of two on one bar",
+          { { 1, "Intro" }, { 3, "Verse 1", 3, 1.0 + 100.0 / 480.0 }, { 6, "CHORUS 2", 5, 3.0 } } },
+        { "cue points as markers; two that name one bar are both kept",
           smf (0, { with ({ meta (1920 * 1 + 1500, 0x06, utf8Bytes ("Setup")), meta (1920 * 2, 0x07, utf8Bytes ("Bridge")) }) }),
+          { { 3, "Setup", 2, 1.0 + 1500.0 / 480.0 }, { 3, "Bridge" } } },
+        { "the later of two at one tick",
+          smf (0, { with ({ meta (1920 * 2, 0x06, utf8Bytes ("Setup")), meta (1920 * 2, 0x07, utf8Bytes ("Bridge")) }) }),
           { { 3, "Bridge" } } },
         { "empty and whitespace-only texts",
           smf (0, { with ({ meta (0, 0x06, {}), meta (1920, 0x06, utf8Bytes ("  \t")), meta (1920 * 2, 0x06, utf8Bytes ("  Outro  ")) }) }),
@@ -423,7 +427,7 @@ TEST (MidiTimelineImporter, MarkersTravelWithTheSavedAnalysis)
     snapshot.timeline.barSampleMap = { { 1, 0 }, { 2, 96000 }, { 3, 192000 }, { 4, 288000 } };
     EXPECT_FALSE (snapshot.toVar().getDynamicObject()->hasProperty ("markers"));
 
-    snapshot.timeline.markers = { { 1, "Intro" }, { 3, u ("主歌二") } };
+    snapshot.timeline.markers = { { 1, "Intro" }, { 3, u ("主歌二") }, { 4, "Drums Out", 3, 3.5 } };
     const auto text = juce::JSON::toString (snapshot.toVar());
     EXPECT_EQ (AnalysisSnapshot::fromVar (juce::JSON::parse (text)).timeline.markers, snapshot.timeline.markers);
 
@@ -431,7 +435,17 @@ TEST (MidiTimelineImporter, MarkersTravelWithTheSavedAnalysis)
     withoutMarkers.getDynamicObject()->removeProperty ("markers");
     EXPECT_TRUE (AnalysisSnapshot::fromVar (withoutMarkers).timeline.markers.empty());
 
-    // A state is outside input: a marker text beyond what the import keeps is refused.
+    // A state is outside input: a marker text beyond what the import keeps is refused, and so
+    // is a place no bar can hold (a bar that is neither its own nor the one before, a beat
+    // past any bar's).
     snapshot.timeline.markers = { { 2, juce::String::repeatedString ("x", ProjectTimeline::maxMarkerTextLength + 1) } };
     EXPECT_FALSE (snapshot.timeline.isWithinLimits());
+    for (const auto& misplaced :
+         { TimelineMarker { 3, "Hold", 1, 2.0 }, TimelineMarker { 3, "Hold", 3, 1.0e9 }, TimelineMarker { 3, "Hold", 3, -1.0 } })
+    {
+        snapshot.timeline.markers = { misplaced };
+        EXPECT_FALSE (snapshot.timeline.isWithinLimits());
+    }
+    snapshot.timeline.markers = { { 3, "Hold", 2, 4.5 } };
+    EXPECT_TRUE (snapshot.timeline.isWithinLimits());
 }

@@ -107,8 +107,11 @@ juce::var cueToVar (const GeneratedCue& cue)
         keys.add (k);
     o->setProperty ("atomKeys", keys);
     o->setProperty ("audible", cue.audible);
+    if (cue.endsBefore > 0) // a call inside a bar: its words end before this sample
+        o->setProperty ("endsBefore", static_cast<juce::int64> (cue.endsBefore));
     if (cue.notSpoken != NotSpoken::no)
-        o->setProperty ("notSpoken", notSpokenReason (cue.notSpoken));
+        o->setProperty ("notSpoken", cue.endsBefore > 0 && cue.notSpoken == NotSpoken::outsideCuedBars ? "the bar it lies in has no cues"
+                                                                                                       : notSpokenReason (cue.notSpoken));
     return juce::var (o);
 }
 
