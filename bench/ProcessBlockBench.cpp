@@ -60,7 +60,8 @@ struct PlayingProcessor
 } // namespace
 
 // One 512-sample stereo block at 48 kHz with the preview playing (the budget is 10.67 ms);
-// arg 1: the cues on the left channel alone ("cues left, click right").
+// arg 1: the cues on the left channel alone ("cues left, click right"); arg 2: the click on
+// its own output (a four-channel block: the cues' pair and the click's).
 static void BM_ProcessBlock_PreviewPlaying (benchmark::State& state)
 {
     static PlayingProcessor rig;
@@ -70,8 +71,11 @@ static void BM_ProcessBlock_PreviewPlaying (benchmark::State& state)
         return;
     }
 
-    rig.processor.setCuesLeftClickRight (state.range (0) != 0);
-    juce::AudioBuffer<float> buffer (2, 512);
+    rig.processor.setCuesLeftClickRight (state.range (0) == 1);
+    auto layout = rig.processor.getBusesLayout();
+    layout.outputBuses.getReference (1) = state.range (0) == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+    rig.processor.setBusesLayout (layout);
+    juce::AudioBuffer<float> buffer (rig.processor.getTotalNumOutputChannels(), 512);
     juce::MidiBuffer midi;
     int64_t sample = 96000;
     // The transport poll refuses the message thread, as in a host: run on a worker.
@@ -100,4 +104,4 @@ static void BM_ProcessBlock_PreviewPlaying (benchmark::State& state)
     state.counters["budgetPercent"] = benchmark::Counter (static_cast<double> (state.iterations()) * (512.0 / 48000.0) / 100.0,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_ProcessBlock_PreviewPlaying)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK (BM_ProcessBlock_PreviewPlaying)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond)->UseRealTime();

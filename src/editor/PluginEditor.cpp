@@ -314,6 +314,7 @@ void TollbellAudioProcessorEditor::wireSettingsPage()
             tollbell.setSectionCueOptions (options);
         refreshSettingsPage (true); // while busy, the switches show the session's options again
     };
+    settingsPage.onClickOwnOutput = [this] (bool on) { tollbell.setClickOutputChosen (on); };
     settingsPage.onCuesLeftClickRight = [this] (bool on)
     {
         tollbell.setCuesLeftClickRight (on); // the preview's routing: nothing to render again

@@ -70,9 +70,9 @@ void TollbellAudioProcessorEditor::timerCallback()
 void TollbellAudioProcessorEditor::refreshSettingsPage (bool tick)
 {
     const auto w = tollbell.getWorkflowSnapshot();
-    settingsPage.show (
-        { tollbell.getCurrentSampleRate(), w.render.sections, w.render.voice, w.hasCachedRecording, w.render.click, tollbell.isCuesLeftClickRight() },
-        tick);
+    settingsPage.show ({ tollbell.getCurrentSampleRate(), w.render.sections, w.render.voice, w.hasCachedRecording, w.render.click,
+                         tollbell.isCuesLeftClickRight(), ! tollbell.hostSaysWhetherClickOutputIsUsed(), tollbell.isClickOutputChosen() },
+                       tick);
     if (const auto revision = tollbell.getCuePreviewRevision(); revision != settingsPage.shownCueRowsRevision())
         settingsPage.showCueRows (revision, tollbell.getCuePreviewRows());
 }

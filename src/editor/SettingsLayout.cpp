@@ -70,6 +70,11 @@ SettingsLayout::Column SettingsLayout::column (const ColumnInput& in)
     }
     c.splitFeedSwitch = { m, y, inner, q (28.0f) };
     y += q (28.0f) + q (4.0f);
+    if (in.clickOutputSwitch)
+    {
+        c.clickOutputSwitch = { m, y, inner, q (28.0f) };
+        y += q (28.0f) + q (4.0f);
+    }
 
     y += q (12.0f);
     // The expanders draw 22 units square, centred on a 28-unit line, and take clicks over 24.

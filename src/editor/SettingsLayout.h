@@ -25,17 +25,18 @@ struct SettingsLayout
         // The two buttons' texts measured at their own heights (buttonHeights).
         float updateTextWidth = 0.0f, sendTextWidth = 0.0f;
         bool reportOpen = false, logOpen = false;
-        int cueRows = 0;           // rows of the cue table
-        int tableHeaderHeight = 0; // the cue table's header
+        bool clickOutputSwitch = false; // the switch for the click's own output is shown
+        int cueRows = 0;                // rows of the cue table
+        int tableHeaderHeight = 0;      // the cue table's header
     };
     struct Column
     {
         juce::Rectangle<int> voicePackLabel, voiceTable, voiceHint;
         juce::Rectangle<int> systemLabel, sampleRateLine, versionLine, softwareUpdate;
         juce::Rectangle<int> cuesLabel, sectionsSwitch, countInSwitch, countSectionsSwitch, clickSwitch, clickMixedSwitch, clickDottedSwitch,
-            clickSubdivision, splitFeedSwitch;
-        juce::Rectangle<int> clickLevel, clickAccent; // side by side under the ticks a beat
-        juce::Rectangle<int> clickLevelNote;          // under them: where the beats are when the accent lowered them
+            clickSubdivision, splitFeedSwitch, clickOutputSwitch; // clickOutputSwitch: empty when not shown
+        juce::Rectangle<int> clickLevel, clickAccent;             // side by side under the ticks a beat
+        juce::Rectangle<int> clickLevelNote;                      // under them: where the beats are when the accent lowered them
         // The expanders draw their face and take clicks over the target about it.
         juce::Rectangle<int> reportExpanderFace, reportExpanderTarget, reportTitle, reportDescription, reportText, sendReport;
         juce::Rectangle<int> logExpanderFace, logExpanderTarget, logTitle, emptyTable, cueTable;

@@ -71,6 +71,12 @@ SettingsPanel::SettingsPanel()
         if (onCuesLeftClickRight)
             onCuesLeftClickRight (splitFeedSwitch.getToggleState());
     };
+    content.addChildComponent (clickOutputSwitch); // shown where the host cannot say
+    clickOutputSwitch.onClick = [this]
+    {
+        if (onClickOwnOutput)
+            onClickOwnOutput (clickOutputSwitch.getToggleState());
+    };
     for (auto* toggle : { &clickSwitch, &clickMixedSwitch, &clickDottedSwitch })
     {
         content.addAndMakeVisible (toggle);
@@ -158,6 +164,7 @@ SettingsPanel::SettingsPanel()
         { &clickMixedSwitch, "clickMixedSwitch" },
         { &clickDottedSwitch, "clickDottedSwitch" },
         { &splitFeedSwitch, "splitFeedSwitch" },
+        { &clickOutputSwitch, "clickOutputSwitch" },
         { &clickSubdivision, "clickSubdivision" },
         { &clickLevel, "clickLevel" },
         { &clickAccent, "clickAccent" },
@@ -196,6 +203,10 @@ void SettingsPanel::refreshLocalizedUi()
     clickMixedSwitch.setButtonText (pick ("Put the click under the words in the cue WAV", "把节拍器混入报号 WAV（人声时减弱）"));
     clickDottedSwitch.setButtonText (pick ("Click 6/8, 9/8, 12/8 on the dotted quarter", "6/8、9/8、12/8 按附点四分音符打拍"));
     splitFeedSwitch.setButtonText (pick ("Cues left, click right (one stereo in-ear feed)", "左声道报号，右声道节拍器（单路立体声耳返）"));
+    clickOutputSwitch.setButtonText (
+        pick ("Click on its own output, \"Click\" (outputs 3-4), when routed there", "节拍器走独立输出“Click”（第 3-4 路）"));
+    clickOutputSwitch.setTooltip (pick ("Turn on once the host sends the plug-in's outputs 3-4 somewhere: the click leaves outputs 1-2",
+                                        "宿主已把插件第 3-4 路输出接出后再打开：节拍器不再出现在第 1-2 路"));
     splitFeedSwitch.setTooltip (
         pick ("The preview plays the cues on the left channel and the click of its own on the right", "预听时报号在左声道，独立的节拍器在右声道"));
     {
@@ -262,6 +273,12 @@ void SettingsPanel::show (const SettingsView& shown, bool tick)
     clickMixedSwitch.setToggleState (view.click.mixedIntoCues, juce::dontSendNotification);
     clickDottedSwitch.setToggleState (view.click.dottedCompound, juce::dontSendNotification);
     splitFeedSwitch.setToggleState (view.cuesLeftClickRight, juce::dontSendNotification);
+    clickOutputSwitch.setToggleState (view.clickOwnOutput, juce::dontSendNotification);
+    if (clickOutputSwitch.isVisible() != view.clickOutputAsked)
+    {
+        clickOutputSwitch.setVisible (view.clickOutputAsked);
+        resized();
+    }
     clickSubdivision.setSelectedId (view.click.subdivision, juce::dontSendNotification);
     if (decibelsChanged)
         showClickDecibels();
@@ -398,6 +415,7 @@ void SettingsPanel::resized()
     in.sendTextWidth = textWidth (sendReport, SettingsLayout::sendButtonHeight (fontScale));
     in.reportOpen = reportExpander.getToggleState();
     in.logOpen = logExpander.getToggleState();
+    in.clickOutputSwitch = clickOutputSwitch.isVisible();
     in.cueRows = static_cast<int> (previewRows.size());
     in.tableHeaderHeight = previewTable.getHeader().getHeight();
     const auto c = SettingsLayout::column (in);
@@ -421,6 +439,7 @@ void SettingsPanel::resized()
     clickMixedSwitch.setBounds (c.clickMixedSwitch);
     clickDottedSwitch.setBounds (c.clickDottedSwitch);
     splitFeedSwitch.setBounds (c.splitFeedSwitch);
+    clickOutputSwitch.setBounds (c.clickOutputSwitch);
     clickSubdivision.setBounds (c.clickSubdivision.withWidth (std::min (c.clickSubdivision.getWidth(), SettingsLayout::q (220.0f, fontScale))));
     clickLevel.setBounds (c.clickLevel);
     clickAccent.setBounds (c.clickAccent);

@@ -25,6 +25,10 @@ struct SettingsView
     bool hasCachedRecording = false; // the report would carry the timeline
     ClickTrack::Options click;
     bool cuesLeftClickRight = false; // the preview's routing
+    // Where the host cannot say whether it listens to the click's own output (an LV2 host
+    // has every port connected), the user says so: the switch is shown, and its state.
+    bool clickOutputAsked = false;
+    bool clickOwnOutput = false;
 };
 
 // The Settings page: the voice catalog (the voice of the next generation), the sample
@@ -73,9 +77,10 @@ public:
     void showCueRows (int32_t revision, std::vector<CuePreviewRow> rows);
     void refreshLocalizedUi();
     // The page's switches, which the editor styles with its own.
-    std::array<juce::ToggleButton*, 7> switches() noexcept
+    std::array<juce::ToggleButton*, 8> switches() noexcept
     {
-        return { &sectionsSwitch, &countInSwitch, &countSectionsSwitch, &clickSwitch, &clickMixedSwitch, &clickDottedSwitch, &splitFeedSwitch };
+        return { &sectionsSwitch,   &countInSwitch,     &countSectionsSwitch, &clickSwitch,
+                 &clickMixedSwitch, &clickDottedSwitch, &splitFeedSwitch,     &clickOutputSwitch };
     }
     void setPendingVoicePack (std::optional<SpeechVoicePack> pack);
     std::optional<SpeechVoicePack> getPendingVoicePack() const { return catalogModel.pending; }
@@ -110,6 +115,7 @@ public:
     // The sections and count-in switches were clicked: the options they now show.
     std::function<void (const SectionCueOptions&)> onSectionOptions;
     std::function<void (bool)> onCuesLeftClickRight;
+    std::function<void (bool)> onClickOwnOutput;
     // The click's switches or its ticks a beat were changed: the options they now show.
     std::function<void (const ClickTrack::Options&)> onClickOptions;
 
@@ -119,7 +125,8 @@ private:
     juce::Label systemLabel, sampleRateLine, versionLine, voicePackLabel, voiceHint, reportTitle, reportDescription, logTitle, emptyTableLabel,
         cuesLabel, clickLevelNote;
     juce::TextButton softwareUpdate, sendReport;
-    juce::ToggleButton sectionsSwitch, countInSwitch, countSectionsSwitch, clickSwitch, clickMixedSwitch, clickDottedSwitch, splitFeedSwitch;
+    juce::ToggleButton sectionsSwitch, countInSwitch, countSectionsSwitch, clickSwitch, clickMixedSwitch, clickDottedSwitch, splitFeedSwitch,
+        clickOutputSwitch;
     juce::ComboBox clickSubdivision, clickLevel, clickAccent;
     // The decibels the level and accent lists offer, an item each (id = index + 1): steps of
     // 3 dB, and the option's own value when it is not one of them.

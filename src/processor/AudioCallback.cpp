@@ -19,20 +19,43 @@ void TollbellAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     pollHostTransport (&*position);
 
-    const int numChannels = buffer.getNumChannels();
-    const auto* mainOut = getBus (false, 0);
-    if (isSuspended() || numChannels < 1 || (mainOut != nullptr && mainOut->getNumberOfChannels() < 1) || ! position->getIsPlaying()
-        || previewMuted.load())
+    // The cues' output, and the click's own when it is in use (no channels otherwise).
+    auto cuesOut = outputBusOf (buffer, 0);
+    auto clickOut = isClickOutputInUse() ? outputBusOf (buffer, 1) : juce::AudioBuffer<float> {};
+    const bool muted = previewMuted.load();
+    if (isSuspended() || (cuesOut.getNumChannels() < 1 && clickOut.getNumChannels() < 1) || ! position->getIsPlaying()
+        || (muted && clickOut.getNumChannels() < 1))
         return;
     if (! recordingPass.isIdleNow())
         return;
 
     // The analysis is only tried: while the message thread swaps it, this block is silent.
-    session.tryWithTimeline ([&] (const ProjectTimeline* timeline) { renderPreviewBlock (*position, timeline, buffer); });
+    session.tryWithTimeline ([&] (const ProjectTimeline* timeline) { renderPreviewBlock (*position, timeline, cuesOut, clickOut, muted); });
+}
+
+// The channels of an output bus in the block's buffer (none when it is off, or when the host
+// gave fewer channels than the layout holds), without allocating.
+juce::AudioBuffer<float> TollbellAudioProcessor::outputBusOf (juce::AudioBuffer<float>& buffer, int busIndex) const noexcept
+{
+    const auto* bus = getBus (false, busIndex);
+    if (bus == nullptr || ! bus->isEnabled())
+        return {};
+    const int offset = getChannelIndexInProcessBlockBuffer (false, busIndex, 0);
+    const int channels = std::min (bus->getNumberOfChannels(), buffer.getNumChannels() - offset);
+    if (channels <= 0)
+        return {};
+    return { buffer.getArrayOfWritePointers() + offset, channels, buffer.getNumSamples() };
+}
+
+bool TollbellAudioProcessor::isClickOutputInUse() const noexcept
+{
+    const auto* clickBus = getBus (false, 1);
+    return clickBus != nullptr && clickBus->isEnabled() && clickBus->getNumberOfChannels() > 0
+           && (hostSaysWhetherClickOutputIsUsed() || clickOutputChosen.load());
 }
 
 void TollbellAudioProcessor::renderPreviewBlock (const juce::AudioPlayHead::PositionInfo& position, const ProjectTimeline* timeline,
-                                                 juce::AudioBuffer<float>& buffer)
+                                                 juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>& clickBuffer, bool cuesMuted)
 {
     // A WAV rendered at another rate would play its cues at the wrong places: silent
     // until it is made again at the host's rate.
@@ -57,7 +80,7 @@ void TollbellAudioProcessor::renderPreviewBlock (const juce::AudioPlayHead::Posi
     if (! isMusicalPlaybackStarted (host, rate, timeline, position, p))
         return;
 
-    previewPlayer.render (index, buffer);
+    previewPlayer.render (index, buffer, &clickBuffer, cuesMuted);
 }
 
 void TollbellAudioProcessor::pollHostTransport (const juce::AudioPlayHead::PositionInfo* given)

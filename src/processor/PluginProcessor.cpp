@@ -17,7 +17,9 @@ constexpr int destructorUpdateCheckWaitMs = 6000;
 
 juce::AudioProcessor::BusesProperties TollbellAudioProcessor::makeBusesProperties()
 {
-    return BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+    // The cues (and the click, while the click's own output is not in use), and the click on
+    // an output of its own, off until the host or the user turns it on, as aux outputs are.
+    return BusesProperties().withOutput ("Cues", juce::AudioChannelSet::stereo(), true).withOutput ("Click", juce::AudioChannelSet::stereo(), false);
 }
 
 TollbellAudioProcessor::TollbellAudioProcessor (std::optional<HostTraits> hostOverride)
@@ -113,8 +115,11 @@ bool TollbellAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts)
     if (layouts.outputBuses.isEmpty())
         return true;
 
-    const auto main = layouts.getMainOutputChannelSet();
-    return main.isDisabled() || main == juce::AudioChannelSet::mono() || main == juce::AudioChannelSet::stereo();
+    // Each output off, mono or stereo.
+    for (const auto& set : layouts.outputBuses)
+        if (! (set.isDisabled() || set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo()))
+            return false;
+    return true;
 }
 
 juce::AudioProcessorEditor* TollbellAudioProcessor::createEditor()

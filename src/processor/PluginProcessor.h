@@ -128,6 +128,13 @@ public:
     void setCuesLeftClickRight (bool on) { previewPlayer.setCuesLeftClickRight (on); }
     bool isCuesLeftClickRight() const noexcept { return previewPlayer.isCuesLeftClickRight(); }
     bool isPreviewClickMuted() const noexcept { return previewPlayer.isClickMuted(); }
+    // Whether the click plays on its own output ("Click", the second): while the host has that
+    // output on, and where the host cannot say whether it listens to it (an LV2 host has every
+    // port connected, used or not), while the user also says so. Any thread.
+    bool isClickOutputInUse() const noexcept;
+    bool hostSaysWhetherClickOutputIsUsed() const noexcept { return wrapperType != wrapperType_LV2; }
+    void setClickOutputChosen (bool on) noexcept { clickOutputChosen = on; }
+    bool isClickOutputChosen() const noexcept { return clickOutputChosen.load(); }
 
     //==========================================================================
     // What the editor asks for. Message thread; no lock held by the caller.
@@ -198,7 +205,9 @@ private:
     // The steps the operations above share (message thread unless noted).
     void pollHostTransport (const juce::AudioPlayHead::PositionInfo* position); // audio
     // Audio thread, with the analysis lock held: the block's preview at the host position.
-    void renderPreviewBlock (const juce::AudioPlayHead::PositionInfo& position, const ProjectTimeline* timeline, juce::AudioBuffer<float>& buffer);
+    void renderPreviewBlock (const juce::AudioPlayHead::PositionInfo& position, const ProjectTimeline* timeline, juce::AudioBuffer<float>& buffer,
+                             juce::AudioBuffer<float>& clickBuffer, bool cuesMuted);
+    juce::AudioBuffer<float> outputBusOf (juce::AudioBuffer<float>& buffer, int busIndex) const noexcept;
     void scheduleRebuildCuePreview();
     void invalidateGeneratedOutput();
     void resetSessionState();
@@ -241,6 +250,7 @@ private:
     std::atomic<bool> cuePreviewBusy { false };
     std::atomic<int32_t> previewEpoch { 0 };
     std::atomic<bool> previewMuted { false };
+    std::atomic<bool> clickOutputChosen { false }; // the user's word where the host cannot say
     std::atomic<bool> requestInFlight { false };
 
     UpdateChecker updateChecker;

@@ -27,16 +27,41 @@ void PreviewPlayer::install (std::shared_ptr<const CueTrack> newTrack, std::shar
     // the old ones are released here, outside the lock the audio thread takes
 }
 
-void PreviewPlayer::render (int64_t index, juce::AudioBuffer<float>& buffer) const noexcept
+namespace
 {
+void copyFirstChannelToTheOthers (juce::AudioBuffer<float>& buffer, int count) noexcept
+{
+    for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
+        buffer.copyFrom (ch, 0, buffer.getReadPointer (0), count);
+}
+} // namespace
+
+void PreviewPlayer::render (int64_t index, juce::AudioBuffer<float>& buffer, juce::AudioBuffer<float>* clickBus, bool cuesMuted) const noexcept
+{
+    const bool ownClickBus = clickBus != nullptr && clickBus->getNumChannels() > 0;
+    if (cuesMuted && ! ownClickBus)
+        return;
     const juce::ScopedTryLock sl (lock);
     if (! sl.isLocked() || (track == nullptr && samples == nullptr))
         return;
 
     const auto available = track != nullptr ? track->length() : static_cast<int64_t> (samples->size());
-    const int count = static_cast<int> (std::clamp<int64_t> (available - index, 0, buffer.getNumSamples()));
-    if (count <= 0 || buffer.getNumChannels() < 1)
+    const int count = static_cast<int> (std::clamp<int64_t> (available - index, 0, ownClickBus ? clickBus->getNumSamples() : buffer.getNumSamples()));
+    if (count <= 0)
         return; // the whole block lies beyond the end of the cue WAV
+    const bool clickSounds = click != nullptr && ! clickMuted.load();
+    if (ownClickBus)
+    {
+        if (clickSounds)
+        {
+            click->addTo (index, count, clickBus->getWritePointer (0));
+            copyFirstChannelToTheOthers (*clickBus, count);
+        }
+        if (cuesMuted)
+            return;
+    }
+    if (buffer.getNumChannels() < 1)
+        return;
     float* first = buffer.getWritePointer (0);
     if (track != nullptr)
     {
@@ -49,7 +74,11 @@ void PreviewPlayer::render (int64_t index, juce::AudioBuffer<float>& buffer) con
         for (int i = 0; i < count; ++i)
             first[i] = static_cast<float> (source[i]) * toFloat;
     }
-    const bool clickSounds = click != nullptr && ! clickMuted.load();
+    if (ownClickBus)
+    {
+        copyFirstChannelToTheOthers (buffer, count);
+        return;
+    }
     if (cuesLeftClickRight.load() && buffer.getNumChannels() >= 2)
     {
         for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
@@ -60,8 +89,7 @@ void PreviewPlayer::render (int64_t index, juce::AudioBuffer<float>& buffer) con
     }
     if (clickSounds)
         click->addTo (index, count, first);
-    for (int ch = 1; ch < buffer.getNumChannels(); ++ch)
-        buffer.copyFrom (ch, 0, first, count);
+    copyFirstChannelToTheOthers (buffer, count);
 }
 
 } // namespace tollbell

@@ -41,7 +41,13 @@ public:
 
     // Audio thread: writes the samples from `index` on into every channel of `buffer` (which
     // is silent before); nothing past the end. Never allocates or waits on other threads.
-    void render (int64_t index, juce::AudioBuffer<float>& buffer) const noexcept;
+    void render (int64_t index, juce::AudioBuffer<float>& buffer) const noexcept { render (index, buffer, nullptr, false); }
+
+    // The same for an output of two buses: the cues into `cues` (left silent when
+    // `cuesMuted`), and the click of its own into every channel of `click` when that has any
+    // (the click's bus is connected), else with the cues as above (and then the mute silences
+    // both). Both buffers are silent before and equally long.
+    void render (int64_t index, juce::AudioBuffer<float>& cues, juce::AudioBuffer<float>* click, bool cuesMuted) const noexcept;
 
 private:
     mutable juce::CriticalSection lock;

@@ -79,6 +79,8 @@ void TollbellAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     if (isCuesLeftClickRight())
         root->setProperty ("cuesLeftClickRight", true); // off: the key is left out, as before it existed
+    if (isClickOutputChosen())
+        root->setProperty ("clickOwnOutput", true); // likewise
     if (const auto slot = outputSlots.slot(); slot > 0)
         root->setProperty ("cueSlotId", slot);
     if (isExistingFile (record.outputWav))
@@ -175,6 +177,7 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
     }
 
     setCuesLeftClickRight (static_cast<bool> (state.getProperty ("cuesLeftClickRight", false)));
+    setClickOutputChosen (static_cast<bool> (state.getProperty ("clickOwnOutput", false)));
 
     // Analysis.
     const auto recording = state.getProperty ("recording", {});

@@ -607,6 +607,38 @@ TEST (Editor, ChineseTextIsDrawnAtLeastTwelvePixelsHigh)
     FallbackTypeface::setGlyphObserver (nullptr);
 }
 
+// The switch for the click's own output is on the Settings page only where the host cannot
+// say whether it listens to that output (an LV2 host), under the split feed's; it sets the
+// instance's choice; elsewhere (a VST3 host turns the output on itself) it is not shown.
+TEST (Editor, TheClickOutputSwitchIsShownWhereTheHostCannotSay)
+{
+    EnglishUi english;
+    for (const auto wrapper : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        const bool lv2 = wrapper == juce::AudioProcessor::wrapperType_LV2;
+        SCOPED_TRACE (lv2 ? "LV2" : "VST3");
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        TollbellAudioProcessor processor (HostKind::Generic);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        std::unique_ptr<juce::AudioProcessorEditor> base (processor.createEditor());
+        auto& editor = static_cast<TollbellAudioProcessorEditor&> (*base);
+        widget<juce::TextButton> (editor, "settingsTab").onClick();
+        ASSERT_TRUE (pumpUntil (
+            [&] { return widget<juce::ToggleButton> (widget<SettingsPanel> (editor, "settingsPage"), "clickOutputSwitch").isVisible() == lv2; }));
+        auto& page = widget<SettingsPanel> (editor, "settingsPage");
+        auto& clickOutput = widget<juce::ToggleButton> (page, "clickOutputSwitch");
+        if (! lv2)
+            continue;
+        const auto split = widget<juce::ToggleButton> (page, "splitFeedSwitch").getBounds();
+        EXPECT_GE (clickOutput.getY(), split.getBottom());
+        EXPECT_LE (clickOutput.getBottom(), widget<juce::ToggleButton> (page, "reportExpander").getY());
+        EXPECT_EQ (clickOutput.getX(), split.getX());
+        EXPECT_TRUE (clickOutput.getButtonText().contains ("own output"));
+        clickOutput.setToggleState (true, juce::sendNotificationSync);
+        EXPECT_TRUE (processor.isClickOutputChosen());
+    }
+}
+
 // The Settings page's switch captions in Chinese: a Han character's ink is 10 px or more at
 // the design size, and grows with the window (the combo texts beside them did, the captions
 // stayed at 9 px in a maximised window).

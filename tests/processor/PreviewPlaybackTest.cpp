@@ -5,6 +5,7 @@
 #include "support/ScopedUiLanguage.h"
 #include "support/SpeechPackFixtures.h"
 #include "support/TransportSimulator.h"
+#include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -357,4 +358,121 @@ TEST (PreviewPlayback, AnOfflineBounceStaysSampleAligned)
             }
         });
     EXPECT_EQ (mismatches, 0);
+}
+
+// The click on an output of its own: with the "Click" output on (a host that says so, such as
+// a VST3 host turning the bus on; an LV2 host only with the user's word, as it connects every
+// port), the cues' output carries exactly the cue WAV and the click's output exactly the click
+// WAV; with it off (or an LV2 host without the word) the cues' output carries both, as with
+// one output. The preview's mute silences the cues' output only, the click's mute the click
+// only; no block allocates.
+TEST (PreviewPlayback, TheClicksOwnOutputCarriesTheClickAlone)
+{
+    struct Case
+    {
+        const char* what;
+        juce::AudioProcessor::WrapperType wrapper;
+        bool busOn, chosen, ownOutput;
+    };
+    const Case cases[] = {
+        { "a host that turns the output on", juce::AudioProcessor::wrapperType_VST3, true, false, true },
+        { "a host that leaves it off", juce::AudioProcessor::wrapperType_VST3, false, false, false },
+        { "an LV2 host, not chosen", juce::AudioProcessor::wrapperType_LV2, true, false, false },
+        { "an LV2 host, chosen", juce::AudioProcessor::wrapperType_LV2, true, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (c.wrapper);
+        TollbellAudioProcessor p (HostKind::Generic);
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        FakePlayHead head;
+        p.setPlayHead (&head);
+        auto layout = p.getBusesLayout();
+        ASSERT_EQ (layout.outputBuses.size(), 2);
+        EXPECT_EQ (p.getBus (false, 1)->getName(), "Click");
+        EXPECT_FALSE (p.getBus (false, 1)->isEnabledByDefault()); // off until turned on
+        layout.outputBuses.getReference (1) = c.busOn ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled();
+        ASSERT_TRUE (p.setBusesLayout (layout));
+        p.setClickOutputChosen (c.chosen);
+        EXPECT_EQ (p.isClickOutputInUse(), c.ownOutput);
+        p.prepareToPlay (48000.0, 512);
+        p.applyRecordingSnapshot (steadyAnalysis (4));
+        p.setWorkflowState (WorkflowState::Recorded, UiMessage::verbatim ("recorded"));
+        ClickTrack::Options options;
+        options.enabled = true; // a click WAV of its own beside the cues
+        p.setClickOptions (options);
+        p.startSpeechGeneration();
+        ASSERT_TRUE (pumpUntil ([&] { return p.isPreviewReady() && p.getWorkflowSnapshot().state == WorkflowState::Ready; }));
+        const auto cueWav = juce::File (p.getWorkflowSnapshot().outputWav);
+        const auto cues = readWav (cueWav).samples, click = readWav (ProjectOutputPaths::clickWavFileBeside (cueWav)).samples;
+        ASSERT_GT (click.size(), 96000u * 2);
+
+        // Two bars, block by block: what each output carries, against the two WAVs.
+        auto play = [&] (std::vector<float>& main, std::vector<float>& own, size_t& allocations)
+        {
+            main.clear();
+            own.clear();
+            main.reserve (2 * 96000);
+            own.reserve (2 * 96000);
+            onAudioThread (
+                [&]
+                {
+                    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), 512);
+                    juce::MidiBuffer midi;
+                    ScopedAllocationCounter counter;
+                    for (int64_t s = 0; s < 2 * 96000; s += 512)
+                    {
+                        head.position = playingAt (s);
+                        p.processBlock (buffer, midi);
+                        for (int i = 0; i < 512; ++i)
+                        {
+                            main.push_back (buffer.getSample (0, i));
+                            own.push_back (buffer.getNumChannels() > 2 ? buffer.getSample (2, i) : 0.0f);
+                            EXPECT_EQ (buffer.getSample (1, i), buffer.getSample (0, i));
+                            if (buffer.getNumChannels() > 3)
+                                EXPECT_EQ (buffer.getSample (3, i), buffer.getSample (2, i));
+                        }
+                    }
+                    allocations = counter.count();
+                });
+        };
+        auto worstError = [] (const std::vector<float>& heard, auto&& expected)
+        {
+            float worst = 0.0f;
+            for (size_t i = 0; i < heard.size(); ++i)
+                worst = std::max (worst, std::abs (heard[i] - expected (i)));
+            return worst;
+        };
+        constexpr float oneStep = 1.0f / 32768.0f; // the WAVs' 16 bits
+        std::vector<float> main, own;
+        size_t allocations = 1;
+        play (main, own, allocations);
+        EXPECT_EQ (allocations, 0u);
+        if (c.ownOutput)
+        {
+            EXPECT_LE (worstError (main, [&] (size_t i) { return cues[i]; }), oneStep);
+            EXPECT_LE (worstError (own, [&] (size_t i) { return click[i]; }), oneStep);
+        }
+        else
+        {
+            EXPECT_LE (worstError (main, [&] (size_t i) { return cues[i] + click[i]; }), 2 * oneStep);
+            EXPECT_EQ (*std::max_element (own.begin(), own.end()), 0.0f);
+        }
+
+        // The mutes, per output.
+        p.setPreviewMuted (true);
+        play (main, own, allocations);
+        EXPECT_EQ (allocations, 0u);
+        EXPECT_EQ (worstError (main, [] (size_t) { return 0.0f; }), 0.0f);
+        if (c.ownOutput)
+            EXPECT_LE (worstError (own, [&] (size_t i) { return click[i]; }), oneStep);
+        p.setPreviewMuted (false);
+        p.setPreviewClickMuted (true);
+        play (main, own, allocations);
+        EXPECT_LE (worstError (main, [&] (size_t i) { return cues[i]; }), oneStep);
+        EXPECT_EQ (worstError (own, [] (size_t) { return 0.0f; }), 0.0f);
+        p.setPreviewClickMuted (false);
+        p.releaseResources();
+    }
 }

@@ -210,19 +210,24 @@ TEST (StatePersistence, OutputFollowsItsSlot)
     }
 }
 
-// "Cues left, click right" is the project's: saved when on, off in a state without it.
+// "Cues left, click right" and the click on its own output (the user's word, where the host
+// cannot say) are the project's: saved when on, off in a state without them.
 TEST (StatePersistence, TheSplitFeedIsKeptWithTheProject)
 {
     TollbellAudioProcessor p (HostKind::Generic);
     EXPECT_FALSE (p.isCuesLeftClickRight());
+    EXPECT_FALSE (p.isClickOutputChosen());
     p.setCuesLeftClickRight (true);
+    p.setClickOutputChosen (true);
     juce::MemoryBlock block;
     p.getStateInformation (block);
     TollbellAudioProcessor restored (HostKind::Generic);
     restored.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
     EXPECT_TRUE (restored.isCuesLeftClickRight());
+    EXPECT_TRUE (restored.isClickOutputChosen());
     load (restored, R"({"render": {"barReadingMode": 0}})");
     EXPECT_FALSE (restored.isCuesLeftClickRight());
+    EXPECT_FALSE (restored.isClickOutputChosen());
 }
 
 TEST (StatePersistence, WithoutAnalysisOnlyRenderAndSlotAreSaved)
