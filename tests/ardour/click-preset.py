@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Writes an LV2 preset bundle for Tollbell: the click on, a WAV of its own.
+"""Writes an LV2 preset bundle for Tollbell: the click on, a WAV of its own (and the same
+with the click on its own output).
 
 Argument: the bundle folder to write (inside an LV2 path, ~/.lv2 for the test's host).
 The preset holds the plug-in's state string, the state's JSON in JUCE's base64 form
@@ -39,9 +40,14 @@ prefixes = ("@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n"
             "@prefix pset: <http://lv2plug.in/ns/ext/presets#> .\n"
             "@prefix rdfs: <http://www.w3.org/2000/01/rdf-schema#> .\n"
             "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n")
+# Two presets: the click of its own on the plug-in's first outputs, and the same with the
+# click on its own output ("Click"), as the Settings page's switch sets it in an LV2 host.
+presets = [("click.ttl", "Tollbell click", STATE), ("click-own.ttl", "Tollbell click own output", dict(STATE, clickOwnOutput=True))]
 with open(os.path.join(bundle, "manifest.ttl"), "w") as f:
-    f.write(prefixes + f"\n<click.ttl> a pset:Preset ;\n  lv2:appliesTo <{PLUGIN}> ;\n  rdfs:seeAlso <click.ttl> .\n")
-state = juce_base64(json.dumps(STATE).encode())
-with open(os.path.join(bundle, "click.ttl"), "w") as f:
-    f.write(prefixes + f'\n<> a pset:Preset ;\n  lv2:appliesTo <{PLUGIN}> ;\n  rdfs:label "Tollbell click" ;\n'
-            f'  state:state [\n    <{PLUGIN}:StateString> "{state}"\n  ] .\n')
+    f.write(prefixes)
+    for name, _, _ in presets:
+        f.write(f"\n<{name}> a pset:Preset ;\n  lv2:appliesTo <{PLUGIN}> ;\n  rdfs:seeAlso <{name}> .\n")
+for name, label, state in presets:
+    with open(os.path.join(bundle, name), "w") as f:
+        f.write(prefixes + f'\n<> a pset:Preset ;\n  lv2:appliesTo <{PLUGIN}> ;\n  rdfs:label "{label}" ;\n'
+                f'  state:state [\n    <{PLUGIN}:StateString> "{juce_base64(json.dumps(state).encode())}"\n  ] .\n')
