@@ -724,7 +724,9 @@ TEST (WavRenderer, ACallInsideABarEndsBeforeItsMarker)
         for (const auto& [start, count] : placed) // nothing said over anything else
             for (const auto& [otherStart, otherCount] : placed)
                 if (start < otherStart)
+                {
                     EXPECT_LE (start + count, otherStart);
+                }
     }
 }
 

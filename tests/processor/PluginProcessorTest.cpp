@@ -114,11 +114,16 @@ TEST (PluginProcessor, PluginPropertiesAndBuses)
     EXPECT_TRUE (processor.getParameters().isEmpty());
 
     EXPECT_EQ (processor.getBusCount (true), 0);
-    ASSERT_EQ (processor.getBusCount (false), 1);
+    ASSERT_EQ (processor.getBusCount (false), 2);
     const auto* out = processor.getBus (false, 0);
-    EXPECT_EQ (out->getName(), "Output");
+    EXPECT_EQ (out->getName(), "Cues");
     EXPECT_EQ (out->getCurrentLayout(), juce::AudioChannelSet::stereo());
     EXPECT_TRUE (out->isEnabledByDefault());
+    const auto* click = processor.getBus (false, 1); // the click's own, off until turned on
+    EXPECT_EQ (click->getName(), "Click");
+    EXPECT_EQ (click->getDefaultLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (click->isEnabledByDefault());
+    EXPECT_FALSE (click->isEnabled());
 }
 
 TEST (PluginProcessor, AcceptsMonoStereoAndDisabledOutputsOnly)
@@ -140,6 +145,15 @@ TEST (PluginProcessor, AcceptsMonoStereoAndDisabledOutputsOnly)
     EXPECT_TRUE (processor.isBusesLayoutSupported (layoutWith (juce::AudioChannelSet::stereo(), any)));
     EXPECT_TRUE (processor.isBusesLayoutSupported (layoutWith (juce::AudioChannelSet::disabled(), {})));
     EXPECT_TRUE (processor.isBusesLayoutSupported (juce::AudioProcessor::BusesLayout {}));
+    // The click's own output: off, mono or stereo too.
+    for (const auto& [click, supported] :
+         { std::pair { juce::AudioChannelSet::stereo(), true }, std::pair { juce::AudioChannelSet::mono(), true },
+           std::pair { juce::AudioChannelSet::disabled(), true }, std::pair { juce::AudioChannelSet::create5point1(), false } })
+    {
+        auto layout = layoutWith (juce::AudioChannelSet::stereo(), {});
+        layout.outputBuses.add (click);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), supported) << click.getDescription();
+    }
 }
 
 TEST (PluginProcessor, ProcessBlockOutputsSilenceWithoutAllocating)

@@ -431,7 +431,9 @@ TEST (PreviewPlayback, TheClicksOwnOutputCarriesTheClickAlone)
                             own.push_back (buffer.getNumChannels() > 2 ? buffer.getSample (2, i) : 0.0f);
                             EXPECT_EQ (buffer.getSample (1, i), buffer.getSample (0, i));
                             if (buffer.getNumChannels() > 3)
+                            {
                                 EXPECT_EQ (buffer.getSample (3, i), buffer.getSample (2, i));
+                            }
                         }
                     }
                     allocations = counter.count();
@@ -466,7 +468,9 @@ TEST (PreviewPlayback, TheClicksOwnOutputCarriesTheClickAlone)
         EXPECT_EQ (allocations, 0u);
         EXPECT_EQ (worstError (main, [] (size_t) { return 0.0f; }), 0.0f);
         if (c.ownOutput)
+        {
             EXPECT_LE (worstError (own, [&] (size_t i) { return click[i]; }), oneStep);
+        }
         p.setPreviewMuted (false);
         p.setPreviewClickMuted (true);
         play (main, own, allocations);

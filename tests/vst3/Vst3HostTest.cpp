@@ -204,9 +204,17 @@ TEST (Vst3Host, LoadsPlaysAndRestoresAcrossTheBinaryBoundary)
     EXPECT_TRUE (description.isInstrument);
     EXPECT_EQ (description.category, "Instrument|Synth");
     EXPECT_EQ (plugin->getBusCount (true), 0);
-    ASSERT_EQ (plugin->getBusCount (false), 1);
-    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
+    // The cues' output, and the click's own, off until the host turns it on.
+    ASSERT_EQ (plugin->getBusCount (false), 2);
+    EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Cues");
     EXPECT_EQ (plugin->getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
+    EXPECT_EQ (plugin->getBus (false, 1)->getName(), "Click");
+    EXPECT_FALSE (plugin->getBus (false, 1)->isEnabled());
+    auto withClick = plugin->getBusesLayout();
+    withClick.outputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (withClick));
+    withClick.outputBuses.getReference (1) = juce::AudioChannelSet::create5point1();
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (withClick));
 
     juce::File wavFile;
     const auto state = stateFromCommandLine (wavFile);
