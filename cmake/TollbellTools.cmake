@@ -1,8 +1,13 @@
 # The `tollbell` command line: an engine-free front end in tools/cli, built as a small
 # library (so tests can run it) and the program bin/tollbell.
-add_library(tollbell_cli STATIC tools/cli/CommandLine.cpp)
+# The voice pack builder says each recorded word faster with Rubber Band (a library made for
+# time-stretching speech); only the command line and its tests link it, never a plug-in.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(RUBBERBAND REQUIRED IMPORTED_TARGET rubberband)
+add_library(tollbell_cli STATIC tools/cli/CommandLine.cpp tools/cli/VoicePackBuilder.cpp)
 tollbell_link_shared_code(tollbell_cli)
 target_include_directories(tollbell_cli PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/tools/cli)
+target_link_libraries(tollbell_cli PUBLIC PkgConfig::RUBBERBAND)
 
 add_executable(tollbell_cli_main tools/cli/Main.cpp)
 tollbell_link_shared_code(tollbell_cli_main)

@@ -14,6 +14,7 @@ PACKAGES=(
   libxcomposite-dev libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev libgl-dev rapidjson-dev
   fonts-inter fonts-noto-cjk fonts-wqy-microhei fonts-droid-fallback fonts-dejavu-core
   espeak-ng flite sox
+  librubberband-dev
 )
 TEST_PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang-format

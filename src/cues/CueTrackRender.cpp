@@ -13,8 +13,10 @@ CueTrackRender renderCueTrack (const ProjectTimeline& timeline, const RenderSett
     return renderCueTrack (timeline, std::move (cues), settings, target, shouldCancel);
 }
 
-CueTrackRender renderCueTrack (const ProjectTimeline& timeline, std::vector<GeneratedCue> cues, const RenderSettings& settings,
-                               const juce::File& target, const std::function<bool()>& shouldCancel)
+namespace
+{
+CueTrackRender renderWith (const ProjectTimeline& timeline, std::vector<GeneratedCue> cues, const RenderSettings& settings, const juce::File& target,
+                           const std::function<bool()>& shouldCancel, const VoiceOverlay* overlay)
 {
     auto cancelled = [&shouldCancel] { return shouldCancel && shouldCancel(); };
     CueTrackRender result;
@@ -26,7 +28,7 @@ CueTrackRender renderCueTrack (const ProjectTimeline& timeline, std::vector<Gene
     }
 
     SpeechAssetLibrary library;
-    if (! library.load (settings.voice))
+    if (! library.load (settings.voice) || (overlay != nullptr && ! library.layOver (overlay->reader, overlay->pack)))
     {
         result.outcome = CueTrackRender::Outcome::voiceMissing;
         result.error = library.getLastErrorMessage();
@@ -55,6 +57,19 @@ CueTrackRender renderCueTrack (const ProjectTimeline& timeline, std::vector<Gene
     }
     result.outcome = rendered ? CueTrackRender::Outcome::rendered : CueTrackRender::Outcome::renderFailed;
     return result;
+}
+} // namespace
+
+CueTrackRender renderCueTrack (const ProjectTimeline& timeline, std::vector<GeneratedCue> cues, const RenderSettings& settings,
+                               const juce::File& target, const std::function<bool()>& shouldCancel)
+{
+    return renderWith (timeline, std::move (cues), settings, target, shouldCancel, nullptr);
+}
+
+CueTrackRender renderCueTrack (const ProjectTimeline& timeline, std::vector<GeneratedCue> cues, const RenderSettings& settings,
+                               const juce::File& target, const VoiceOverlay& overlay)
+{
+    return renderWith (timeline, std::move (cues), settings, target, {}, &overlay);
 }
 
 } // namespace tollbell

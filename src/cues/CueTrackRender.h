@@ -2,6 +2,7 @@
 
 #include "cues/CueGenerator.h"
 #include "cues/CueOptions.h"
+#include "cues/SpeechPackReader.h"
 #include "locale/UiMessage.h"
 
 #include <juce_core/juce_core.h>
@@ -42,5 +43,15 @@ CueTrackRender renderCueTrack (const ProjectTimeline& timeline, const RenderSett
 // to the song, as the command line reports them).
 CueTrackRender renderCueTrack (const ProjectTimeline& timeline, std::vector<GeneratedCue> cues, const RenderSettings& settings,
                                const juce::File& target, const std::function<bool()>& shouldCancel = {});
+
+// A user's voice pack laid over the voice of the settings: the words it has are said in it,
+// the rest in the built-in voice (`pack` names the pack inside `reader`'s file).
+struct VoiceOverlay
+{
+    const SpeechPackReader& reader;
+    juce::String pack;
+};
+CueTrackRender renderCueTrack (const ProjectTimeline& timeline, std::vector<GeneratedCue> cues, const RenderSettings& settings,
+                               const juce::File& target, const VoiceOverlay& overlay);
 
 } // namespace tollbell

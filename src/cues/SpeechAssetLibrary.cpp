@@ -115,6 +115,37 @@ bool SpeechAssetLibrary::load (SpeechVoicePack voice)
     return true;
 }
 
+std::optional<int> SpeechAssetLibrary::layOver (const SpeechPackReader& overlay, const juce::String& packName)
+{
+    const auto manifest = overlay.getManifest (packName);
+    const auto* list = manifest ? manifest->getProperty ("entries", {}).getArray() : nullptr;
+    const auto rate = manifest ? static_cast<double> (manifest->getProperty ("sampleRate", defaultPackRate)) : 0.0;
+    if (! ready || list == nullptr || std::abs (rate - sampleRate) >= 0.5)
+    {
+        lastError = ! ready ? UiMessage (UiMessage::Kind::libraryNotLoaded) : UiMessage (UiMessage::Kind::manifestInvalid);
+        return std::nullopt;
+    }
+    std::map<std::string, Entry> laid;
+    for (const auto& element : *list)
+    {
+        const auto key = element.getProperty ("key", {}).toString();
+        const auto file = element.getProperty ("file", {}).toString();
+        if (key.isEmpty() || file.isEmpty() || ! overlay.getAtomWavBytes (packName, file).has_value())
+        {
+            lastError = { UiMessage::Kind::speechFileMissing, packName + "/" + file };
+            return std::nullopt;
+        }
+        laid[key.toStdString()] = Entry { element.getProperty ("text", {}).toString(), file, true };
+    }
+    for (auto& [key, entry] : laid)
+        entries[key] = std::move (entry);
+    cache.clear();
+    overlayReader = &overlay;
+    overlayPack = packName;
+    lastError = {};
+    return static_cast<int> (laid.size());
+}
+
 std::vector<float> SpeechAssetLibrary::resample (const std::vector<float>& input, double fromRate, double toRate)
 {
     const double ratio = fromRate / toRate;
@@ -148,10 +179,13 @@ std::optional<std::vector<float>> SpeechAssetLibrary::getAtom (const juce::Strin
     }
 
     const auto& fileName = entry->second.fileName;
-    const auto bytes = reader.getAtomWavBytes (packId, fileName);
+    const bool overlaid = entry->second.fromOverlay && overlayReader != nullptr;
+    const auto& from = overlaid ? *overlayReader : reader;
+    const auto& pack = overlaid ? overlayPack : packId;
+    const auto bytes = from.getAtomWavBytes (pack, fileName);
     if (! bytes)
     {
-        lastError = { UiMessage::Kind::speechFileUnreadable, packId + "/" + fileName };
+        lastError = { UiMessage::Kind::speechFileUnreadable, pack + "/" + fileName };
         return std::nullopt;
     }
 

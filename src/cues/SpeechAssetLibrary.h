@@ -31,11 +31,18 @@ public:
     {
         juce::String text;
         juce::String fileName;
+        bool fromOverlay = false; // a word of the pack laid over the voice (a user's)
     };
 
     explicit SpeechAssetLibrary (const SpeechPackReader& reader = SpeechPackReader::shared());
 
     bool load (SpeechVoicePack voice);
+
+    // After load: the words of another pack (a user's voice pack, `packName` in `overlay`'s
+    // file) are said instead of the voice's own; every word it lacks stays the voice's.
+    // False, with lastError set and the voice left as it was, when that pack does not read.
+    // `overlay` must outlive the library. Returns how many words it gave.
+    std::optional<int> layOver (const SpeechPackReader& overlay, const juce::String& packName);
 
     // Mono audio of an atom at the output rate, or nothing with lastError set.
     std::optional<std::vector<float>> getAtom (const juce::String& key, double outputRate);
@@ -58,6 +65,8 @@ public:
 
 private:
     const SpeechPackReader& reader;
+    const SpeechPackReader* overlayReader = nullptr;
+    juce::String overlayPack;
     bool ready = false;
     double sampleRate = 48000.0;
     juce::String packId;

@@ -1,4 +1,4 @@
-#include "CommandLine.h"
+#include "CliRun.h"
 #include "support/WavFiles.h"
 
 #include <gtest/gtest.h>
@@ -6,25 +6,13 @@
 #include <sys/stat.h>
 
 using namespace tollbell;
+using tollbell::test::home;
+using tollbell::test::runCli;
 
 namespace
 {
 const juce::File exampleSong = juce::File (TOLLBELL_SOURCE_DIR).getChildFile ("examples/example-song.mid");
 
-struct Run
-{
-    int code;
-    juce::String out, err;
-};
-
-Run runCli (const juce::StringArray& args)
-{
-    juce::MemoryOutputStream out, err;
-    const int code = cli::run (args, out, err);
-    return { code, out.toString(), err.toString() };
-}
-
-juce::File home() { return juce::File::getSpecialLocation (juce::File::userHomeDirectory); }
 } // namespace
 
 TEST (CommandLine, BadUsageExitsWithTwoAndTheUsage)

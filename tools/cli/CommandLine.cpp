@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "VoicePackBuilder.h"
 #include "cues/CueGenerator.h"
 #include "cues/CuePreviewRows.h"
 #include "cues/CueTrackRender.h"
@@ -232,6 +233,26 @@ int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& er
             return 1;
         }
 
+    // A user's voice pack: read before the work; it speaks the render's language.
+    std::optional<SpeechPackReader> userVoice;
+    if (o.voicePack != juce::File())
+    {
+        userVoice = SpeechPackReader::readFrom (o.voicePack);
+        const auto manifest = userVoice->getManifest (VoicePackBuilder::packName);
+        if (! manifest)
+        {
+            writeLine (err, "tollbell: not a voice pack Tollbell can read (" + userVoice->getLastError() + "): " + o.voicePack.getFullPathName());
+            return 1;
+        }
+        const auto language = manifest->getProperty ("language", {}).toString();
+        if (language != (o.render.language == AnnouncementLanguage::English ? "en" : "zh"))
+        {
+            writeLine (err, "tollbell: the voice pack speaks " + juce::String (language == "zh" ? "Chinese" : "English") + "; render with --lang "
+                                + language + ": " + o.voicePack.getFullPathName());
+            return 1;
+        }
+    }
+
     auto prepared = importAndGenerate (o, err);
     if (! prepared)
         return 1;
@@ -252,7 +273,9 @@ int runRender (const Options& o, juce::OutputStream& out, juce::OutputStream& er
         return 0;
     }
 
-    const auto render = renderCueTrack (prepared->timeline, prepared->cues, o.render, target);
+    const auto render =
+        userVoice ? renderCueTrack (prepared->timeline, prepared->cues, o.render, target, VoiceOverlay { *userVoice, VoicePackBuilder::packName })
+                  : renderCueTrack (prepared->timeline, prepared->cues, o.render, target);
     if (render.outcome == CueTrackRender::Outcome::voiceMissing)
     {
         writeLine (err, "tollbell: " + render.error.text());
@@ -344,6 +367,79 @@ int runVoices (juce::OutputStream& out)
                                                : "not installed"));
     return 0;
 }
+
+// tollbell voice-pack build FOLDER -o NAME.tbvoice [--lang en|zh] [--name "..."]
+int runVoicePack (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
+{
+    juce::File folder, output;
+    juce::String language = "en", name;
+    if (args.size() >= 2 && args[1] == "words")
+    {
+        // The file names a folder of recordings may hold, one a word, with the word.
+        const bool english = ! (args.size() >= 4 && args[2] == "--lang" && args[3] == "zh");
+        const auto manifest = SpeechPackReader::shared().getManifest (malePackId);
+        if (! manifest)
+        {
+            writeLine (err, "tollbell: the built-in voice is not installed: " + SpeechPackReader::shared().getPackFile().getFullPathName());
+            return 1;
+        }
+        for (const auto& word : VoicePackBuilder::wordsOf (*manifest, english))
+            writeLine (out, (word.stem + ".wav").paddedRight (' ', 24) + word.text);
+        return 0;
+    }
+    if (args.size() < 2 || args[1] != "build")
+    {
+        writeLine (err, "tollbell: voice-pack takes build or words: tollbell voice-pack build FOLDER -o NAME.tbvoice [--lang en|zh] [--name NAME]");
+        return 2;
+    }
+    for (int i = 2; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if ((a == "-o" || a == "--output") && hasValue && args[i + 1].isNotEmpty())
+            output = juce::File::getCurrentWorkingDirectory().getChildFile (args[++i]);
+        else if (a == "--lang" && hasValue && (args[i + 1] == "en" || args[i + 1] == "zh"))
+            language = args[++i];
+        else if (a == "--name" && hasValue && args[i + 1].trim().isNotEmpty())
+            name = args[++i].trim().substring (0, 64);
+        else if (! a.startsWith ("-") && folder == juce::File())
+            folder = juce::File::getCurrentWorkingDirectory().getChildFile (a);
+        else
+        {
+            writeLine (err, "tollbell: voice-pack build: unexpected or incomplete argument: " + a
+                                + " (FOLDER -o NAME.tbvoice [--lang en|zh] [--name NAME])");
+            return 2;
+        }
+    }
+    if (folder == juce::File() || output == juce::File())
+    {
+        writeLine (err, "tollbell: voice-pack build needs a folder of recordings and -o NAME.tbvoice");
+        return 2;
+    }
+    if (output.isDirectory() || (output.existsAsFile() && ! output.hasFileExtension ("tbvoice")))
+    {
+        writeLine (err, "tollbell: the output exists and is not a voice pack, so it is not replaced: " + output.getFullPathName());
+        return 1;
+    }
+    if (name.isEmpty())
+        name = output.getFileNameWithoutExtension();
+
+    const auto report = VoicePackBuilder::build (folder, language, name, output);
+    for (const auto& refusal : report.refused)
+        writeLine (err, "refused: " + refusal.file + ": " + refusal.why);
+    const juce::String fallback = language == "en" ? "the built-in English voice" : "the built-in Chinese voice";
+    for (const auto& word : report.missing)
+        writeLine (out, "missing: " + word.stem + ".wav (\"" + word.text + "\"): " + fallback + " says it");
+    if (report.error.isNotEmpty())
+    {
+        writeLine (err, "tollbell: " + report.error);
+        return 1;
+    }
+    writeLine (out, "words:  " + juce::String (report.taken) + " recorded, " + juce::String (static_cast<int> (report.missing.size())) + " from "
+                        + fallback + ", " + juce::String (static_cast<int> (report.refused.size())) + " refused");
+    writeLine (out, "output: " + output.getFullPathName());
+    return report.refused.empty() ? 0 : 1;
+}
 } // namespace
 
 juce::String usageText()
@@ -353,6 +449,10 @@ juce::String usageText()
            "                                                    (default output: SONG.cues.wav beside the song)\n"
            "  tollbell cues SONG.mid [options] [--json]         list the cues (or print them as JSON)\n"
            "  tollbell voices                                   list the voices and whether they are installed\n"
+           "  tollbell voice-pack build FOLDER -o NAME.tbvoice [--lang en|zh] [--name NAME]\n"
+           "                                                    a voice pack from recordings named by word\n"
+           "                                                    (one.wav, two.wav, all-in.wav...; WAV, FLAC, AIFF, Ogg)\n"
+           "  tollbell voice-pack words [--lang en|zh]          the file names such a folder may hold, one a word\n"
            "options:\n"
            "  --mode standard|tactical   plain digits or radio digits (default standard)\n"
            "  --lang en|zh               cue language (default en)\n"
@@ -374,6 +474,7 @@ juce::String usageText()
            "  --click-subdivide 2|4      ticks per beat (default 1)\n"
            "  --click-dotted             click 6/8, 9/8, 12/8 on the dotted quarter\n"
            "  --click-level DB           the click's level, -60 to 0 (default -6)\n"
+           "  --voice-pack FILE          render: the words a voice pack has in it, the rest in the built-in voice\n"
            "  --help                     this text\n"
            "  --version                  the version\n"
            "An existing WAV at the output is replaced; any other file, the song itself and folders never are.\n";
@@ -548,6 +649,16 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
             o.render.click.subdivision = v->getIntValue();
             o.render.click.enabled = true;
         }
+        else if (a == "--voice-pack" && o.command == "render")
+        {
+            const auto v = value (i, a);
+            if (! v || v->isEmpty())
+            {
+                problem = "--voice-pack needs a voice pack file";
+                return std::nullopt;
+            }
+            o.voicePack = juce::File::getCurrentWorkingDirectory().getChildFile (*v);
+        }
         else if (a == "--json" && o.command == "cues")
             o.json = true;
         else if (! a.startsWith ("-") && o.midiFile == juce::File() && o.command != "voices")
@@ -574,6 +685,8 @@ std::optional<Options> parseArguments (const juce::StringArray& args, juce::Stri
 
 int run (const juce::StringArray& args, juce::OutputStream& out, juce::OutputStream& err)
 {
+    if (! args.isEmpty() && args[0] == "voice-pack" && ! args.contains ("--help"))
+        return runVoicePack (args, out, err);
     juce::String problem;
     const auto options = parseArguments (args, problem);
     if (! options)

@@ -21,6 +21,7 @@ struct Options
     double sampleRate = 48000.0;
     bool json = false;
     bool clickOnly = false; // render: the click alone, to the output
+    juce::File voicePack;   // render: a user's voice pack laid over the voice (none: empty)
 };
 
 // Parses the arguments after the program name; nothing on bad usage, with the reason.
