@@ -149,7 +149,10 @@ bool isMusicalPlaybackStarted (const HostTraits& host, double currentSampleRate,
     if (host.playbackGate == PlaybackGate::Never)
         return false;
 
-    const auto count = position.getBarCount();
+    // A host that counts bars from 0 (its first bar is 0) is read as counting from 1.
+    auto count = position.getBarCount();
+    if (count && host.quarterNotesFromSamples)
+        count = *count + 1;
     const auto ppq = position.getPpqPosition();
     const auto barStart = position.getPpqPositionOfLastBarStart();
     const auto sig = position.getTimeSignature();

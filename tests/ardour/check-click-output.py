@@ -81,15 +81,13 @@ def compare(name, recorded, expected_of, tolerance):
     """The recording against what each instance rendered (each recorded its own pass, so
     their bars may lie a few samples apart): the closest must match."""
     global failed
-    # The VST3 sounds from the project's first sample; the LV2's preview in Ardour is silent
-    # through bar 1 (measured: it sounds from the first block of bar 2, with one output or
-    # two alike), so it is compared from where it sounds, which must be by then.
-    start = 0 if name.startswith("vst3") else first_sound(recorded)
-    worst = min(largest_difference(recorded, expected_of(cues, click), start) for cues, click in pairs)
+    # Compared from the project's first sample: both formats sound from there.
+    start = first_sound(recorded)
+    worst = min(largest_difference(recorded, expected_of(cues, click), 0) for cues, click in pairs)
     loud = max(abs(v) for v in recorded)
-    ok = worst <= tolerance and loud > 0.05 and start <= 96000 + 1024
+    ok = worst <= tolerance and loud > 0.05
     failed = failed or not ok
-    print(f"{'ok  ' if ok else 'FAIL'} {name}: from sample {start}, largest difference {worst * 32768.0:.2f} steps of 16 bits, "
+    print(f"{'ok  ' if ok else 'FAIL'} {name}: sounding from sample {start}, largest difference {worst * 32768.0:.2f} steps of 16 bits, "
           f"peak {loud:.3f}")
 
 

@@ -147,6 +147,21 @@ TEST (HostProfile, MusicalPlaybackGate)
     EXPECT_FALSE (isMusicalPlaybackStarted (HostKind::Generic, 48000.0, &t, countIn, 1000));
     EXPECT_FALSE (isMusicalPlaybackStarted (HostKind::Generic, 48000.0, nullptr, countIn, 1000));
 
+    // Ardour's LV2 counts bars from 0 and gives no position in quarter notes: its bar count 0
+    // is the project's first bar, which sounds from its first sample (it was silent through
+    // bar 1 in Ardour); its count 1 is bar 2.
+    const auto ardourLv2 = linuxHostFor ("/usr/lib/ardour7/ardour-7.3.0~ds0", "LV2");
+    ASSERT_TRUE (ardourLv2.has_value());
+    Position ardourAtStart;
+    ardourAtStart.setIsPlaying (true);
+    ardourAtStart.setBarCount (0);
+    ardourAtStart.setTimeInSamples (0);
+    EXPECT_TRUE (isMusicalPlaybackStarted (*ardourLv2, 48000.0, &t, ardourAtStart, 0));
+    ardourAtStart.setBarCount (1);
+    EXPECT_TRUE (isMusicalPlaybackStarted (*ardourLv2, 48000.0, &t, ardourAtStart, 96000));
+    ardourAtStart.setBarCount (-1); // before its first bar
+    EXPECT_FALSE (isMusicalPlaybackStarted (*ardourLv2, 48000.0, &t, ardourAtStart, 0));
+
     // Past the project's end; an unknown kind; Logic with and without a timeline.
     EXPECT_FALSE (isMusicalPlaybackStarted (HostKind::Generic, 48000.0, &t, steady (40.0, 40.0, 11), t.totalSamples));
     EXPECT_FALSE (isMusicalPlaybackStarted (static_cast<HostKind> (9), 48000.0, &t, steady (5.0, 4.0, 2), 96000));
