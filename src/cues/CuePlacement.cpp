@@ -262,15 +262,11 @@ private:
         return lengths.size();
     }
 
-    // Whether giving a cue up could let the words end in time: a word starts after the words
-    // before it only, so a cue whose words all come after every word that ends too late
-    // cannot. (Asked only where a word is said late, before a call's marker: there a section
-    // after the call need not give way for it.)
-    bool yieldingCouldHelp (size_t cue, int64_t slotLength) const
+    // Whether giving a cue up could let the words end in time, given the last word that ends
+    // too late: a word starts after the words before it only, so a cue whose words all come
+    // after that one cannot.
+    bool yieldingCouldHelp (size_t cue, size_t lastLate) const
     {
-        if (std::none_of (bar.words.begin(), bar.words.end(), [] (const Word& w) { return w.late; }))
-            return true;
-        const auto lastLate = lastLateWord (slotLength, 1.0);
         for (size_t i = 0; i <= lastLate && i < lengths.size(); ++i)
             if (bar.words[i].cue == cue)
                 return true;
@@ -328,6 +324,9 @@ private:
             speed = 0;
             return false;
         };
+        // Where a word is said late (before a call's marker), a cue after the words that end
+        // too late is passed over: a section after the call need not give way for it.
+        const bool anyLate = std::any_of (bar.words.begin(), bar.words.end(), [] (const Word& w) { return w.late; });
         auto remaining = bar.yieldOrder;
         for (;;)
         {
@@ -336,9 +335,14 @@ private:
             if (remaining.empty())
                 return yielded; // what is left follows itself, and the bar line cuts it
             // The first of the order whose giving way could help (else the first).
-            auto chosen = std::find_if (remaining.begin(), remaining.end(), [&] (size_t c) { return yieldingCouldHelp (c, slotLength); });
-            if (chosen == remaining.end())
-                chosen = remaining.begin();
+            auto chosen = remaining.begin();
+            if (anyLate)
+            {
+                const auto lastLate = lastLateWord (slotLength, 1.0);
+                chosen = std::find_if (remaining.begin(), remaining.end(), [&] (size_t c) { return yieldingCouldHelp (c, lastLate); });
+                if (chosen == remaining.end())
+                    chosen = remaining.begin();
+            }
             const auto cue = *chosen;
             remaining.erase (chosen);
             // Before a cue said whole gives way, as the last thing tried: its tail shortened too.

@@ -131,8 +131,8 @@ void TollbellAudioProcessor::setStateInformation (const void* data, int sizeInBy
         previews.announceTimeSigPreview = readBool ("announceTimeSigPreview");
 
         // A state saved before sections, the count-in, the calls and the count into sections
-        // existed has none of their
-        // keys and keeps them off, so the project renders the same WAV as before.
+        // existed has none of their keys and keeps them off, so the project renders the same
+        // WAV as before.
         SectionCueOptions sections;
         sections.announceSections = readBool ("announceSections");
         sections.countIn = readBool ("countIn");

@@ -149,7 +149,8 @@ bool isMusicalPlaybackStarted (const HostTraits& host, double currentSampleRate,
     if (host.playbackGate == PlaybackGate::Never)
         return false;
 
-    // A host that counts bars from 0 (its first bar is 0) is read as counting from 1.
+    // A host that counts bars from 0 (its first bar is 0; the same host whose position
+    // QuarterNotesFromSamples repairs, and counts from 1 there) is read as counting from 1.
     auto count = position.getBarCount();
     if (count && host.quarterNotesFromSamples)
         count = *count + 1;

@@ -11,13 +11,7 @@
 # Usage: ardour-click-output.sh VST3_BUNDLE LV2_BUNDLE
 set -euo pipefail
 vst3=$1 lv2=$2
-here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v ardour7-lua > /dev/null; then
-  echo "SKIP: Ardour 7 is not installed (scripts/install-deps.sh installs it)"
-  exit 77
-fi
-
-. "$here/ardour-host-setup.sh"
+. "$(cd "$(dirname "$0")" && pwd)/ardour-host-setup.sh"
 
 session="$work/route"
 # Ardour's session tool now and then stops while it builds such a session (seen here: once

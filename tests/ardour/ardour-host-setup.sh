@@ -1,7 +1,14 @@
 # Shared by the real-host scripts (sourced): a display of its own, a HOME of its own with
 # Tollbell's VST3 and LV2 (and the LV2 presets of click-preset.py), Ardour's dummy backend
-# listed, and the VST3 scanned as Ardour needs it. Expects $vst3, $lv2 and $here; sets $work
-# (kept after the run when TOLLBELL_ARDOUR_KEEP is set).
+# listed, and the VST3 scanned as Ardour needs it; exit 77 (skipped) without Ardour. Expects
+# $vst3 and $lv2; sets $here (the tests' folder) and $work (kept after the run when
+# TOLLBELL_ARDOUR_KEEP is set).
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+if ! command -v ardour7-lua > /dev/null; then
+  echo "SKIP: Ardour 7 is not installed (scripts/install-deps.sh installs it)"
+  exit 77
+fi
+
 work=$(mktemp -d)
 xvfb=""
 trap '[ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null; [ -n "${TOLLBELL_ARDOUR_KEEP:-}" ] || rm -rf "$work"' EXIT

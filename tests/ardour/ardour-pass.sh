@@ -8,13 +8,7 @@
 # Usage: ardour-pass.sh VST3_BUNDLE LV2_BUNDLE
 set -euo pipefail
 vst3=$1 lv2=$2
-here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v ardour7-lua > /dev/null; then
-  echo "SKIP: Ardour 7 is not installed (scripts/install-deps.sh installs it)"
-  exit 77
-fi
-
-. "$here/ardour-host-setup.sh"
+. "$(cd "$(dirname "$0")" && pwd)/ardour-host-setup.sh"
 
 # At two rates: where a tempo change falls inside a block differs, and so do the blocks.
 status=0

@@ -44,7 +44,7 @@ juce::File recordingsFolder (bool english, const juce::StringArray& leftOut)
     for (const auto& word : VoicePackBuilder::wordsOf (builtInManifest(), english))
         if (! leftOut.contains (word.stem))
         {
-            const auto bytes = SpeechPackReader::shared().getAtomWavBytes (malePackId, word.files[0]);
+            const auto bytes = SpeechPackReader::shared().getAtomWavBytes (malePackId, word.file);
             folder.getChildFile (word.stem + ".wav").replaceWithData (bytes->getData(), bytes->getSize());
         }
     return folder;

@@ -50,7 +50,7 @@ AudioFigures playWholePass (Rig& rig, const TransportSimulator& sim, int blockSi
     std::thread audio (
         [&]
         {
-            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::AudioBuffer<float> buffer (rig.processor.getTotalNumOutputChannels(), blockSize);
             juce::MidiBuffer midi;
             auto measure = [&] (bool afterStop)
             {
@@ -165,18 +165,27 @@ std::vector<HostCase> hostsThatRecord()
 
 // Every block of a pass, its first block, the tempo and metre changes, the stop and the
 // blocks while the message thread finishes it, in each host profile that records, with and
-// without the editor copying snapshots meanwhile: no allocation, and the audio thread never
-// gives up the processor to wait (voluntary context switches inside processBlock).
+// without the editor copying snapshots meanwhile, and with the click's own output in use:
+// no allocation, and the audio thread never gives up the processor to wait (voluntary
+// context switches inside processBlock).
 TEST (AudioThreadContract, EveryBlockOfAPassAllocatesNothingAndNeverWaits)
 {
     for (const auto& host : hostsThatRecord())
-        for (const bool editorReads : { false, true })
+        for (const auto& [editorReads, clickOutput] : { std::pair { false, false }, std::pair { true, false }, std::pair { false, true } })
         {
-            SCOPED_TRACE (std::string (host.name) + (editorReads ? ", editor reading" : ""));
+            SCOPED_TRACE (std::string (host.name) + (editorReads ? ", editor reading" : "") + (clickOutput ? ", the click's own output" : ""));
             HostPositionDetail detail;
             if (host.sendsBarBeat)
                 offerHostPositionDetail (&detail); // as the LV2 entry point does for the instance it makes
             Rig rig (host.host);
+            if (clickOutput)
+            {
+                auto layout = rig.processor.getBusesLayout();
+                layout.outputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+                ASSERT_TRUE (rig.processor.setBusesLayout (layout));
+                rig.processor.setClickOutputChosen (true);
+                ASSERT_TRUE (rig.processor.isClickOutputInUse());
+            }
             ASSERT_TRUE (rig.processor.hostRecordsPasses());
             if (host.sendsBarBeat)
                 ASSERT_EQ (detail.owner, &rig.processor); // the instance took the record

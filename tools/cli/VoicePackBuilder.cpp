@@ -44,14 +44,16 @@ juce::String stemOf (const juce::String& text)
     return stem;
 }
 
-std::vector<float> trimmed (const std::vector<float>& x)
+// Where the sound is: from the first to past the last sample above the trim threshold
+// (an empty range when there is none).
+std::pair<size_t, size_t> spokenRange (const std::vector<float>& x)
 {
     auto loud = [] (float v) { return std::abs (v) > trimThreshold; };
     const auto first = std::find_if (x.begin(), x.end(), loud);
     if (first == x.end())
-        return {};
+        return { 0, 0 };
     const auto last = std::find_if (x.rbegin(), x.rend(), loud).base();
-    return { first, last };
+    return { static_cast<size_t> (first - x.begin()), static_cast<size_t> (last - x.begin()) };
 }
 
 void levelAndFade (std::vector<float>& x, double rate)
@@ -88,9 +90,10 @@ juce::String problemWith (const std::vector<float>& mono, double rate)
         return "it is silent (its loudest sample is below -50 dBFS)";
     if (longestRun >= clippedRun)
         return "it is clipped (" + juce::String (longestRun) + " samples in a row at full scale): record it again, a little softer";
-    const auto spoken = trimmed (mono);
-    if (static_cast<double> (spoken.size()) > longestWordSeconds * rate)
-        return "it is longer than a word can be (" + juce::String (static_cast<double> (spoken.size()) / rate, 1) + " s without its silence; at most "
+    const auto [first, last] = spokenRange (mono);
+    const auto spoken = static_cast<double> (last - first);
+    if (spoken > longestWordSeconds * rate)
+        return "it is longer than a word can be (" + juce::String (spoken / rate, 1) + " s without its silence; at most "
                + juce::String (longestWordSeconds, 0) + " s)";
     return {};
 }
@@ -116,9 +119,9 @@ std::vector<Word> wordsOf (const juce::var& manifest, bool english)
                 it->second.stem = stem;
                 it->second.text = text;
                 it->second.saidFaster = english;
+                it->second.file = file;
             }
             it->second.keys.add (key);
-            it->second.files.add (file);
         }
     std::vector<Word> words;
     for (const auto& stem : order)
@@ -128,7 +131,8 @@ std::vector<Word> wordsOf (const juce::var& manifest, bool english)
 
 std::vector<float> shapeAtom (const std::vector<float>& mono, double rate, double targetRate)
 {
-    auto x = trimmed (mono);
+    const auto [first, last] = spokenRange (mono);
+    std::vector<float> x (mono.begin() + static_cast<std::ptrdiff_t> (first), mono.begin() + static_cast<std::ptrdiff_t> (last));
     if (x.empty())
         return x;
     if (std::abs (rate - targetRate) > 0.5)
@@ -244,24 +248,23 @@ Report build (const juce::File& folder, const juce::String& language, const juce
         if (word.saidFaster)
             for (const auto speed : fasterSpeeds)
                 faster.emplace_back (speed, wavBytes (saidFaster (atom, packRate, speed), packRate));
-        for (int i = 0; i < word.keys.size(); ++i)
+        // One file a word and speed; every key the word is said for names it.
+        auto add = [&] (const juce::String& suffix, const juce::MemoryBlock& data)
         {
-            auto add = [&] (const juce::String& key, const juce::String& file, const juce::MemoryBlock& data)
+            const auto file = word.file.upToLastOccurrenceOf (".wav", false, false) + suffix + ".wav";
+            pack.atoms.emplace_back (file, data);
+            for (const auto& key : word.keys)
             {
                 auto* entry = new juce::DynamicObject();
-                entry->setProperty ("key", key);
+                entry->setProperty ("key", key + suffix);
                 entry->setProperty ("text", word.text);
                 entry->setProperty ("file", file);
                 entries.add (juce::var (entry));
-                pack.atoms.emplace_back (file, data);
-            };
-            add (word.keys[i], word.files[i], bytes);
-            for (const auto& [speed, data] : faster)
-            {
-                const auto suffix = "@" + juce::String (speed, 2).trimCharactersAtEnd ("0");
-                add (word.keys[i] + suffix, word.files[i].upToLastOccurrenceOf (".wav", false, false) + suffix + ".wav", data);
             }
-        }
+        };
+        add ({}, bytes);
+        for (const auto& [speed, data] : faster)
+            add ("@" + juce::String (speed, 2).trimCharactersAtEnd ("0"), data);
         ++report.taken;
     }
     if (report.taken == 0)

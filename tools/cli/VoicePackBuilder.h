@@ -12,9 +12,10 @@ namespace tollbell::VoicePackBuilder
 // word ("one.wav", "all-in.wav", "三.wav"), serving every atom key the voice says it for.
 struct Word
 {
-    juce::String stem; // the file's name without its extension
-    juce::String text; // the word as the built-in voice's manifest shows it
-    juce::StringArray keys, files;
+    juce::String stem;       // the file's name without its extension
+    juce::String text;       // the word as the built-in voice's manifest shows it
+    juce::StringArray keys;  // the atom keys it is said for
+    juce::String file;       // its file in the built-in voice (the first key's): its name in a pack
     bool saidFaster = false; // English: also at the faster speeds the placement uses
 };
 

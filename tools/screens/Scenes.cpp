@@ -615,6 +615,22 @@ const std::vector<Scene>& allScenes()
                        ->setViewPosition (0, findWidget<juce::Component> (page, "cuesLabel")->getY() - 20);
                    return scene;
                }),
+        scene ("settings-click-lv2", 540, 620,
+               [] (BarReadingMode m)
+               {
+                   // As an LV2 (whose host cannot say whether it uses the click's own output):
+                   // the switch for it under the split feed's.
+                   juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+                   auto scene = std::make_unique<EditorScene> (m, withExampleTimeline);
+                   juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+                   findWidget<juce::TextButton> (*scene->editor, "settingsTab")->onClick();
+                   auto& page = *findWidget<SettingsPanel> (*scene->editor, "settingsPage");
+                   findWidget<juce::ToggleButton> (page, "clickSwitch")->triggerClick();
+                   juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
+                   findWidget<juce::Viewport> (page, "settingsScroll")
+                       ->setViewPosition (0, findWidget<juce::Component> (page, "splitFeedSwitch")->getY() - 200);
+                   return scene;
+               }),
         { "dialog-update", 392, 400, [] (BarReadingMode m) { return updateDialogScene (m); } },
         scene ("editor-work-smallest", 405, 465, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
         scene ("editor-work-largest", 945, 1085, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
