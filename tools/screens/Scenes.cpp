@@ -547,6 +547,24 @@ void recordingPass (TollbellAudioProcessor& p)
     p.getRecordingPass().handOver();
 }
 
+// The click on, the Settings page scrolled to its options; as an LV2 (whose host cannot say
+// whether it uses the click's own output) with the switch for it under the split feed's.
+std::unique_ptr<EditorScene> settingsClickScene (BarReadingMode m, bool asLv2)
+{
+    if (asLv2)
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    auto scene = std::make_unique<EditorScene> (m, withExampleTimeline);
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    findWidget<juce::TextButton> (*scene->editor, "settingsTab")->onClick();
+    auto& page = *findWidget<SettingsPanel> (*scene->editor, "settingsPage");
+    findWidget<juce::ToggleButton> (page, "clickSwitch")->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (asLv2 ? 150 : 100);
+    findWidget<juce::Viewport> (page, "settingsScroll")
+        ->setViewPosition (0, asLv2 ? findWidget<juce::Component> (page, "splitFeedSwitch")->getY() - 200
+                                    : findWidget<juce::Component> (page, "cuesLabel")->getY() - 20);
+    return scene;
+}
+
 template <typename Make>
 Scene scene (const char* name, int width, int height, Make make)
 {
@@ -602,35 +620,8 @@ const std::vector<Scene>& allScenes()
                        ->setViewPosition (0, findWidget<juce::Component> (page, "settingsContent")->getHeight());
                    return scene;
                }),
-        scene ("settings-click", 540, 620,
-               [] (BarReadingMode m)
-               {
-                   // The click on, the page scrolled to its options.
-                   auto scene = std::make_unique<EditorScene> (m, withExampleTimeline);
-                   findWidget<juce::TextButton> (*scene->editor, "settingsTab")->onClick();
-                   auto& page = *findWidget<SettingsPanel> (*scene->editor, "settingsPage");
-                   findWidget<juce::ToggleButton> (page, "clickSwitch")->triggerClick();
-                   juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-                   findWidget<juce::Viewport> (page, "settingsScroll")
-                       ->setViewPosition (0, findWidget<juce::Component> (page, "cuesLabel")->getY() - 20);
-                   return scene;
-               }),
-        scene ("settings-click-lv2", 540, 620,
-               [] (BarReadingMode m)
-               {
-                   // As an LV2 (whose host cannot say whether it uses the click's own output):
-                   // the switch for it under the split feed's.
-                   juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
-                   auto scene = std::make_unique<EditorScene> (m, withExampleTimeline);
-                   juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-                   findWidget<juce::TextButton> (*scene->editor, "settingsTab")->onClick();
-                   auto& page = *findWidget<SettingsPanel> (*scene->editor, "settingsPage");
-                   findWidget<juce::ToggleButton> (page, "clickSwitch")->triggerClick();
-                   juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
-                   findWidget<juce::Viewport> (page, "settingsScroll")
-                       ->setViewPosition (0, findWidget<juce::Component> (page, "splitFeedSwitch")->getY() - 200);
-                   return scene;
-               }),
+        scene ("settings-click", 540, 620, [] (BarReadingMode m) { return settingsClickScene (m, false); }),
+        scene ("settings-click-lv2", 540, 620, [] (BarReadingMode m) { return settingsClickScene (m, true); }),
         { "dialog-update", 392, 400, [] (BarReadingMode m) { return updateDialogScene (m); } },
         scene ("editor-work-smallest", 405, 465, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
         scene ("editor-work-largest", 945, 1085, [] (BarReadingMode m) { return std::make_unique<EditorScene> (m, withExampleTimeline); }),
